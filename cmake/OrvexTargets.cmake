@@ -36,3 +36,38 @@ function(orvex_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;QT_LOGGING_RULES=qt.qpa.*=false"
         TIMEOUT 300)
 endfunction()
+
+# orvex_layer(NAME [LIBS ...]): the library of a layer folder, made of every .cpp in it
+# (subfolders with a CMakeLists.txt of their own are separate targets).
+function(orvex_layer name)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    if(sources)
+        file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+            ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+        orvex_library(${name} SOURCES ${sources} LIBS ${ARG_LIBS})
+    else()
+        # A layer with no code yet: a header-only target, so that its users link.
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${name} INTERFACE orvex_options ${ARG_LIBS})
+    endif()
+endfunction()
+
+# orvex_test_folder([LIBS ...]): every tst_*.cpp of the folder becomes one test
+# executable; the folder's other .cpp files are shared fixtures compiled into each.
+function(orvex_test_folder)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    set(fixtures ${all})
+    if(tests)
+        list(REMOVE_ITEM fixtures ${tests})
+    endif()
+    foreach(test ${tests})
+        get_filename_component(name ${test} NAME_WE)
+        orvex_test(${name} SOURCES ${test} ${fixtures} LIBS ${ARG_LIBS})
+    endforeach()
+endfunction()

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// What a data set knows of one of its fields before it opens: the declared
+// (persistent) definition. Columns a statement returns without a definition get a
+// default one from the result.
+enum class FieldType { Text, Int16, Int32, Float, Date, Bool, Memo };
+enum class FieldKind { Data, Calculated, Lookup };
+
+struct FieldDef {
+    QString name;           // column name as the statement returns it
+    FieldType type = FieldType::Text;
+    int size = 0;           // characters, for Text; 0 otherwise
+    QString displayLabel;   // column title in grids and dialogs
+    QString displayFormat;  // e.g. "# ### ### ##0.00" for amounts, empty for the default
+    QString editMask;       // in the notation "!99/99/0000;1;_" (0 required, 9 optional digit)
+    FieldKind kind = FieldKind::Data;
+    bool readOnly = false;
+    bool visible = true;
+    // Look-up fields: the key field of this data set, the look-up data set's key
+    // and result fields (the data set itself is bound at run time by name).
+    QString lookupKeyFields;
+    QString lookupDataSet;
+    QString lookupResultField;
+    QString keyFields;
+};
+
+using FieldDefs = QList<FieldDef>;
