@@ -8,18 +8,30 @@
 // Every character is one of "0123456789"; true for the empty text.
 bool IsAllDigits(const QString &text);
 // The digits, commas and minus signs of the text read as an integer; 0 when none are
-// left. Throws ConversionError naming the text when the rest is not an integer.
+// left. Throws ConversionError naming the text when the rest is not an integer ("1,2",
+// "5-") or does not fit in 64 bits.
 qint64 DigitsToInt(const QString &text);
+// Removes the part again and again, searching from the beginning each time, until none
+// is left ("aabb" without "ab" is ""). An empty part leaves the text as it is.
 QString RemoveAll(const QString &text, const QString &part);
+// Replaces the first occurrence again and again until none is left, so that occurrences
+// the replacement creates go too ("aab", "ab" by "ba" gives "baa"). Where that would never
+// end (the new part contains the old one, or the replacements keep creating occurrences
+// beyond 10000 + 10 per character of the text), each occurrence of the original text is
+// replaced once, left to right, instead. An empty old part leaves the text as it is.
 QString ReplaceAll(const QString &text, const QString &oldPart, const QString &newPart);
+// The fill character put in front until the text has the length.
 QString PadLeft(const QString &text, int length, QChar fill);
 // Empty when text is empty, else prefix + " " + text.
 QString PrefixIfNotEmpty(const QString &prefix, const QString &text);
 // first + separator + second when both are non-empty, else first + second.
 QString JoinNonEmpty(const QString &first, const QString &second, const QString &separator);
-// Rounded to that many decimal places, a tie going to the even neighbour.
+// Rounded to that many decimal places (0 to 5; fewer count as 0, more as 5), a tie at the
+// scaled value going to the even neighbour: 0.125 gives 0.12, the double 12.345 (just
+// below the half) gives 12.34. NaN and infinities come back unchanged.
 double RoundDigits(int digits, double value);
-// The smaller; b when they are equal.
+// The smaller; b when they are equal (or either is NaN).
 double MinFloat(double a, double b);
-// The folder of the running program file with its trailing "/".
+// The folder of the running program file with its trailing "/"; empty when no
+// application object exists.
 QString ProgramFolder();

@@ -1,0 +1,112 @@
+#include "common/textutil.h"
+
+#include "common/errors.h"
+
+#include <QCoreApplication>
+
+#include <array>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool IsDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// The left-to-right single pass: every occurrence in the original text replaced once.
+QString ReplaceOnce(const QString &text, const QString &oldPart, const QString &newPart) {
+    QString result = text;
+    return result.replace(oldPart, newPart);
+}
+
+} // namespace
+
+bool IsAllDigits(const QString &text) {
+    for (const QChar c : text)
+        if (!IsDigit(c))
+            return false;
+    return true;
+}
+
+qint64 DigitsToInt(const QString &text) {
+    QString kept;
+    for (const QChar c : text)
+        if (IsDigit(c) || c == u',' || c == u'-')
+            kept += c;
+    if (kept.isEmpty())
+        return 0;
+    bool ok = false;
+    const qint64 value = kept.toLongLong(&ok, 10);
+    if (!ok)
+        throw ConversionError(u"\"%1\" не является целым числом"_s.arg(text));
+    return value;
+}
+
+QString RemoveAll(const QString &text, const QString &part) {
+    return ReplaceAll(text, part, QString());
+}
+
+QString ReplaceAll(const QString &text, const QString &oldPart, const QString &newPart) {
+    if (oldPart.isEmpty())
+        return text;
+    if (newPart.contains(oldPart))
+        return ReplaceOnce(text, oldPart, newPart);
+    // A replacement that does not shorten the text can still create new occurrences
+    // without end (for example "ab" by "bbaa" in "aab"); past this many steps it is taken
+    // as one that never ends.
+    const bool shortens = newPart.size() < oldPart.size();
+    const qsizetype budget = 10000 + 10 * text.size();
+    QString result = text;
+    qsizetype steps = 0;
+    // No occurrence can start before the last replacement minus the old part's length.
+    qsizetype from = 0;
+    for (qsizetype at = result.indexOf(oldPart, from); at >= 0;
+         at = result.indexOf(oldPart, from)) {
+        if (!shortens && ++steps > budget)
+            return ReplaceOnce(text, oldPart, newPart);
+        result.replace(at, oldPart.size(), newPart);
+        from = qMax<qsizetype>(0, at - oldPart.size() + 1);
+    }
+    return result;
+}
+
+QString PadLeft(const QString &text, int length, QChar fill) {
+    if (text.size() >= length)
+        return text;
+    return QString(length - text.size(), fill) + text;
+}
+
+QString PrefixIfNotEmpty(const QString &prefix, const QString &text) {
+    return text.isEmpty() ? QString() : prefix + u' ' + text;
+}
+
+QString JoinNonEmpty(const QString &first, const QString &second, const QString &separator) {
+    if (first.isEmpty() || second.isEmpty())
+        return first + second;
+    return first + separator + second;
+}
+
+double RoundDigits(int digits, double value) {
+    static constexpr std::array<double, 6> Scale = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0};
+    // Every double of this size or more is a whole number already, and scaling it could
+    // overflow.
+    if (!std::isfinite(value) || std::fabs(value) >= 4503599627370496.0)
+        return value;
+    const double scale = Scale[static_cast<size_t>(qBound(0, digits, 5))];
+    return std::nearbyint(value * scale) / scale;
+}
+
+double MinFloat(double a, double b) {
+    return a < b ? a : b;
+}
+
+QString ProgramFolder() {
+    if (!QCoreApplication::instance())
+        return {};
+    const QString folder = QCoreApplication::applicationDirPath();
+    if (folder.isEmpty() || folder.endsWith(u'/'))
+        return folder;
+    return folder + u'/';
+}
