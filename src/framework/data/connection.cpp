@@ -1,0 +1,276 @@
+#include "framework/data/connection.h"
+
+#include "common/errors.h"
+
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlIndex>
+#include <QSqlRecord>
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::atomic<int> connectionCounter{0};
+
+// SQLite result codes that the driver reports as the native error code.
+constexpr int sqliteBusy = 5;
+constexpr int sqliteLocked = 6;
+constexpr int sqliteCantOpen = 14;
+constexpr int sqliteNotADatabase = 26;
+
+QString driverText(const QSqlError &error) {
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    return text;
+}
+
+int nativeCode(const QSqlError &error) {
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code : -1;
+}
+
+} // namespace
+
+TADOConnection::TADOConnection()
+    : m_name(u"orvex-connection-%1"_s.arg(++connectionCounter)), m_dialect(&SqlDialect::sqlite()) {}
+
+TADOConnection::~TADOConnection() {
+    close();
+}
+
+void TADOConnection::open(const ConnectionSettings &settings, const QString &password) {
+    close();
+    const SqlDialect &dialect = SqlDialect::forDriver(settings.driver);
+    if (!QSqlDatabase::isDriverAvailable(settings.driver))
+        throw DatabaseError(u"Драйвер базы данных «%1» не установлен."_s.arg(settings.driver));
+
+    const QString path = settings.databasePath;
+    if (dialect.engine() == SqlEngine::SQLite) {
+        if (path.trimmed().isEmpty())
+            throw DatabaseError(u"Путь к файлу базы данных не задан."_s);
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile())
+            throw DatabaseError(u"«%1» не является файлом базы данных: это папка."_s.arg(path));
+        if (!info.exists() && !settings.createIfMissing)
+            throw DatabaseError(u"Файл базы данных «%1» не найден."_s.arg(path));
+    }
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, m_name);
+        QStringList options;
+        switch (dialect.engine()) {
+        case SqlEngine::SQLite:
+            db.setDatabaseName(path);
+            options << u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(settings.pageTimeoutSeconds * 1000);
+            break;
+        case SqlEngine::PostgreSQL:
+            db.setHostName(settings.hostName);
+            if (settings.port > 0)
+                db.setPort(settings.port);
+            db.setDatabaseName(settings.databaseName);
+            db.setUserName(settings.userName);
+            db.setPassword(password);
+            options << u"connect_timeout=%1"_s.arg(settings.connectTimeoutSeconds);
+            break;
+        case SqlEngine::ODBC:
+            db.setDatabaseName(path);
+            db.setUserName(settings.userName);
+            db.setPassword(password);
+            options << u"SQL_ATTR_LOGIN_TIMEOUT=%1"_s.arg(settings.connectTimeoutSeconds)
+                    << u"SQL_ATTR_CONNECTION_TIMEOUT=%1"_s.arg(settings.connectTimeoutSeconds);
+            break;
+        }
+        db.setConnectOptions(options.join(u';'));
+        const bool opened = db.open();
+        // The driver keeps no copy of the password beyond the open call.
+        db.setPassword(QString());
+        const QString where =
+            dialect.engine() == SqlEngine::SQLite
+                ? u"«%1»"_s.arg(path)
+                : u"«%1»"_s.arg(settings.databaseName.isEmpty() ? path : settings.databaseName);
+        if (!opened) {
+            const QString text = driverText(db.lastError());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name);
+            throw DatabaseError(u"Не удалось открыть базу данных %1: %2"_s.arg(where, text));
+        }
+        m_settings = settings;
+        m_dialect = &dialect;
+        if (dialect.engine() == SqlEngine::SQLite) {
+            // SQLite opens lazily: read the schema now, so that a file that is not a
+            // database, or one that another program keeps locked, fails here.
+            QSqlQuery probe(db);
+            if (!probe.exec(u"PRAGMA schema_version"_s) || !probe.next()) {
+                const QSqlError error = probe.lastError();
+                probe = QSqlQuery();
+                db.close();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(m_name);
+                const int code = nativeCode(error);
+                if (code == sqliteNotADatabase)
+                    throw DatabaseError(
+                        u"Файл %1 не является базой данных или повреждён."_s.arg(where));
+                if (code == sqliteBusy || code == sqliteLocked)
+                    throw DatabaseError(
+                        u"Файл базы данных %1 заблокирован другой программой."_s.arg(where));
+                if (code == sqliteCantOpen)
+                    throw DatabaseError(u"Не удалось открыть файл базы данных %1."_s.arg(where));
+                throw DatabaseError(
+                    u"Не удалось открыть базу данных %1: %2"_s.arg(where, driverText(error)));
+            }
+        }
+    }
+}
+
+void TADOConnection::close() {
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    m_transactionDepth = 0;
+}
+
+bool TADOConnection::isOpen() const {
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QString TADOConnection::databaseDescription() const {
+    return m_dialect->engine() == SqlEngine::PostgreSQL ? m_settings.databaseName
+                                                        : m_settings.databasePath;
+}
+
+void TADOConnection::ensureOpen() const {
+    if (!isOpen())
+        throw DatabaseError(u"Соединение с базой данных не открыто."_s);
+}
+
+QSqlDatabase TADOConnection::database() const {
+    ensureOpen();
+    return QSqlDatabase::database(m_name, false);
+}
+
+QSqlQuery TADOConnection::prepare(const QString &sql) {
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw DatabaseError(u"Ошибка базы данных: %1"_s.arg(driverText(query.lastError())));
+    return query;
+}
+
+QSqlQuery TADOConnection::exec(const QString &sql, const QVariantList &bindValues) {
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    bool ok;
+    if (bindValues.isEmpty()) {
+        ok = query.exec(sql);
+    } else {
+        ok = query.prepare(sql);
+        if (ok) {
+            for (const QVariant &value : bindValues)
+                query.addBindValue(value);
+            ok = query.exec();
+        }
+    }
+    if (!ok)
+        throw DatabaseError(u"Ошибка базы данных: %1"_s.arg(driverText(query.lastError())));
+    return query;
+}
+
+void TADOConnection::beginWriteTransaction() {
+    ensureOpen();
+    if (m_transactionDepth > 0) {
+        exec(u"SAVEPOINT orvex_%1"_s.arg(m_transactionDepth));
+    } else {
+        const QString begin = m_dialect->beginWriteTransaction();
+        if (begin.isEmpty()) {
+            QSqlDatabase db = database();
+            if (!db.transaction())
+                throw DatabaseError(u"Ошибка базы данных: %1"_s.arg(driverText(db.lastError())));
+        } else {
+            exec(begin);
+        }
+    }
+    ++m_transactionDepth;
+}
+
+void TADOConnection::commit() {
+    if (m_transactionDepth == 0)
+        return;
+    if (m_transactionDepth > 1) {
+        exec(u"RELEASE SAVEPOINT orvex_%1"_s.arg(m_transactionDepth - 1));
+    } else if (m_dialect->beginWriteTransaction().isEmpty()) {
+        QSqlDatabase db = database();
+        if (!db.commit())
+            throw DatabaseError(u"Ошибка базы данных: %1"_s.arg(driverText(db.lastError())));
+    } else {
+        exec(u"COMMIT"_s);
+    }
+    --m_transactionDepth;
+}
+
+void TADOConnection::rollback() {
+    if (m_transactionDepth == 0)
+        return;
+    --m_transactionDepth;
+    if (m_transactionDepth > 0) {
+        exec(u"ROLLBACK TO SAVEPOINT orvex_%1"_s.arg(m_transactionDepth));
+        exec(u"RELEASE SAVEPOINT orvex_%1"_s.arg(m_transactionDepth));
+    } else if (m_dialect->beginWriteTransaction().isEmpty()) {
+        database().rollback();
+    } else {
+        exec(u"ROLLBACK"_s);
+    }
+}
+
+bool TADOConnection::hasTable(const QString &name) const {
+    const QStringList all = database().tables(QSql::AllTables);
+    return all.contains(name, Qt::CaseInsensitive);
+}
+
+bool TADOConnection::isView(const QString &name) const {
+    return database().tables(QSql::Views).contains(name, Qt::CaseInsensitive);
+}
+
+QStringList TADOConnection::columns(const QString &table) const {
+    const QSqlRecord record = database().record(table);
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
+QStringList TADOConnection::primaryKey(const QString &table) const {
+    const QSqlIndex index = database().primaryIndex(table);
+    QStringList names;
+    for (int i = 0; i < index.count(); ++i)
+        names << index.fieldName(i);
+    return names;
+}
+
+WriteTransaction::WriteTransaction(TADOConnection &connection) : m_connection(connection) {
+    m_connection.beginWriteTransaction();
+}
+
+WriteTransaction::~WriteTransaction() {
+    if (!m_done) {
+        try {
+            m_connection.rollback();
+        } catch (const DatabaseError &) {
+            // A failed rollback leaves nothing to undo: the transaction is gone.
+        }
+    }
+}
+
+void WriteTransaction::commit() {
+    m_connection.commit();
+    m_done = true;
+}

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "framework/data/field.h"
+#include "framework/data/fielddef.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+
+class TADOConnection;
+class TDataSource;
+struct TDataSetData;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+// A position in a data set that survives navigation, inserts and deletes of other
+// records; it is invalidated when the data set closes.
+struct TBookmark {
+    quint64 generation = 0;
+    int row = -1;
+    bool isValid() const { return row >= 0; }
+    friend bool operator==(const TBookmark &, const TBookmark &) = default;
+};
+
+using DataSetEvent = std::function<void(TDataSet &)>;
+using FieldEvent = std::function<void(TField &)>;
+
+// A data set with a static cursor: open reads every row of its statement into a
+// compact row buffer; navigation, locate, bookmarks and the record count work on that
+// buffer. Editing goes through one record buffer; post writes one row of the main
+// table by its key fields with bound values. Field lookup by name ignores letter case.
+//
+// Notifications: the published handlers (one each, assignable) run first, then the
+// Qt signals tell observers (data sources, controls, grids). While controls are
+// disabled the signals are held; enableControls sends one dataSetChanged.
+class TDataSet : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSet(QObject *parent = nullptr);
+    ~TDataSet() override;
+
+    void setConnection(TADOConnection *connection);
+    TADOConnection *connection() const;
+
+    // Declared fields: with declarations, the data set has exactly these fields, in
+    // this order (every data field must be a column of the result, other columns
+    // are ignored); without, one field per result column with a default definition
+    // (label = column name).
+    void setFieldDefs(const FieldDefs &defs);
+    const FieldDefs &fieldDefs() const;
+    // Binds the data set that look-up fields name in FieldDef::lookupDataSet.
+    void setLookupSource(const QString &lookupDataSetName, TDataSet *source);
+
+    // A read-only data set refuses insert, edit and delete. Data sets on a view of
+    // the database are read-only by themselves.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const;
+
+    // Reads every row; throws DatabaseError (the data set stays closed).
+    void open();
+    void close();
+    void setActive(bool active);
+    bool active() const;
+    DataSetState state() const;
+    bool isEditing() const; // Edit or Insert
+
+    // Fields
+    int fieldCount() const;
+    TField *field(int index) const;
+    QList<TField *> fields() const;
+    TField *findField(const QString &name) const;   // nullptr when absent
+    TField &fieldByName(const QString &name) const; // throws DatabaseError naming the field
+
+    // Navigation; a record being edited is posted first, as by post().
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance);
+    bool eof() const;
+    bool bof() const;
+    bool isEmpty() const;
+    int recNo() const; // 1-based; 0 when empty or closed
+    void setRecNo(int recNo);
+    int recordCount() const;
+
+    TBookmark bookmark() const;
+    bool bookmarkValid(const TBookmark &bookmark) const;
+    void gotoBookmark(const TBookmark &bookmark); // throws DatabaseError when not valid
+
+    // The first record whose fields (names separated by ";") equal the values exactly
+    // (letter case counts, null equals null) becomes current; false leaves the cursor.
+    bool locate(const QString &fieldNames, const QVariantList &values);
+    bool locate(const QString &fieldName, const QVariant &value);
+    // The value of resultField in the first record matching as locate does, without
+    // moving the cursor; invalid when none matches.
+    QVariant lookup(const QString &fieldNames, const QVariantList &values,
+                    const QString &resultField) const;
+
+    // Editing
+    void insert(); // a new record before the current one
+    void append(); // a new record at the end
+    void edit();   // on an empty data set: insert
+    void post();   // throws DatabaseError; the record then stays in Edit/Insert with its values
+    void cancel();
+    void deleteRecord();
+    bool modified() const; // a field of the edited record was changed
+
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const;
+
+    // Master-detail: this data set holds the rows whose linkFields equal the master's
+    // masterFields (names separated by ";") and re-reads them whenever the master
+    // moves or changes; a new record takes the master's values into its link fields.
+    void setMasterSource(TDataSource *master, const QString &masterFields,
+                         const QString &linkFields);
+    TDataSource *masterSource() const;
+
+    // Direct reading for grids: row is 0-based over recordCount() and field an index
+    // of fields(). Nothing is copied and the cursor does not move; the current row
+    // shows the record being edited.
+    QVariant cellValue(int row, int field) const;
+    bool isCellNull(int row, int field) const;
+    QString cellText(int row, int field) const; // FormatFieldValue of cellValue
+    int currentRow() const;                     // recNo() - 1
+
+    // The statement text this data set opens (for messages and the editor's SQL box).
+    virtual QString statementText() const;
+
+    // Published event handlers.
+    DataSetEvent AfterOpen;
+    DataSetEvent BeforeClose;
+    DataSetEvent OnNewRecord;
+    DataSetEvent BeforePost;
+    DataSetEvent AfterPost;
+    DataSetEvent AfterCancel;
+    DataSetEvent BeforeDelete; // throw to keep the record
+    DataSetEvent AfterDelete;
+    DataSetEvent AfterScroll;
+    DataSetEvent OnCalcFields; // set the calculated fields of the current record
+    DataSetEvent OnStateChange;
+    FieldEvent OnFieldChange;
+
+signals:
+    void stateChanged();
+    void dataSetChanged();            // rows or fields changed as a whole: re-read everything
+    void currentChanged();            // the current record moved
+    void fieldChanged(TField *field); // a value of the current record changed
+    void rowChanged(int row);         // one row's values changed (after post)
+    void updatingRecord();            // before post: controls write their pending text
+
+protected:
+    // The statement and its bound values that open() runs.
+    virtual QString selectStatement() const = 0;
+    virtual QVariantList selectBindValues() const;
+    // The table post writes into; empty when the data set cannot be written.
+    virtual QString mainTableName() const = 0;
+    // The fields that identify a row for post and delete; empty: the table's primary key.
+    virtual QStringList keyFieldNames() const;
+    // The new-record handling: master link fields, then OnNewRecord. Derived data sets
+    // add their own steps; an exception abandons the new record.
+    virtual void doNewRecord();
+
+private:
+    friend class TField;
+    friend struct TDataSetData;
+    std::unique_ptr<TDataSetData> d;
+};
+
+// Routines on any data set.
+void EnsureEditing(TDataSet &dataSet); // edit when it has records, insert when it has none
+void PostIfEditing(TDataSet &dataSet);
+bool IsEditing(const TDataSet &dataSet);
+void OpenIfClosed(TDataSet &dataSet);

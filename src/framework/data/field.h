@@ -1,0 +1,68 @@
+#pragma once
+
+#include "framework/data/fielddef.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+class TDataSet;
+
+// One field of a data set: reads and writes the value of the current record (the
+// record being edited while the data set edits or inserts). Owned by its data set;
+// a field object stays the same while the data set keeps a field of that name, so
+// controls may hold it across re-opening.
+class TField {
+public:
+    TField(TDataSet &dataSet, FieldDef def);
+
+    const QString &fieldName() const { return m_def.name; }
+    const FieldDef &def() const { return m_def; }
+    FieldType dataType() const { return m_def.type; }
+    FieldKind kind() const { return m_def.kind; }
+    int size() const { return m_def.size; }
+    // The display label, or the field name when the label is empty.
+    QString displayLabel() const;
+    bool isReadOnly() const { return m_def.readOnly; }
+    bool isVisible() const { return m_def.visible; }
+    bool isDataField() const { return m_def.kind == FieldKind::Data; }
+    TDataSet &dataSet() const { return *m_dataSet; }
+    int index() const; // position among the data set's fields
+
+    // Value of the current record: QString, qint64, double, QDateTime or bool; an
+    // invalid QVariant when null (and when the data set is closed or empty).
+    QVariant value() const;
+    bool isNull() const;
+    QString
+    asString() const; // empty for null; dates "dd/mm/yyyy" ("dd/mm/yyyy hh:mm:ss" with a time)
+    qint64 asInteger() const;     // 0 for null; ConversionError naming a text that is no integer
+    double asFloat() const;       // 0 for null; ConversionError naming a text that is no number
+    QDateTime asDateTime() const; // invalid for null
+    QDate asDate() const;
+    bool asBoolean() const; // false for null
+    // The value as shown: formatted by the display format ("# ### ### ##0.00",
+    // "dd/mm/yyyy", "dd/mm/yyyy hh:mm", "00"), empty for null.
+    QString displayText() const;
+
+    // Writes the value into the current record; the data set must be editing or
+    // inserting (or computing calculated fields, for a calculated field). The value
+    // is converted to the field's type; a text that does not convert raises
+    // ConversionError naming it. An empty text or an invalid QVariant makes the field null.
+    void setValue(const QVariant &value);
+    void setAsString(const QString &value) { setValue(value); }
+    void setAsInteger(qint64 value) { setValue(value); }
+    void setAsFloat(double value) { setValue(value); }
+    void setAsDateTime(const QDateTime &value) { setValue(value); }
+    void setAsBoolean(bool value) { setValue(value); }
+    void clear() { setValue(QVariant()); }
+
+private:
+    friend class TDataSet;
+    TDataSet *m_dataSet;
+    FieldDef m_def;
+};
+
+// A field's value converted to its type, as setValue does it; throws ConversionError.
+QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value);
+// A field's value as text shown to the user, by its display format; empty for null.
+QString FormatFieldValue(const FieldDef &def, const QVariant &value);

@@ -1,0 +1,245 @@
+#include "framework/data/sqldialect.h"
+
+#include "common/errors.h"
+
+#include <QLocale>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate serialBase(1899, 12, 30);
+constexpr double millisecondsPerDay = 86400000.0;
+
+QString conversionMessage(const QVariant &value, const QString &what) {
+    return u"Значение «%1» не является %2."_s.arg(value.toString(), what);
+}
+
+} // namespace
+
+double DateTimeToSerial(const QDateTime &value) {
+    const double days = double(serialBase.daysTo(value.date()));
+    const double fraction = value.time().msecsSinceStartOfDay() / millisecondsPerDay;
+    // Before the base day the fraction still counts forward within the day.
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+QDateTime SerialToDateTime(double serial) {
+    const double whole = std::trunc(serial);
+    const double fraction = std::fabs(serial - whole);
+    qint64 msecs = qRound64(fraction * millisecondsPerDay);
+    qint64 days = qint64(whole);
+    if (msecs >= qint64(millisecondsPerDay)) {
+        msecs = 0;
+        days += serial >= 0 ? 1 : -1;
+    }
+    return QDateTime(serialBase.addDays(days), QTime::fromMSecsSinceStartOfDay(int(msecs)));
+}
+
+const SqlDialect &SqlDialect::sqlite() {
+    static const SqlDialect dialect(SqlEngine::SQLite);
+    return dialect;
+}
+
+const SqlDialect &SqlDialect::forDriver(const QString &driverName) {
+    static const SqlDialect postgres(SqlEngine::PostgreSQL);
+    static const SqlDialect odbc(SqlEngine::ODBC);
+    if (driverName == "QSQLITE"_L1)
+        return sqlite();
+    if (driverName == "QPSQL"_L1)
+        return postgres;
+    if (driverName == "QODBC"_L1)
+        return odbc;
+    throw DatabaseError(u"Драйвер базы данных «%1» не поддерживается."_s.arg(driverName));
+}
+
+QString SqlDialect::textLiteral(const QString &text) const {
+    QString quoted = text;
+    quoted.replace(u'\'', "''"_L1);
+    return u'\'' + quoted + u'\'';
+}
+
+QString SqlDialect::numberLiteral(double value) const {
+    if (!std::isfinite(value))
+        throw ConversionError(u"Значение «%1» не является числом."_s.arg(value));
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString SqlDialect::integerLiteral(qint64 value) const {
+    return QString::number(value);
+}
+
+QString SqlDialect::dateLiteral(const QDateTime &value) const {
+    switch (m_engine) {
+    case SqlEngine::SQLite:
+        return numberLiteral(DateTimeToSerial(value));
+    case SqlEngine::PostgreSQL:
+        return u"TIMESTAMP '"_s + value.toString(u"yyyy-MM-dd HH:mm:ss"_s) + u'\'';
+    case SqlEngine::ODBC:
+        return u"{ts '"_s + value.toString(u"yyyy-MM-dd HH:mm:ss"_s) + u"'}"_s;
+    }
+    return {};
+}
+
+QString SqlDialect::dateLiteral(const QDate &value) const {
+    return dateLiteral(QDateTime(value, QTime(0, 0)));
+}
+
+QString SqlDialect::boolLiteral(bool value) const {
+    if (m_engine == SqlEngine::PostgreSQL)
+        return value ? u"TRUE"_s : u"FALSE"_s;
+    return value ? u"1"_s : u"0"_s;
+}
+
+QString SqlDialect::literal(FieldType type, const QVariant &value) const {
+    const QVariant typed = fromDatabase(type, value);
+    if (!typed.isValid())
+        return u"NULL"_s;
+    switch (type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        return textLiteral(typed.toString());
+    case FieldType::Int16:
+    case FieldType::Int32:
+        return integerLiteral(typed.toLongLong());
+    case FieldType::Float:
+        return numberLiteral(typed.toDouble());
+    case FieldType::Date:
+        return dateLiteral(typed.toDateTime());
+    case FieldType::Bool:
+        return boolLiteral(typed.toBool());
+    }
+    return {};
+}
+
+QString SqlDialect::columnType(FieldType type, int size) const {
+    const int length = size > 0 ? size : 20;
+    switch (type) {
+    case FieldType::Text:
+        return u"VARCHAR(%1)"_s.arg(length);
+    case FieldType::Int16:
+        return u"SMALLINT"_s;
+    case FieldType::Int32:
+        return u"INTEGER"_s;
+    case FieldType::Float:
+        return m_engine == SqlEngine::SQLite ? u"REAL"_s : u"DOUBLE PRECISION"_s;
+    case FieldType::Date:
+        switch (m_engine) {
+        case SqlEngine::SQLite:
+            return u"REAL"_s; // day serial number
+        case SqlEngine::PostgreSQL:
+            return u"TIMESTAMP"_s;
+        case SqlEngine::ODBC:
+            return u"DATETIME"_s;
+        }
+        break;
+    case FieldType::Bool:
+        return m_engine == SqlEngine::ODBC ? u"BIT"_s : u"BOOLEAN"_s;
+    case FieldType::Memo:
+        return m_engine == SqlEngine::ODBC ? u"MEMO"_s : u"TEXT"_s;
+    }
+    return {};
+}
+
+QString SqlDialect::quoteIdentifier(const QString &name) const {
+    QString quoted = name;
+    quoted.replace(u'"', "\"\""_L1);
+    return u'"' + quoted + u'"';
+}
+
+QVariant SqlDialect::toDatabase(FieldType type, const QVariant &value) const {
+    const QVariant typed = fromDatabase(type, value);
+    if (!typed.isValid())
+        return QVariant(); // NULL of no particular type: every driver binds it
+    if (type == FieldType::Date && m_engine == SqlEngine::SQLite)
+        return DateTimeToSerial(typed.toDateTime());
+    if (type == FieldType::Bool && m_engine == SqlEngine::SQLite)
+        return typed.toBool() ? 1 : 0;
+    return typed;
+}
+
+QVariant SqlDialect::fromDatabase(FieldType type, const QVariant &value) const {
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    const int id = value.metaType().id();
+    switch (type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        if (id == QMetaType::QDateTime || id == QMetaType::QDate)
+            return value.toDateTime().toString(u"dd/MM/yyyy"_s);
+        return value.toString();
+    case FieldType::Int16:
+    case FieldType::Int32: {
+        bool ok = false;
+        qint64 number = value.toLongLong(&ok);
+        if (!ok && id == QMetaType::QString) {
+            const double d = value.toString().trimmed().toDouble(&ok);
+            ok = ok && d == std::trunc(d);
+            number = qint64(d);
+        } else if (ok && (id == QMetaType::Double || id == QMetaType::Float)) {
+            ok = value.toDouble() == std::trunc(value.toDouble());
+        }
+        if (!ok)
+            throw ConversionError(conversionMessage(value, u"целым числом"_s));
+        return number;
+    }
+    case FieldType::Float: {
+        bool ok = false;
+        const double number = id == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
+                                                       : value.toDouble(&ok);
+        if (!ok)
+            throw ConversionError(conversionMessage(value, u"числом"_s));
+        return number;
+    }
+    case FieldType::Date: {
+        if (id == QMetaType::QDateTime)
+            return value;
+        if (id == QMetaType::QDate)
+            return QDateTime(value.toDate(), QTime(0, 0));
+        bool ok = false;
+        const double serial =
+            id == QMetaType::QString ? value.toString().toDouble(&ok) : value.toDouble(&ok);
+        if (ok)
+            return SerialToDateTime(serial);
+        const QString text = value.toString().trimmed();
+        for (const QString &format :
+             {u"dd/MM/yyyy HH:mm:ss"_s, u"dd/MM/yyyy HH:mm"_s, u"dd/MM/yyyy"_s,
+              u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy-MM-ddTHH:mm:ss"_s, u"yyyy-MM-dd"_s}) {
+            const QDateTime parsed = QDateTime::fromString(text, format);
+            if (parsed.isValid())
+                return parsed;
+        }
+        throw ConversionError(conversionMessage(value, u"датой"_s));
+    }
+    case FieldType::Bool:
+        if (id == QMetaType::QString) {
+            const QString text = value.toString().trimmed().toLower();
+            if (text == "1"_L1 || text == "true"_L1 || text == "-1"_L1 || text == "t"_L1)
+                return true;
+            if (text == "0"_L1 || text == "false"_L1 || text == "f"_L1)
+                return false;
+            throw ConversionError(conversionMessage(value, u"логическим значением"_s));
+        }
+        return value.toBool();
+    }
+    return value;
+}
+
+QString SqlDialect::beginWriteTransaction() const {
+    switch (m_engine) {
+    case SqlEngine::SQLite:
+        return u"BEGIN IMMEDIATE"_s;
+    case SqlEngine::PostgreSQL:
+        return u"BEGIN"_s;
+    case SqlEngine::ODBC:
+        return QString(); // the driver's own transaction start
+    }
+    return {};
+}
+
+QString SqlDialect::lockRowsClause() const {
+    return m_engine == SqlEngine::PostgreSQL ? u" FOR UPDATE"_s : QString();
+}

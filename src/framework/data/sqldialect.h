@@ -1,0 +1,60 @@
+#pragma once
+
+#include "framework/data/fielddef.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// Dates in the SQLite file are day serial numbers: days since 30 December 1899, the
+// time of day as the fraction (1 January 2004 is 37987, noon of it 37987.5).
+double DateTimeToSerial(const QDateTime &value);
+QDateTime SerialToDateTime(double serial);
+
+enum class SqlEngine { SQLite, PostgreSQL, ODBC };
+
+// Everything that differs between database engines: literals of composed SQL, column
+// types, value conversion to and from the database, and the start of a write
+// transaction. One instance per engine; reach it through forDriver or a connection.
+class SqlDialect {
+public:
+    // "QSQLITE", "QPSQL" or "QODBC"; throws DatabaseError for any other driver.
+    static const SqlDialect &forDriver(const QString &driverName);
+    static const SqlDialect &sqlite();
+
+    SqlEngine engine() const { return m_engine; }
+
+    // 'text' with every inner quote doubled.
+    QString textLiteral(const QString &text) const;
+    // Full stop as decimal separator, no group separators, shortest exact form.
+    QString numberLiteral(double value) const;
+    QString integerLiteral(qint64 value) const;
+    // SQLite: the day serial number ("37987", "37987.5"); others: the engine's form.
+    QString dateLiteral(const QDateTime &value) const;
+    QString dateLiteral(const QDate &value) const;
+    QString boolLiteral(bool value) const;
+    // A value of a field of that type as a literal; a null value is NULL.
+    QString literal(FieldType type, const QVariant &value) const;
+
+    // Column type for CREATE TABLE; size is the text length (0: the default of 20).
+    QString columnType(FieldType type, int size) const;
+    // Quoted identifier (table or column name from a definition, never from user text).
+    QString quoteIdentifier(const QString &name) const;
+
+    // A field value as it is bound for this engine (dates become day serials in SQLite).
+    QVariant toDatabase(FieldType type, const QVariant &value) const;
+    // A value read from the database as the field's type: QString, qint64, double,
+    // QDateTime or bool; a null stays an invalid QVariant. Throws ConversionError
+    // naming the value when it cannot be read as that type.
+    QVariant fromDatabase(FieldType type, const QVariant &value) const;
+
+    // The statement that begins a transaction which takes the write lock at once.
+    QString beginWriteTransaction() const;
+    // What a SELECT ends with to lock the rows it reads until the transaction ends
+    // (empty where the write transaction already holds the lock).
+    QString lockRowsClause() const;
+
+private:
+    explicit SqlDialect(SqlEngine engine) : m_engine(engine) {}
+    SqlEngine m_engine;
+};
