@@ -1,0 +1,31 @@
+#pragma once
+
+#include "print/form/printfill.h"
+
+class QPrinter;
+class QPrintPreviewDialog;
+class QWidget;
+
+// Preview, printing and PDF files of a filled print form. Failures throw OrvexError
+// with a Russian message, which the standard error handler shows.
+
+inline constexpr int kMinPrintCopies = 1;
+inline constexpr int kMaxPrintCopies = 5;
+
+// A4 portrait, the whole sheet as the painting area (the renderer keeps the margins),
+// the job named after the report title.
+void SetUpPrinter(QPrinter &printer, const FilledPrintForm &form);
+
+// The preview window, titled with the report title; the user may print from it. The
+// dialog keeps its own copy of the form and deletes itself when closed.
+QPrintPreviewDialog *CreatePrintPreview(const FilledPrintForm &form, QWidget *parent);
+// Shows that window modally.
+void PreviewPrintForm(const FilledPrintForm &form, QWidget *parent);
+
+// Prints at once on the default printer, without a printer dialog; copies are kept
+// within 1 to 5.
+void PrintPrintForm(const FilledPrintForm &form, int copies);
+
+// Writes the form to a PDF file of one A4 page. An existing file is replaced only
+// when the new one is complete.
+void WritePrintFormPdf(const FilledPrintForm &form, const QString &fileName);

@@ -1,0 +1,168 @@
+#include "print/printrender.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+// A line that reaches into the bottom of its box by less than this still prints:
+// the boxes are rounded to 0.1 mm.
+constexpr double kFitToleranceMm = 0.05;
+
+QFont MakeFont(const QString &family, double points, QFont::StyleHint hint) {
+    InstallPrintFontSubstitutes();
+    QFont font(family);
+    font.setStyleHint(hint, QFont::PreferOutline);
+    font.setPointSizeF(points);
+    // Unhinted metrics: the text wraps the same on the screen, the printer and in PDF.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+    return font;
+}
+
+// Millimetres of the sheet in device units.
+class MmScale {
+public:
+    explicit MmScale(const QPaintDevice &device)
+        : m_x(device.logicalDpiX() / kMmPerInch), m_y(device.logicalDpiY() / kMmPerInch) {}
+    double x(double mm) const { return (kMarginLeftMm + mm) * m_x; }
+    double y(double mm) const { return (kMarginTopMm + mm) * m_y; }
+    double width(double mm) const { return mm * m_x; }
+    double height(double mm) const { return mm * m_y; }
+    QRectF rect(const MmRect &box) const {
+        return {x(box.left), y(box.top), width(box.width), height(box.height)};
+    }
+    double dotsPerMm() const { return std::min(m_x, m_y); }
+
+private:
+    double m_x;
+    double m_y;
+};
+
+enum class Wrap { None, InBox };
+
+// Text in a box from its top edge: wrapped at word boundaries (a word wider than the
+// box breaks anywhere); lines below the box's bottom are left out.
+void DrawText(QPainter &painter, const MmScale &scale, const QString &text, const QFont &font,
+              const QRectF &box, Qt::Alignment align, Wrap wrap) {
+    QTextOption option(align);
+    option.setWrapMode(wrap == Wrap::InBox ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                           : QTextOption::NoWrap);
+    const double bottom = box.bottom() + scale.height(kFitToleranceMm);
+    double y = box.top();
+    bool first = true;
+    for (const QString &paragraph : text.split(u'\n')) {
+        QTextLayout layout(paragraph, font, painter.device());
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QList<QTextLine> lines;
+        bool full = false;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(wrap == Wrap::InBox ? box.width() : 1e6);
+            line.setPosition(QPointF(0, y));
+            if (!first && y + line.height() > bottom) {
+                full = true;
+                break;
+            }
+            lines.append(line);
+            y += line.height();
+            first = false;
+        }
+        layout.endLayout();
+        for (const QTextLine &line : lines)
+            line.draw(&painter, QPointF(box.left(), 0));
+        if (full)
+            return;
+    }
+}
+
+QPen ShapePen(const MmScale &scale, int penWidth) {
+    const double dots = std::max(PenThicknessMm(penWidth) * scale.dotsPerMm(), 1.0);
+    QPen pen(Qt::black, dots, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    return pen;
+}
+
+} // namespace
+
+void InstallPrintFontSubstitutes() {
+    static const bool installed = [] {
+        QFont::insertSubstitution(u"Times New Roman"_s, u"Liberation Serif"_s);
+        QFont::insertSubstitution(u"Arial"_s, u"Liberation Sans"_s);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+QFont PrintDataFont() {
+    return MakeFont(u"Times New Roman"_s, 11, QFont::Serif);
+}
+
+QFont PrintCaptionFont() {
+    return MakeFont(u"Arial"_s, 8, QFont::SansSerif);
+}
+
+QFont PrintHeadingFont() {
+    return PrintDataFont();
+}
+
+double PenThicknessMm(int penWidth) {
+    return std::max(penWidth, 0) * 0.1;
+}
+
+void RenderPrintForm(QPainter &painter, const FilledPrintForm &form) {
+    Q_ASSERT(form.layout);
+    const PrintLayout &layout = *form.layout;
+    const MmScale scale(*painter.device());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+
+    painter.setPen(ShapePen(scale, form.penWidth));
+    for (const PrintLine &line : layout.lines) {
+        if (line.dir == PrintLine::Dir::Horizontal)
+            painter.drawLine(QPointF(scale.x(line.from), scale.y(line.at)),
+                             QPointF(scale.x(line.to), scale.y(line.at)));
+        else
+            painter.drawLine(QPointF(scale.x(line.at), scale.y(line.from)),
+                             QPointF(scale.x(line.at), scale.y(line.to)));
+    }
+    for (const MmRect &rect : layout.rectangles)
+        painter.drawRect(scale.rect(rect));
+
+    painter.setPen(Qt::black);
+    const QFont caption = PrintCaptionFont();
+    const QFont heading = PrintHeadingFont();
+    for (const PrintCaption &item : layout.captions) {
+        const QFont &font = item.face == PrintCaption::Face::Heading ? heading : caption;
+        const QRectF box = scale.rect(item.box);
+        switch (item.place) {
+        case PrintCaption::Place::Fitted:
+            DrawText(painter, scale, item.text, font, box, Qt::AlignLeft, Wrap::None);
+            break;
+        case PrintCaption::Place::Centred:
+            DrawText(painter, scale, item.text, font, box, Qt::AlignHCenter, Wrap::InBox);
+            break;
+        case PrintCaption::Place::Wrapped:
+            DrawText(painter, scale, item.text, font, box, Qt::AlignLeft, Wrap::InBox);
+            break;
+        }
+    }
+
+    const QFont data = PrintDataFont();
+    for (const PrintDataLabel &label : layout.labels) {
+        const QString text = form.text(label.name);
+        if (text.trimmed().isEmpty())
+            continue;
+        const Qt::Alignment align =
+            label.align == PrintDataLabel::Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft;
+        DrawText(painter, scale, text, data, scale.rect(label.box), align, Wrap::InBox);
+    }
+    painter.restore();
+}
