@@ -27,7 +27,8 @@ const std::array<QString, 10> Tens = {
 const std::array<QString, 10> Teens = {
     u"десять "_s,     u"одиннадцать "_s, u"двенадцать "_s, u"тринадцать "_s,   u"четырнадцать "_s,
     u"пятнадцать "_s, u"шестнадцать "_s, u"семнадцать "_s, u"восемнадцать "_s, u"девятнадцать "_s};
-const std::array<QString, 10> Units = {u""_s,        u"один "_s,  u"два "_s,   u"три "_s,
+// Units 1 and 2 depend on the gender (UnitWord).
+const std::array<QString, 10> Units = {u""_s,        u""_s,       u""_s,       u"три "_s,
                                        u"четыре "_s, u"пять "_s,  u"шесть "_s, u"семь "_s,
                                        u"восемь "_s, u"девять "_s};
 
