@@ -15,6 +15,7 @@ struct FieldDef {
     int size = 0;           // characters, for Text; 0 otherwise
     QString displayLabel;   // column title in grids and dialogs
     QString displayFormat;  // e.g. "# ### ### ##0.00" for amounts, empty for the default
+    QString editFormat;     // e.g. "#.##": how a number is shown while it is edited
     QString editMask;       // in the notation "!99/99/0000;1;_" (0 required, 9 optional digit)
     FieldKind kind = FieldKind::Data;
     bool readOnly = false;

@@ -144,6 +144,18 @@ QString SqlDialect::columnType(FieldType type, int size) const {
     return {};
 }
 
+QString SqlDialect::binaryColumnType() const {
+    switch (m_engine) {
+    case SqlEngine::SQLite:
+        return u"BLOB"_s;
+    case SqlEngine::PostgreSQL:
+        return u"BYTEA"_s;
+    case SqlEngine::ODBC:
+        return u"LONGBINARY"_s;
+    }
+    return u"BLOB"_s;
+}
+
 QString SqlDialect::quoteIdentifier(const QString &name) const {
     QString quoted = name;
     quoted.replace(u'"', "\"\""_L1);

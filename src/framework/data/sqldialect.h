@@ -38,6 +38,8 @@ public:
 
     // Column type for CREATE TABLE; size is the text length (0: the default of 20).
     QString columnType(FieldType type, int size) const;
+    // Column type for raw bytes (saved grid views), which have no field type.
+    QString binaryColumnType() const;
     // Quoted identifier (table or column name from a definition, never from user text).
     QString quoteIdentifier(const QString &name) const;
 

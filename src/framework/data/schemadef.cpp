@@ -1,0 +1,253 @@
+#include "framework/data/schemadef.h"
+
+#include "common/errors.h"
+#include "framework/data/connection.h"
+#include "framework/data/sqldialect.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int defaultTextSize = 20;
+
+struct TypeName {
+    QStringView name;
+    FieldType type;
+};
+constexpr TypeName typeNames[] = {
+    {u"text", FieldType::Text},   {u"int16", FieldType::Int16}, {u"int32", FieldType::Int32},
+    {u"float", FieldType::Float}, {u"date", FieldType::Date},   {u"bool", FieldType::Bool},
+    {u"memo", FieldType::Memo},   {u"blob", FieldType::Memo},
+};
+
+struct KindName {
+    QStringView name;
+    FieldKind kind;
+};
+constexpr KindName kindNames[] = {{u"data", FieldKind::Data},
+                                  {u"calculated", FieldKind::Calculated},
+                                  {u"lookup", FieldKind::Lookup}};
+
+[[noreturn]] void fail(const QString &source, const QString &what) {
+    throw OrvexError(u"Ошибка в описании базы данных %1: %2"_s.arg(source, what));
+}
+
+// Names go into SQL unquoted, so only plain identifiers are accepted.
+void checkIdentifier(const QString &source, const QString &name) {
+    static const QRegularExpression plain(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+    if (!plain.match(name).hasMatch())
+        fail(source, u"недопустимое имя «%1»"_s.arg(name));
+}
+
+QStringList stringList(const QJsonValue &value) {
+    QStringList result;
+    for (const QJsonValue &item : value.toArray())
+        result.append(item.toString());
+    return result;
+}
+
+FieldDef readColumn(const QString &source, const QString &table, const QJsonObject &json,
+                    bool *binary) {
+    FieldDef def;
+    def.name = json.value("name"_L1).toString();
+    checkIdentifier(source, def.name);
+    const QString typeName = json.value("type"_L1).toString();
+    const auto type = std::find_if(std::begin(typeNames), std::end(typeNames),
+                                   [&](const TypeName &t) { return t.name == typeName; });
+    if (type == std::end(typeNames))
+        fail(source, u"у столбца %1.%2 неизвестный тип «%3»"_s.arg(table, def.name, typeName));
+    def.type = type->type;
+    *binary = typeName == u"blob"_s;
+    def.size = def.type == FieldType::Text ? json.value("size"_L1).toInt(defaultTextSize) : 0;
+    if (def.size <= 0 && def.type == FieldType::Text)
+        fail(source, u"у столбца %1.%2 неверный размер"_s.arg(table, def.name));
+    def.displayLabel = json.value("label"_L1).toString();
+    def.displayFormat = json.value("format"_L1).toString();
+    def.editFormat = json.value("editFormat"_L1).toString();
+    def.editMask = json.value("mask"_L1).toString();
+    const QString kindName = json.value("kind"_L1).toString(u"data"_s);
+    const auto kind = std::find_if(std::begin(kindNames), std::end(kindNames),
+                                   [&](const KindName &k) { return k.name == kindName; });
+    if (kind == std::end(kindNames))
+        fail(source, u"у столбца %1.%2 неизвестный вид «%3»"_s.arg(table, def.name, kindName));
+    def.kind = kind->kind;
+    def.readOnly = json.value("readOnly"_L1).toBool(false);
+    def.keyFields = json.value("keyFields"_L1).toString();
+    def.lookupDataSet = json.value("lookupDataSet"_L1).toString();
+    def.lookupKeyFields = json.value("lookupKeyFields"_L1).toString();
+    def.lookupResultField = json.value("lookupResultField"_L1).toString();
+    return def;
+}
+
+TableDef readTable(const QString &source, const QJsonObject &json, bool view) {
+    TableDef table;
+    table.name = json.value("name"_L1).toString();
+    checkIdentifier(source, table.name);
+    table.primaryKey = stringList(json.value("primaryKey"_L1));
+    table.autoKey = json.value("autoKey"_L1).toString();
+    if (view) {
+        table.select = stringList(json.value("select"_L1));
+        if (table.select.isEmpty())
+            fail(source, u"у представления %1 нет запроса"_s.arg(table.name));
+    }
+    for (const QJsonValue &value : json.value("columns"_L1).toArray()) {
+        bool binary = false;
+        FieldDef def = readColumn(source, table.name, value.toObject(), &binary);
+        for (const FieldDef &other : std::as_const(table.columns))
+            if (other.name.compare(def.name, Qt::CaseInsensitive) == 0)
+                fail(source, u"столбец %1.%2 описан дважды"_s.arg(table.name, def.name));
+        if (binary)
+            table.binaryColumns.append(def.name);
+        table.columns.append(def);
+    }
+    if (table.columns.isEmpty())
+        fail(source, u"у таблицы %1 нет столбцов"_s.arg(table.name));
+    const FieldDefs stored = table.dataColumns();
+    auto isStored = [&](const QString &name) {
+        return std::any_of(stored.begin(), stored.end(), [&](const FieldDef &def) {
+            return def.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+    };
+    for (const QString &key : std::as_const(table.primaryKey))
+        if (!isStored(key))
+            fail(source, u"ключ %1.%2 не является столбцом"_s.arg(table.name, key));
+    if (!table.autoKey.isEmpty() && !isStored(table.autoKey))
+        fail(source, u"автоключ %1.%2 не является столбцом"_s.arg(table.name, table.autoKey));
+    return table;
+}
+
+} // namespace
+
+FieldDefs TableDef::dataColumns() const {
+    FieldDefs result;
+    for (const FieldDef &def : columns)
+        if (def.kind == FieldKind::Data)
+            result.append(def);
+    return result;
+}
+
+SchemaDefinition SchemaDefinition::fromJson(const QByteArray &json, const QString &sourceName) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (doc.isNull())
+        fail(sourceName, error.errorString());
+    const QJsonObject root = doc.object();
+    SchemaDefinition schema;
+    for (const QJsonValue &value : root.value("tables"_L1).toArray())
+        schema.m_tables.append(readTable(sourceName, value.toObject(), false));
+    for (const QJsonValue &value : root.value("views"_L1).toArray())
+        schema.m_tables.append(readTable(sourceName, value.toObject(), true));
+    for (const QJsonValue &value : root.value("indexes"_L1).toArray()) {
+        const QJsonObject object = value.toObject();
+        IndexDef index{object.value("name"_L1).toString(), object.value("table"_L1).toString(),
+                       stringList(object.value("columns"_L1))};
+        checkIdentifier(sourceName, index.name);
+        const TableDef *table = schema.find(index.table);
+        if (!table || table->isView() || index.columns.isEmpty())
+            fail(sourceName, u"индекс %1 описан неверно"_s.arg(index.name));
+        schema.m_indexes.append(index);
+    }
+    for (qsizetype i = 0; i < schema.m_tables.size(); ++i)
+        for (qsizetype j = 0; j < i; ++j)
+            if (schema.m_tables[i].name.compare(schema.m_tables[j].name, Qt::CaseInsensitive) == 0)
+                fail(sourceName, u"таблица %1 описана дважды"_s.arg(schema.m_tables[i].name));
+    return schema;
+}
+
+SchemaDefinition SchemaDefinition::fromFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw OrvexError(u"Не удалось прочитать файл «%1»: %2"_s.arg(path, file.errorString()));
+    return fromJson(file.readAll(), path);
+}
+
+const TableDef *SchemaDefinition::find(const QString &name) const {
+    for (const TableDef &table : m_tables)
+        if (table.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &table;
+    return nullptr;
+}
+
+FieldDefs SchemaDefinition::fieldDefs(const QString &name) const {
+    const TableDef *table = find(name);
+    if (!table)
+        throw OrvexError(u"В описании базы данных нет таблицы %1"_s.arg(name));
+    return table->columns;
+}
+
+QStringList SchemaDefinition::createStatements(const SqlDialect &dialect) const {
+    QStringList statements;
+    for (const TableDef &table : m_tables) {
+        if (table.isView())
+            continue;
+        QStringList parts;
+        for (const FieldDef &def : table.dataColumns()) {
+            const QString type = table.binaryColumns.contains(def.name)
+                                     ? dialect.binaryColumnType()
+                                     : dialect.columnType(def.type, def.size);
+            parts.append(def.name + u' ' + type);
+        }
+        if (!table.primaryKey.isEmpty())
+            parts.append(u"PRIMARY KEY ("_s + table.primaryKey.join(u", "_s) + u')');
+        statements.append(u"CREATE TABLE "_s + table.name + u" ("_s + parts.join(u", "_s) + u')');
+    }
+    for (const IndexDef &index : m_indexes)
+        statements.append(u"CREATE INDEX "_s + index.name + u" ON "_s + index.table + u" ("_s +
+                          index.columns.join(u", "_s) + u')');
+    for (const TableDef &table : m_tables)
+        if (table.isView())
+            statements.append(u"CREATE VIEW "_s + table.name + u" AS\n"_s +
+                              table.select.join(u'\n'));
+    return statements;
+}
+
+QStringList SplitSqlScript(const QString &script) {
+    QStringList statements;
+    QString current;
+    QChar quote;
+    for (qsizetype i = 0; i < script.size(); ++i) {
+        const QChar c = script[i];
+        if (!quote.isNull()) {
+            current += c;
+            if (c == quote)
+                quote = QChar(); // a doubled quote re-opens at once on the next character
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            current += c;
+        } else if (c == u'-' && i + 1 < script.size() && script[i + 1] == u'-') {
+            while (i < script.size() && script[i] != u'\n')
+                ++i;
+            current += u'\n';
+        } else if (c == u';') {
+            if (!current.trimmed().isEmpty())
+                statements.append(current.trimmed());
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        statements.append(current.trimmed());
+    return statements;
+}
+
+void RunSqlScript(TADOConnection &connection, const QString &script) {
+    const QStringList statements = SplitSqlScript(script);
+    for (const QString &statement : statements)
+        connection.exec(statement);
+}
+
+QString ReadTextFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw OrvexError(u"Не удалось прочитать файл «%1»: %2"_s.arg(path, file.errorString()));
+    return QString::fromUtf8(file.readAll());
+}

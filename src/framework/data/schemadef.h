@@ -1,0 +1,62 @@
+#pragma once
+
+#include "framework/data/fielddef.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class SqlDialect;
+class TADOConnection;
+
+// A database described as data: tables and views with their columns (type, size,
+// display label, formats, mask), keys and indexes. The same description creates an
+// empty database through a dialect and declares the field definitions of the data
+// sets, so the two never drift apart.
+struct TableDef {
+    QString name;
+    QStringList primaryKey;
+    QString autoKey;           // the column that draws its keys from LastKey, if any
+    FieldDefs columns;         // in table order; calculated and look-up ones too
+    QStringList binaryColumns; // columns of raw bytes (no field type of their own)
+    QStringList select;        // a view's statement, one clause per line; empty for a table
+    bool isView() const { return !select.isEmpty(); }
+    // The stored columns, in table order.
+    FieldDefs dataColumns() const;
+};
+
+struct IndexDef {
+    QString name;
+    QString table;
+    QStringList columns;
+};
+
+class SchemaDefinition {
+public:
+    // Reads a description in JSON (see resources/schema); throws OrvexError naming what
+    // is wrong, so that a broken description fails at once and not in a query.
+    static SchemaDefinition fromJson(const QByteArray &json, const QString &sourceName);
+    static SchemaDefinition fromFile(const QString &path); // a file or a ":/" resource
+
+    const QList<TableDef> &tables() const { return m_tables; } // views follow the tables
+    const QList<IndexDef> &indexes() const { return m_indexes; }
+    // The table or view of that name, letter case ignored; nullptr when absent.
+    const TableDef *find(const QString &name) const;
+    // Its declared fields; throws OrvexError for a name the description lacks.
+    FieldDefs fieldDefs(const QString &name) const;
+
+    // CREATE TABLE, CREATE INDEX and CREATE VIEW statements, in that order.
+    QStringList createStatements(const SqlDialect &dialect) const;
+
+private:
+    QList<TableDef> m_tables;
+    QList<IndexDef> m_indexes;
+};
+
+// The statements of an SQL script: split at semicolons outside quoted text, "--"
+// comments and blank lines dropped.
+QStringList SplitSqlScript(const QString &script);
+// Runs the statements of a script one by one; throws the layer's DatabaseError.
+void RunSqlScript(TADOConnection &connection, const QString &script);
+// The text of a file or ":/" resource in UTF-8; throws OrvexError naming it.
+QString ReadTextFile(const QString &path);

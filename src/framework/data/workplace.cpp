@@ -1,0 +1,147 @@
+#include "framework/data/workplace.h"
+
+#include "common/errors.h"
+#include "framework/data/connection.h"
+#include "framework/data/schemadef.h"
+#include "framework/data/sqldialect.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString withSlash(const QString &folder) {
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    return clean.endsWith(u'/') ? clean : clean + u'/';
+}
+
+// Whether a file can be made in the folder: permission bits alone do not tell (a
+// read-only mount, a folder of another user seen by root).
+bool canWriteIn(const QString &folder) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(folder + u".orvex-write-test-XXXXXX"_s);
+    return probe.open();
+}
+
+bool samePath(const QString &a, const QString &b) {
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
+           QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+bool takesPassword(const ConnectionSettings &settings) {
+    return SqlDialect::forDriver(settings.driver).engine() != SqlEngine::SQLite;
+}
+
+ConnectionSettings fileSettings(const QString &path) {
+    ConnectionSettings settings;
+    settings.databasePath = path;
+    return settings;
+}
+
+void openExisting(TADOConnection &connection, const ConnectionSettings &settings,
+                  const QString &password) {
+    connection.open(settings, takesPassword(settings) ? password : QString());
+}
+
+} // namespace
+
+Workplace::Workplace(const QString &folder)
+    : m_folder(withSlash(folder.isEmpty() ? defaultFolder() : folder)) {}
+
+QString Workplace::defaultFolder() {
+    const QString programFolder = QCoreApplication::instance()
+                                      ? withSlash(QCoreApplication::applicationDirPath())
+                                      : QString();
+    if (canWriteIn(programFolder))
+        return programFolder;
+    const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(userFolder);
+    return withSlash(userFolder);
+}
+
+QString Workplace::settingsPath() const {
+    const QString program =
+        QCoreApplication::instance()
+            ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
+            : QString();
+    return m_folder + (program.isEmpty() ? u"orvex"_s : program) + u".wpl"_s;
+}
+
+QString Workplace::importFolder() const {
+    return m_folder + u"Import/"_s;
+}
+
+QString Workplace::exportFilePath() const {
+    return m_folder + u"~file.txt"_s;
+}
+
+QString Workplace::settingsPassword() {
+    return qEnvironmentVariable("ORVEX_SETTINGS_PASSWORD");
+}
+
+const SchemaDefinition &SettingsSchema() {
+    static const SchemaDefinition schema = SchemaDefinition::fromFile(u":/schema/settings.json"_s);
+    return schema;
+}
+
+void CreateDatabaseFile(const QString &path, const DatabaseFill &fill) {
+    const QFileInfo target(path);
+    const QString shown = QDir::toNativeSeparators(target.absoluteFilePath());
+    if (target.exists())
+        throw DatabaseError(u"Файл «%1» уже существует и не будет перезаписан"_s.arg(shown));
+    if (!QFileInfo(target.absolutePath()).isDir())
+        throw DatabaseError(u"Не удалось создать базу данных «%1»: папка «%2» не найдена"_s.arg(
+            shown, QDir::toNativeSeparators(target.absolutePath())));
+    QTemporaryFile temporary(target.absoluteFilePath() + u".XXXXXX.tmp"_s);
+    if (!temporary.open())
+        throw DatabaseError(
+            u"Не удалось создать базу данных «%1»: %2"_s.arg(shown, temporary.errorString()));
+    temporary.close();
+    {
+        TADOConnection connection;
+        ConnectionSettings settings = fileSettings(temporary.fileName());
+        settings.createIfMissing = true;
+        try {
+            connection.open(settings);
+            WriteTransaction transaction(connection);
+            if (fill)
+                fill(connection);
+            transaction.commit();
+        } catch (const OrvexError &error) {
+            throw DatabaseError(
+                u"Не удалось создать базу данных «%1»: %2"_s.arg(shown, error.message()));
+        }
+        connection.close();
+    }
+    if (!temporary.rename(target.absoluteFilePath()))
+        throw DatabaseError(
+            u"Не удалось создать базу данных «%1»: %2"_s.arg(shown, temporary.errorString()));
+    temporary.setAutoRemove(false);
+}
+
+void OpenSettingsDatabase(TADOConnection &connection, const Workplace &workplace) {
+    connection.close();
+    const QString path = workplace.settingsPath();
+    if (!QFileInfo::exists(path))
+        CreateDatabaseFile(path, [](TADOConnection &created) {
+            for (const QString &statement : SettingsSchema().createStatements(created.dialect()))
+                created.exec(statement);
+        });
+    openExisting(connection, fileSettings(path), Workplace::settingsPassword());
+}
+
+void OpenDataDatabase(TADOConnection &connection, const QString &path, const QString &defaultPath,
+                      const DatabaseFill &fill) {
+    connection.close();
+    // Only the default file is ever made; the layer names the file of every other
+    // failure (empty path, missing file, a folder, not a database, locked).
+    if (!path.trimmed().isEmpty() && !QFileInfo::exists(path) && samePath(path, defaultPath))
+        CreateDatabaseFile(path, fill);
+    openExisting(connection, fileSettings(path), QString());
+}

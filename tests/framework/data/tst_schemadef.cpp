@@ -1,0 +1,158 @@
+#include "common/errors.h"
+#include "framework/data/connection.h"
+#include "framework/data/editmask.h"
+#include "framework/data/schemadef.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The schema description, the script runner and the one translation of edit masks.
+class TestSchemaDef : public QObject {
+    Q_OBJECT
+
+private slots:
+    void editMaskTranslation_data();
+    void editMaskTranslation();
+    void editMaskOptions();
+
+    void scriptSplitsOutsideQuotes();
+
+    void describedTablesCreateAndDeclare();
+    void brokenDescriptionsFail_data();
+    void brokenDescriptionsFail();
+};
+
+void TestSchemaDef::editMaskTranslation_data() {
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("qt");
+    QTest::newRow("date") << u"!99/99/0000;1;_"_s << u"00/00/9999;_"_s;
+    QTest::newRow("monthly period") << u"МС.00.0000;1;_"_s << u"МС.99.9999;_"_s;
+    QTest::newRow("escaped zeros") << u"ГД.\\0\\0.0000;1;_"_s << u"ГД.\\0\\0.9999;_"_s;
+    QTest::newRow("letters and any") << u"LlAaCc"_s << u"AaNnXx;_"_s;
+    QTest::newRow("case switches") << u">L<l<>L"_s << u">A<a!A;_"_s;
+    QTest::newRow("Qt command letters as literals") << u"\\9XDhb"_s << u"\\9\\X\\D\\h\\b;_"_s;
+    QTest::newRow("other blank") << u"000;0;*"_s << u"999;*"_s;
+    QTest::newRow("time") << u"!90:00;1;_"_s << u"09:99;_"_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestSchemaDef::editMaskTranslation() {
+    QFETCH(QString, mask);
+    QFETCH(QString, qt);
+    QCOMPARE(qtInputMask(mask), qt);
+}
+
+void TestSchemaDef::editMaskOptions() {
+    QCOMPARE(translateEditMask(u"000;0;*"_s).saveLiterals, false);
+    QCOMPARE(translateEditMask(u"000;0;*"_s).blank, u'*');
+    QCOMPARE(translateEditMask(u"000"_s).saveLiterals, true);
+    QCOMPARE(translateEditMask(u"!99/99/0000;1;_"_s, u'.').inputMask, u"00.00.9999;_"_s);
+}
+
+void TestSchemaDef::scriptSplitsOutsideQuotes() {
+    const QString script = u"-- a comment; with a semicolon\n"
+                           "INSERT INTO T VALUES ('a;b', 'it''s -- not a comment');\n"
+                           "\n"
+                           "INSERT INTO T VALUES (\"x;y\"); -- trailing\n"
+                           "INSERT INTO T VALUES (2)"_s;
+    QCOMPARE(SplitSqlScript(script),
+             (QStringList{u"INSERT INTO T VALUES ('a;b', 'it''s -- not a comment')"_s,
+                          u"INSERT INTO T VALUES (\"x;y\")"_s, u"INSERT INTO T VALUES (2)"_s}));
+    QCOMPARE(SplitSqlScript(u"  ;\n-- only a comment\n"_s), QStringList());
+}
+
+void TestSchemaDef::describedTablesCreateAndDeclare() {
+    const QByteArray json = R"({
+      "tables": [
+        {"name": "PARTY", "primaryKey": ["ID"], "autoKey": "ID", "columns": [
+          {"name": "ID", "type": "int32", "label": "Код"},
+          {"name": "NAME", "type": "text", "size": 160, "label": "Наименование"},
+          {"name": "CODE", "type": "text"},
+          {"name": "DD", "type": "date", "format": "dd/mm/yyyy", "mask": "!99/99/0000;1;_"},
+          {"name": "SUM", "type": "float", "format": "# ### ### ##0.00", "editFormat": "#.##"},
+          {"name": "SHORT", "type": "text", "size": 30, "kind": "calculated"},
+          {"name": "DATA", "type": "blob"}]}
+      ],
+      "views": [
+        {"name": "PARTYVIEW", "select": ["SELECT ID, NAME", "FROM PARTY"], "columns": [
+          {"name": "ID", "type": "int32"}, {"name": "NAME", "type": "text", "size": 160},
+          {"name": "TYPE", "type": "text", "size": 10, "kind": "lookup", "keyFields": "ID",
+           "lookupDataSet": "qrType", "lookupKeyFields": "TYPE_ID", "lookupResultField": "NAME"}]}
+      ],
+      "indexes": [{"name": "PARTY_CODE", "table": "PARTY", "columns": ["CODE", "DD"]}]
+    })";
+    const SchemaDefinition schema = SchemaDefinition::fromJson(json, u"test"_s);
+
+    const FieldDefs party = schema.fieldDefs(u"party"_s);
+    QCOMPARE(party.size(), 7);
+    QCOMPARE(party[1].displayLabel, u"Наименование"_s);
+    QCOMPARE(party[1].size, 160);
+    QCOMPARE(party[2].size, 20); // a text without a size
+    QCOMPARE(party[3].type, FieldType::Date);
+    QCOMPARE(party[3].editMask, u"!99/99/0000;1;_"_s);
+    QCOMPARE(party[4].editFormat, u"#.##"_s);
+    QCOMPARE(party[5].kind, FieldKind::Calculated);
+    QCOMPARE(schema.find(u"PARTY"_s)->autoKey, u"ID"_s);
+    const FieldDef lookup = schema.fieldDefs(u"PARTYVIEW"_s)[2];
+    QCOMPARE(lookup.kind, FieldKind::Lookup);
+    QCOMPARE(lookup.lookupDataSet, u"qrType"_s);
+    QVERIFY_THROWS_EXCEPTION(OrvexError, schema.fieldDefs(u"NOSUCH"_s));
+
+    QTemporaryDir dir;
+    TADOConnection connection;
+    ConnectionSettings settings;
+    settings.databasePath = dir.filePath(u"t.dat"_s);
+    settings.createIfMissing = true;
+    connection.open(settings);
+    for (const QString &statement : schema.createStatements(connection.dialect()))
+        connection.exec(statement);
+    QCOMPARE(connection.columns(u"PARTY"_s),
+             (QStringList{u"ID"_s, u"NAME"_s, u"CODE"_s, u"DD"_s, u"SUM"_s, u"DATA"_s}));
+    QCOMPARE(connection.primaryKey(u"PARTY"_s), QStringList{u"ID"_s});
+    QVERIFY(connection.isView(u"PARTYVIEW"_s));
+    QSqlQuery index = connection.exec(u"SELECT name FROM pragma_index_list('PARTY')"_s);
+    QStringList indexes;
+    while (index.next())
+        indexes.append(index.value(0).toString());
+    QVERIFY2(indexes.contains(u"PARTY_CODE"_s), qPrintable(indexes.join(u' ')));
+}
+
+void TestSchemaDef::brokenDescriptionsFail_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("not JSON") << QByteArray("{") << u"test"_s;
+    QTest::newRow("unknown type")
+        << QByteArray(R"({"tables":[{"name":"T","columns":[{"name":"A","type":"money"}]}]})")
+        << u"money"_s;
+    QTest::newRow("name that is no identifier")
+        << QByteArray(R"({"tables":[{"name":"T; DROP","columns":[{"name":"A","type":"int32"}]}]})")
+        << u"T; DROP"_s;
+    QTest::newRow("key that is no column")
+        << QByteArray(
+               R"({"tables":[{"name":"T","primaryKey":["B"],"columns":[{"name":"A","type":"int32"}]}]})")
+        << u"T.B"_s;
+    QTest::newRow("column twice")
+        << QByteArray(
+               R"({"tables":[{"name":"T","columns":[{"name":"A","type":"int32"},{"name":"a","type":"text"}]}]})")
+        << u"T.a"_s;
+    QTest::newRow("view without statement")
+        << QByteArray(R"({"views":[{"name":"V","columns":[{"name":"A","type":"int32"}]}]})")
+        << u"V"_s;
+}
+
+void TestSchemaDef::brokenDescriptionsFail() {
+    QFETCH(QByteArray, json);
+    QFETCH(QString, named);
+    try {
+        SchemaDefinition::fromJson(json, u"test"_s);
+        QFAIL("accepted");
+    } catch (const OrvexError &error) {
+        QVERIFY2(error.message().contains(named), qPrintable(error.message()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSchemaDef)
+#include "tst_schemadef.moc"
