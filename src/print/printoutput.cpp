@@ -37,8 +37,8 @@ void PaintOn(QPrinter &printer, const FilledPrintForm &form) {
 } // namespace
 
 void SetUpPrinter(QPrinter &printer, const FilledPrintForm &form) {
-    printer.setFullPage(true);
     printer.setPageLayout(SheetLayout());
+    printer.setFullPage(true);
     printer.setDocName(form.reportTitle);
     printer.setCreator(u"Orvex"_s);
 }
