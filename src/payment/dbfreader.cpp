@@ -134,10 +134,22 @@ CodePage detectCodePage(const QString &tablePath, quint8 languageDriver) {
     return fixedPage(pageOfLanguageDriver(languageDriver).value_or(Page::Ibm866));
 }
 
+// The version bytes of dBase III and its successors that keep the same record layout.
 bool knownVersion(quint8 version) {
-    const int level = version & 0x07;
-    return level == 3 || level == 4 || level == 5 || version == 0x30 || version == 0x31 ||
-           version == 0xF5;
+    switch (version) {
+    case 0x02: // FoxBASE
+    case 0x03: // dBase III, no memo
+    case 0x04: // dBase IV
+    case 0x05: // dBase V
+    case 0x30: // Visual FoxPro
+    case 0x31:
+    case 0x83: // dBase III with memo
+    case 0x8B: // dBase IV with memo
+    case 0xF5: // FoxPro with memo
+        return true;
+    default:
+        return false;
+    }
 }
 
 // What the header says, checked against the file itself.
@@ -158,7 +170,8 @@ Header readHeader(const QString &path) {
     const qint64 fileSize = file.size();
     const QByteArray head = file.read(kFileHeaderSize);
     const auto *bytes = reinterpret_cast<const uchar *>(head.constData());
-    if (head.size() < kFileHeaderSize || !knownVersion(bytes[0]))
+    // The update date is part of the check: writers leave it zero at most.
+    if (head.size() < kFileHeaderSize || !knownVersion(bytes[0]) || bytes[2] > 12 || bytes[3] > 31)
         fail(path, u"это не таблица dBase или её заголовок повреждён"_s);
 
     Header header;
@@ -209,6 +222,18 @@ Header readHeader(const QString &path) {
 // shapelib reports through this hook as well as through its return values; the
 // return values are what the reader acts on, and the hook keeps stderr clean.
 void quietShapelibError(const char *) {}
+
+// shapelib opens "<base>.dbf" or "<base>.DBF" only, while the distribution files also
+// come as "BNKSEEK.Dbf": the open hook hands it the table being opened under any
+// letter case of that name. Set only while DBFOpenLL runs on this thread.
+thread_local const QByteArray *t_openingTable = nullptr;
+thread_local decltype(SAHooks::FOpen) t_defaultOpen = nullptr;
+
+SAFile openTableAnyCase(const char *name, const char *access) {
+    if (t_openingTable && qstricmp(name, t_openingTable->constData()) == 0)
+        return t_defaultOpen(t_openingTable->constData(), access);
+    return t_defaultOpen(name, access);
+}
 
 QByteArrayView trimmedRight(QByteArrayView text) {
     qsizetype size = text.size();
@@ -279,7 +304,12 @@ DbfReader::DbfReader(const QString &path) : d(std::make_unique<Private>()) {
     SAHooks hooks;
     SASetupDefaultHooks(&hooks);
     hooks.Error = quietShapelibError;
-    d->handle = DBFOpenLL(QFile::encodeName(path).constData(), "rb", &hooks);
+    const QByteArray nativePath = QFile::encodeName(path);
+    t_openingTable = &nativePath;
+    t_defaultOpen = hooks.FOpen;
+    hooks.FOpen = openTableAnyCase;
+    d->handle = DBFOpenLL(nativePath.constData(), "rb", &hooks);
+    t_openingTable = nullptr;
     if (!d->handle)
         fail(path, u"таблицу dBase не удалось открыть"_s);
     // shapelib read the same header; a disagreement means the file changed under us.

@@ -1,0 +1,279 @@
+#include "payment/referenceimport.h"
+
+#include "common/errors.h"
+#include "framework/data/connection.h"
+#include "payment/dbfreader.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How often the progress moves: often enough for the eye, rarely enough to cost nothing.
+constexpr int kProgressStep = 500;
+
+const QList<ReferenceImport> kReferenceImports = {
+    {ReferenceBook::Banks, u"ImportBNKSEEK"_s, u"Импорт &справочника банков"_s, u"bnkseek.dbf"_s,
+     u"Открытие файла - справочник банков"_s, u"Справочник банков (bnkseek.dbf)"_s,
+     u"Импорт справочника банков"_s, u"BNKSEEK"_s},
+    {ReferenceBook::BudgetCodes, u"ImportCBC"_s, u"Импорт классификатора &платежей в бюджет"_s,
+     u"CBC.dbf"_s, u"Открытие файла - классификатор платежей в бюджет"_s,
+     u"Классификатор платежей в бюджет (CBC.dbf)"_s, u"Импорт классификатора платежей в бюджет"_s,
+     u"CBC"_s},
+    {ReferenceBook::Okato, u"ImportOKATO"_s, u"Импорт &ОКАТО"_s, u"OKATO.dbf"_s,
+     u"Открытие файла - ОКАТО"_s, u"ОКАТО (OKATO.dbf)"_s, u"Импорт ОКАТО"_s, u"OKATO"_s},
+};
+
+QString native(const QString &path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// "<table>.dbf" in the folder of the chosen file, whatever the letter case of its
+// name: the distribution files come as bnkseek.dbf, BNKSEEK.DBF or BNKSEEK.dbf.
+QString findSourceTable(const QString &chosenFile, const QString &table) {
+    const QFileInfo chosen(chosenFile);
+    const QString wanted = table + u".dbf"_s;
+    if (chosen.isFile() && chosen.fileName().compare(wanted, Qt::CaseInsensitive) == 0)
+        return chosen.absoluteFilePath();
+    const QDir folder = chosen.absoluteDir();
+    if (!folder.exists())
+        throw OrvexError(u"папка «%1» не найдена"_s.arg(native(folder.absolutePath())));
+    QStringList matches;
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            matches << name;
+    }
+    if (matches.isEmpty())
+        throw OrvexError(u"в папке «%1» нет файла «%2» таблицы %3"_s.arg(
+            native(folder.absolutePath()), wanted, table));
+    if (matches.size() > 1)
+        throw OrvexError(u"в папке «%1» несколько файлов таблицы %2 (%3): выбор неоднозначен"_s.arg(
+            native(folder.absolutePath()), table, matches.join(u", "_s)));
+    return folder.absoluteFilePath(matches.first());
+}
+
+// One column of the target that the source fills.
+struct Column {
+    int source = -1;
+    QString name;
+    FieldType type = FieldType::Text;
+    bool typeFromCatalogue = false;
+};
+
+FieldType catalogueType(QMetaType type) {
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return FieldType::Int32;
+    case QMetaType::Double:
+        return FieldType::Float;
+    case QMetaType::Bool:
+        return FieldType::Bool;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return FieldType::Date;
+    default:
+        return FieldType::Text;
+    }
+}
+
+QList<Column> mapColumns(const QSqlRecord &target, const FieldDefs &targetFields,
+                         const DbfReader &source, const QString &targetTable) {
+    QList<Column> columns;
+    for (int i = 0; i < target.count(); ++i) {
+        Column column;
+        column.name = target.fieldName(i);
+        column.source = source.fieldIndex(column.name);
+        if (column.source < 0)
+            continue;
+        const auto def = std::find_if(targetFields.begin(), targetFields.end(), [&](const auto &f) {
+            return f.kind == FieldKind::Data &&
+                   f.name.compare(column.name, Qt::CaseInsensitive) == 0;
+        });
+        column.typeFromCatalogue = def == targetFields.end();
+        column.type =
+            column.typeFromCatalogue ? catalogueType(target.field(i).metaType()) : def->type;
+        const DbfField &field = source.fields().at(column.source);
+        if (!DbfReader::isSupportedType(field.type))
+            throw OrvexError(u"Файл «%1»: поле %2 имеет тип «%3», который не поддерживается"_s.arg(
+                native(source.path()), field.name, QString(QLatin1Char(field.type))));
+        columns << column;
+    }
+    if (columns.isEmpty())
+        throw OrvexError(u"Файл «%1»: в файле нет ни одного поля таблицы %2"_s.arg(
+            native(source.path()), targetTable));
+    return columns;
+}
+
+QVariant toColumn(const SqlDialect &dialect, const Column &column, const QVariant &value) {
+    if (value.isNull())
+        return QVariant();
+    const int id = value.metaType().id();
+    if (id == QMetaType::QString && column.type == FieldType::Text)
+        return value;
+    FieldType type = column.type;
+    // Dates are REAL day serials in an SQLite file, which its catalogue cannot tell from
+    // numbers: a date field filling such a column is a date.
+    if (id == QMetaType::QDate && column.typeFromCatalogue && type == FieldType::Float)
+        type = FieldType::Date;
+    return dialect.toDatabase(type, value);
+}
+
+QString withoutFinalStop(QString text) {
+    while (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+// Gives the status line, the progress bar and the cursor back when the import stops
+// early, whatever stopped it.
+class ScreenReset {
+public:
+    explicit ScreenReset(const ImportCallbacks &callbacks) : m_callbacks(callbacks) {}
+    ~ScreenReset() {
+        if (m_active)
+            reset(QString());
+    }
+    void finish(const QString &status) {
+        m_active = false;
+        reset(status);
+    }
+
+private:
+    void reset(const QString &status) {
+        if (m_callbacks.hideProgress)
+            m_callbacks.hideProgress();
+        if (m_callbacks.setBusy)
+            m_callbacks.setBusy(false);
+        if (m_callbacks.showStatus)
+            m_callbacks.showStatus(status);
+    }
+    const ImportCallbacks &m_callbacks;
+    bool m_active = true;
+};
+
+int copyRows(TADOConnection &connection, DbfReader &source, const QString &table,
+             const QList<Column> &columns, const ImportCallbacks &callbacks) {
+    const SqlDialect &dialect = connection.dialect();
+    QStringList names;
+    QStringList marks;
+    for (const Column &column : columns) {
+        names << dialect.quoteIdentifier(column.name);
+        marks << u"?"_s;
+    }
+    const QString quotedTable = dialect.quoteIdentifier(table);
+
+    WriteTransaction transaction(connection);
+    connection.exec(u"DELETE FROM "_s + quotedTable);
+    QSqlQuery insert = connection.prepare(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+        quotedTable, names.join(u", "_s), marks.join(u", "_s)));
+
+    const int records = source.recordCount();
+    int loaded = 0;
+    for (int record = 0; record < records; ++record) {
+        if (record % kProgressStep == 0 && callbacks.setProgress)
+            callbacks.setProgress(record);
+        if (!source.readRecord(record))
+            continue; // marked deleted
+        try {
+            for (int i = 0; i < columns.size(); ++i)
+                insert.bindValue(i, toColumn(dialect, columns[i], source.value(columns[i].source)));
+        } catch (const ConversionError &error) {
+            throw OrvexError(u"Файл «%1», запись %2: %3"_s.arg(native(source.path()))
+                                 .arg(record + 1)
+                                 .arg(withoutFinalStop(error.message())));
+        }
+        if (!insert.exec())
+            throw OrvexError(u"Файл «%1», запись %2: база данных отвергла строку: %3"_s
+                                 .arg(native(source.path()))
+                                 .arg(record + 1)
+                                 .arg(withoutFinalStop(insert.lastError().text())));
+        ++loaded;
+    }
+    if (callbacks.setProgress)
+        callbacks.setProgress(records);
+    transaction.commit();
+    return loaded;
+}
+
+} // namespace
+
+int ImportTable(TADOConnection &connection, const QString &statusText, const QString &chosenFile,
+                const QString &sourceTable, const QString &targetTable,
+                const ImportCallbacks &callbacks, const FieldDefs &targetFields) {
+    if (callbacks.showStatus)
+        callbacks.showStatus(statusText);
+    if (callbacks.setBusy)
+        callbacks.setBusy(true);
+    ScreenReset screen(callbacks);
+    QString sourcePath;
+    try {
+        if (!connection.hasTable(targetTable))
+            throw OrvexError(u"в базе данных нет таблицы %1"_s.arg(targetTable));
+        sourcePath = findSourceTable(chosenFile, sourceTable);
+        DbfReader source(sourcePath);
+        const QList<Column> columns = mapColumns(connection.database().record(targetTable),
+                                                 targetFields, source, targetTable);
+        if (callbacks.showProgress)
+            callbacks.showProgress(source.recordCount());
+        const int loaded = copyRows(connection, source, targetTable, columns, callbacks);
+        screen.finish(u"%1 записей загружено"_s.arg(loaded));
+        return loaded;
+    } catch (const OrvexError &error) {
+        // Every message names a file: the reader's own name the table they read.
+        QString reason = withoutFinalStop(error.message());
+        const QString chosen = native(QFileInfo(chosenFile).absoluteFilePath());
+        if (!reason.contains(chosen) &&
+            (sourcePath.isEmpty() || !reason.contains(native(sourcePath))))
+            reason = u"Файл «%1»: %2"_s.arg(chosen, reason);
+        throw OrvexError(u"%1 не выполнен. %2. Прежние строки таблицы %3 сохранены."_s.arg(
+            statusText, reason, targetTable));
+    }
+}
+
+const QList<ReferenceImport> &referenceImports() {
+    return kReferenceImports;
+}
+
+const ReferenceImport &referenceImport(ReferenceBook book) {
+    for (const ReferenceImport &import : kReferenceImports) {
+        if (import.book == book)
+            return import;
+    }
+    Q_UNREACHABLE();
+}
+
+QString initialImportFile(const ReferenceImport &import, const QString &importFolder) {
+    return QDir(importFolder).filePath(import.fileName);
+}
+
+int ImportReference(ReferenceBook book, TADOConnection &connection, const QString &chosenFile,
+                    const ImportCallbacks &callbacks, const FieldDefs &targetFields) {
+    const ReferenceImport &import = referenceImport(book);
+    return ImportTable(connection, import.statusText, chosenFile, import.table, import.table,
+                       callbacks, targetFields);
+}
+
+int ImportBNKSEEK(TADOConnection &connection, const QString &chosenFile,
+                  const ImportCallbacks &callbacks, const FieldDefs &targetFields) {
+    return ImportReference(ReferenceBook::Banks, connection, chosenFile, callbacks, targetFields);
+}
+
+int ImportCBC(TADOConnection &connection, const QString &chosenFile,
+              const ImportCallbacks &callbacks, const FieldDefs &targetFields) {
+    return ImportReference(ReferenceBook::BudgetCodes, connection, chosenFile, callbacks,
+                           targetFields);
+}
+
+int ImportOKATO(TADOConnection &connection, const QString &chosenFile,
+                const ImportCallbacks &callbacks, const FieldDefs &targetFields) {
+    return ImportReference(ReferenceBook::Okato, connection, chosenFile, callbacks, targetFields);
+}
