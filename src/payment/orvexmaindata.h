@@ -1,0 +1,63 @@
+#pragma once
+
+#include "framework/data/datamodule.h"
+#include "framework/data/datasource.h"
+#include "framework/data/extquery.h"
+
+#include <QObject>
+
+// The main data module (component name "OrvexMainData"): the data connection, the
+// reference queries that every window shares, and the operations that complete a
+// document from the reference books and write it back. Created by the main window
+// before anything else and alive for the whole run. Each query carries its design
+// statement, key fields, auto-key field and the field definitions of the schema.
+class TOrvexMainData : public TADOMainDataModule {
+    Q_OBJECT
+public:
+    explicit TOrvexMainData(QObject *owner = nullptr);
+    ~TOrvexMainData() override;
+
+    // Components, in declaration order.
+    TADOExtQuery qrBank;
+    TADOExtQuery qrVP;
+    TDataSource dsVP;
+    TADOExtQuery qrTNP;
+    TDataSource dsTNP;
+    TADOExtQuery qrConst;
+    TADOExtQuery qrClient;
+    TDataSource dsClient;
+    TADOExtQuery qrAccount;
+    TDataSource dsAccount;
+    TADOExtQuery qrFullAcc;
+    TADOExtQuery qrFullClient;
+    TADOExtQuery qrTaxStatus;
+    TDataSource dsTaxStatus;
+    TADOExtQuery qrCBC;
+    TDataSource dsCBC;
+    TADOExtQuery qrOKATO;
+    TDataSource dsOKATO;
+    TADOExtQuery qrTaxBase;
+    TDataSource dsTaxBase;
+    TADOExtQuery qrTaxType;
+    TDataSource dsTaxType;
+    TADOExtQuery qrTaxPeriod;
+    TDataSource dsTaxPeriod;
+    TADOExtQuery qrVO;
+    TDataSource dsVO;
+    TADOExtQuery qrPayOrd;
+    TDataSource dsPayOrd;
+    TADOExtQuery qrLastNum;
+    TDataSource dsLastNum;
+    TADOExtQuery qrParticipiant;
+    TDataSource dsParticipiant;
+    TADOExtQuery Query1;    // work query: import target and the client cascade delete
+    TADOExtQuery ADOQuery1; // work query of ClearBlankAccounts
+
+    // Deletes the accounts that have neither a number nor a BIC.
+    void ClearBlankAccounts();
+
+    // Look-ups and event handlers of the queries (orvexlookups.cpp).
+
+private:
+    void setUpQueries();
+};
