@@ -165,6 +165,9 @@ protected:
     // The new-record handling: master link fields, then OnNewRecord. Derived data sets
     // add their own steps; an exception abandons the new record.
     virtual void doNewRecord();
+    // Writes a field of the record being edited as the data set itself does (keys,
+    // link fields, copies): a read-only field is written too.
+    void assignFieldValue(TField &field, const QVariant &value);
 
 private:
     friend class TField;

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "framework/data/dataset.h"
+#include "framework/data/extquery.h"
 
 #include <QObject>
 #include <QPointer>
 #include <functional>
-
-class TADOExtQuery;
 
 // The link between data-aware controls and a data set. Controls listen to its
 // signals and write through it: with autoEdit, changing a field of a browsing record

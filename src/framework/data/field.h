@@ -58,6 +58,7 @@ public:
 
 private:
     friend class TDataSet;
+    friend struct TDataSetData;
     TDataSet *m_dataSet;
     FieldDef m_def;
 };

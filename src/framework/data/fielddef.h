@@ -10,22 +10,24 @@ enum class FieldType { Text, Int16, Int32, Float, Date, Bool, Memo };
 enum class FieldKind { Data, Calculated, Lookup };
 
 struct FieldDef {
-    QString name;           // column name as the statement returns it
+    QString name; // column name as the statement returns it
     FieldType type = FieldType::Text;
-    int size = 0;           // characters, for Text; 0 otherwise
-    QString displayLabel;   // column title in grids and dialogs
-    QString displayFormat;  // e.g. "# ### ### ##0.00" for amounts, empty for the default
-    QString editFormat;     // e.g. "#.##": how a number is shown while it is edited
-    QString editMask;       // in the notation "!99/99/0000;1;_" (0 required, 9 optional digit)
+    int size = 0;          // characters, for Text; 0 otherwise
+    QString displayLabel;  // column title in grids and dialogs
+    QString displayFormat; // e.g. "# ### ### ##0.00" for amounts, empty for the default
+    QString editFormat;    // e.g. "#.##": how a number is shown while it is edited
+    QString editMask;      // in the notation "!99/99/0000;1;_" (0 required, 9 optional digit)
     FieldKind kind = FieldKind::Data;
     bool readOnly = false;
     bool visible = true;
-    // Look-up fields: the key field of this data set, the look-up data set's key
-    // and result fields (the data set itself is bound at run time by name).
-    QString lookupKeyFields;
+    // Look-up fields (the look-up data set is bound at run time by name, see
+    // TDataSet::setLookupSource): the value is lookupResultField of the first record
+    // of lookupDataSet whose lookupKeyFields equal this record's keyFields (several
+    // names separated by ";").
+    QString lookupKeyFields; // fields of the look-up data set
     QString lookupDataSet;
-    QString lookupResultField;
-    QString keyFields;
+    QString lookupResultField; // field of the look-up data set
+    QString keyFields;         // fields of this data set
 };
 
 using FieldDefs = QList<FieldDef>;

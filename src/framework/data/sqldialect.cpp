@@ -3,6 +3,7 @@
 #include "common/errors.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -157,6 +158,11 @@ QString SqlDialect::binaryColumnType() const {
 }
 
 QString SqlDialect::quoteIdentifier(const QString &name) const {
+    // A plain name stays as it is, so that every engine folds its letter case as it
+    // folded it when the table was created.
+    static const QRegularExpression plain(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+    if (plain.match(name).hasMatch())
+        return name;
     QString quoted = name;
     quoted.replace(u'"', "\"\""_L1);
     return u'"' + quoted + u'"';

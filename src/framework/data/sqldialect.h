@@ -40,7 +40,8 @@ public:
     QString columnType(FieldType type, int size) const;
     // Column type for raw bytes (saved grid views), which have no field type.
     QString binaryColumnType() const;
-    // Quoted identifier (table or column name from a definition, never from user text).
+    // A table or column name from a definition (never from user text) as SQL writes
+    // it: plain names as they are, any other in double quotes.
     QString quoteIdentifier(const QString &name) const;
 
     // A field value as it is bound for this engine (dates become day serials in SQLite).

@@ -1,0 +1,490 @@
+#include "framework/data/dataset.h"
+
+#include "common/errors.h"
+#include "framework/data/connection.h"
+#include "framework/data/datasetprivate.h"
+#include "framework/data/datasource.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+FieldDef defaultDefinition(const QSqlField &column) {
+    FieldDef def;
+    def.name = column.name();
+    switch (column.metaType().id()) {
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        def.type = FieldType::Int16;
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        def.type = FieldType::Int32;
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        def.type = FieldType::Float;
+        break;
+    case QMetaType::Bool:
+        def.type = FieldType::Bool;
+        break;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        def.type = FieldType::Date;
+        break;
+    default:
+        def.type = FieldType::Text;
+        def.size = column.length() > 0 ? column.length() : 0;
+        break;
+    }
+    return def;
+}
+
+// Appends a value read from the database; the common types take the short way.
+void appendValue(ColumnStore &store, const SqlDialect &dialect, const QVariant &value) {
+    if (value.isNull()) {
+        store.appendNull();
+        return;
+    }
+    const int id = value.metaType().id();
+    switch (store.type()) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        if (id == QMetaType::QString) {
+            const QString &text = *static_cast<const QString *>(value.constData());
+            store.appendText(text.constData(), text.size());
+            return;
+        }
+        break;
+    case FieldType::Int16:
+    case FieldType::Int32:
+        if (id == QMetaType::LongLong || id == QMetaType::Int) {
+            store.appendInteger(value.toLongLong());
+            return;
+        }
+        break;
+    case FieldType::Float:
+        if (id == QMetaType::Double) {
+            store.appendReal(value.toDouble());
+            return;
+        }
+        break;
+    case FieldType::Date:
+        if (id == QMetaType::Double && dialect.engine() == SqlEngine::SQLite) {
+            store.appendReal(value.toDouble());
+            return;
+        }
+        break;
+    case FieldType::Bool:
+        break;
+    }
+    store.append(dialect.fromDatabase(store.type(), value));
+}
+
+} // namespace
+
+QStringList SplitFieldNames(const QString &names) {
+    QStringList result;
+    for (const QString &part : names.split(u';')) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty())
+            result << name;
+    }
+    return result;
+}
+
+QString FieldListText(const QStringList &names) {
+    return names.join(u';');
+}
+
+TDataSet::TDataSet(QObject *parent) : QObject(parent), d(std::make_unique<TDataSetData>(*this)) {}
+
+TDataSet::~TDataSet() {
+    for (const auto &connection : std::as_const(d->masterConnections))
+        disconnect(connection);
+}
+
+void TDataSet::setConnection(TADOConnection *connection) {
+    close();
+    d->connection = connection;
+}
+
+TADOConnection *TDataSet::connection() const {
+    return d->connection;
+}
+
+void TDataSet::setFieldDefs(const FieldDefs &defs) {
+    close();
+    d->declared = defs;
+    d->adoptFields(defs);
+}
+
+const FieldDefs &TDataSet::fieldDefs() const {
+    return d->declared;
+}
+
+void TDataSet::setLookupSource(const QString &lookupDataSetName, TDataSet *source) {
+    d->lookupSources.insert(lookupDataSetName.toUpper(), source);
+}
+
+void TDataSet::setReadOnly(bool readOnly) {
+    d->readOnly = readOnly;
+}
+
+bool TDataSet::isReadOnly() const {
+    return d->readOnly || d->onView;
+}
+
+QVariantList TDataSet::selectBindValues() const {
+    return {};
+}
+
+QStringList TDataSet::keyFieldNames() const {
+    return {};
+}
+
+QString TDataSet::statementText() const {
+    return selectStatement();
+}
+
+void TDataSet::open() {
+    if (active())
+        return;
+    if (!d->connection)
+        throw DatabaseError(u"Набор данных не связан с базой данных."_s);
+    TADOConnection &connection = *d->connection;
+    QString sql = selectStatement();
+    QVariantList binds = selectBindValues();
+    if (d->master) {
+        // A detail holds the rows of the master's record only.
+        QStringList conditions;
+        for (int i = 0; i < d->linkFields.size(); ++i) {
+            conditions << u"orvex_detail."_s +
+                              connection.dialect().quoteIdentifier(d->linkFields[i]) + u"=?"_s;
+            TDataSet *masterSet = d->master->dataSet();
+            TField *masterField =
+                masterSet ? masterSet->findField(d->masterFields.value(i)) : nullptr;
+            binds << (masterField ? connection.dialect().toDatabase(masterField->dataType(),
+                                                                    masterField->value())
+                                  : QVariant());
+        }
+        sql = u"SELECT * FROM ("_s + sql + u") orvex_detail WHERE "_s + conditions.join(u" AND "_s);
+    }
+    QSqlQuery query = connection.exec(sql, binds);
+    const QSqlRecord record = query.record();
+
+    FieldDefs defs = d->declared;
+    std::vector<int> columnOf;
+    if (defs.isEmpty()) {
+        for (int i = 0; i < record.count(); ++i) {
+            defs << defaultDefinition(record.field(i));
+            columnOf.push_back(i);
+        }
+    } else {
+        for (const FieldDef &def : std::as_const(defs)) {
+            int column = -1;
+            if (def.kind == FieldKind::Data) {
+                column = record.indexOf(def.name);
+                if (column < 0)
+                    throw DatabaseError(
+                        u"В результате запроса нет поля «%1».\n%2"_s.arg(def.name, sql));
+            }
+            columnOf.push_back(column);
+        }
+    }
+    d->adoptFields(defs);
+
+    std::vector<ColumnStore> columns;
+    columns.reserve(d->fields.size());
+    for (const auto &field : d->fields)
+        columns.emplace_back(field->dataType());
+    const SqlDialect &dialect = connection.dialect();
+    int row = 0;
+    while (query.next()) {
+        for (size_t f = 0; f < columns.size(); ++f) {
+            if (columnOf[f] < 0) {
+                columns[f].appendNull();
+                continue;
+            }
+            try {
+                appendValue(columns[f], dialect, query.value(columnOf[f]));
+            } catch (const ConversionError &error) {
+                throw DatabaseError(u"Поле «%1», запись %2: %3"_s.arg(
+                    d->fields[f]->fieldName(), QString::number(row + 1), error.message()));
+            }
+        }
+        ++row;
+    }
+    if (query.lastError().isValid())
+        throw DatabaseError(u"Ошибка базы данных: %1"_s.arg(query.lastError().text()));
+    query = QSqlQuery();
+
+    d->columns = std::move(columns);
+    d->order.resize(size_t(row));
+    for (int i = 0; i < row; ++i)
+        d->order[size_t(i)] = i;
+    const QString table = mainTableName();
+    d->onView = !table.isEmpty() && connection.isView(table);
+    d->writeTable.clear();
+    d->tableColumns.clear();
+    ++d->generation;
+    d->current = row > 0 ? 0 : -1;
+    d->bof = true;
+    d->eof = row == 0;
+    if (d->hasCalculatedFields()) {
+        for (int i = 0; i < row; ++i)
+            d->calculate(i);
+    }
+    d->setState(DataSetState::Browse);
+    d->notifyDataSet();
+    if (AfterOpen)
+        AfterOpen(*this);
+}
+
+void TDataSet::close() {
+    if (!active())
+        return;
+    if (BeforeClose)
+        BeforeClose(*this);
+    d->state = DataSetState::Browse; // drop an unsaved edit without events
+    d->columns.clear();
+    d->order.clear();
+    d->editValues.clear();
+    d->current = -1;
+    d->eof = d->bof = true;
+    ++d->generation;
+    d->setState(DataSetState::Inactive);
+    d->notifyDataSet();
+}
+
+void TDataSet::setActive(bool active) {
+    if (active)
+        open();
+    else
+        close();
+}
+
+bool TDataSet::active() const {
+    return d->state != DataSetState::Inactive;
+}
+
+DataSetState TDataSet::state() const {
+    return d->state;
+}
+
+bool TDataSet::isEditing() const {
+    return d->state == DataSetState::Edit || d->state == DataSetState::Insert;
+}
+
+int TDataSet::fieldCount() const {
+    return int(d->fields.size());
+}
+
+TField *TDataSet::field(int index) const {
+    if (index < 0 || size_t(index) >= d->fields.size())
+        return nullptr;
+    return d->fields[size_t(index)].get();
+}
+
+QList<TField *> TDataSet::fields() const {
+    QList<TField *> result;
+    for (const auto &field : d->fields)
+        result << field.get();
+    return result;
+}
+
+TField *TDataSet::findField(const QString &name) const {
+    const auto it = d->fieldIndex.constFind(name.trimmed().toUpper());
+    return it == d->fieldIndex.constEnd() ? nullptr : d->fields[size_t(*it)].get();
+}
+
+TField &TDataSet::fieldByName(const QString &name) const {
+    TField *field = findField(name);
+    if (!field) {
+        const QString owner =
+            objectName().isEmpty() ? QString() : u" набора «%1»"_s.arg(objectName());
+        throw DatabaseError(u"Поле «%1»%2 не найдено."_s.arg(name, owner));
+    }
+    return *field;
+}
+
+void TDataSet::first() {
+    d->checkActive();
+    PostIfEditing(*this);
+    d->current = d->order.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->order.empty();
+    d->afterScroll();
+}
+
+void TDataSet::last() {
+    d->checkActive();
+    PostIfEditing(*this);
+    d->current = int(d->order.size()) - 1;
+    d->eof = true;
+    d->bof = d->order.empty();
+    d->afterScroll();
+}
+
+void TDataSet::next() {
+    moveBy(1);
+}
+
+void TDataSet::prior() {
+    moveBy(-1);
+}
+
+int TDataSet::moveBy(int distance) {
+    d->checkActive();
+    PostIfEditing(*this);
+    const int count = int(d->order.size());
+    if (count == 0) {
+        d->eof = d->bof = true;
+        return 0;
+    }
+    const int target = std::clamp(d->current + distance, 0, count - 1);
+    const int moved = target - d->current;
+    d->eof = distance > 0 && moved < distance;
+    d->bof = distance < 0 && moved > distance;
+    if (moved != 0) {
+        d->current = target;
+        d->afterScroll();
+    }
+    return moved;
+}
+
+bool TDataSet::eof() const {
+    return d->eof;
+}
+
+bool TDataSet::bof() const {
+    return d->bof;
+}
+
+bool TDataSet::isEmpty() const {
+    return d->order.empty();
+}
+
+int TDataSet::recNo() const {
+    return d->current + 1;
+}
+
+void TDataSet::setRecNo(int recNo) {
+    d->checkActive();
+    PostIfEditing(*this);
+    if (d->order.empty())
+        return;
+    d->current = std::clamp(recNo - 1, 0, int(d->order.size()) - 1);
+    d->eof = d->bof = false;
+    d->afterScroll();
+}
+
+int TDataSet::recordCount() const {
+    return int(d->order.size());
+}
+
+TBookmark TDataSet::bookmark() const {
+    const int row = d->physicalCurrent();
+    if (row < 0)
+        return {};
+    return {d->generation, row};
+}
+
+bool TDataSet::bookmarkValid(const TBookmark &bookmark) const {
+    return bookmark.isValid() && bookmark.generation == d->generation &&
+           std::find(d->order.begin(), d->order.end(), bookmark.row) != d->order.end();
+}
+
+void TDataSet::gotoBookmark(const TBookmark &bookmark) {
+    d->checkActive();
+    PostIfEditing(*this);
+    const auto it = bookmark.generation == d->generation
+                        ? std::find(d->order.begin(), d->order.end(), bookmark.row)
+                        : d->order.end();
+    if (!bookmark.isValid() || it == d->order.end())
+        throw DatabaseError(u"Запись, на которую указывает закладка, не найдена."_s);
+    d->current = int(it - d->order.begin());
+    d->eof = d->bof = false;
+    d->afterScroll();
+}
+
+bool TDataSet::locate(const QString &fieldNames, const QVariantList &values) {
+    d->checkActive();
+    PostIfEditing(*this);
+    const int found = d->findRow(d->resolveFields(fieldNames), values);
+    if (found < 0)
+        return false;
+    d->current = found;
+    d->eof = d->bof = false;
+    d->afterScroll();
+    return true;
+}
+
+bool TDataSet::locate(const QString &fieldName, const QVariant &value) {
+    return locate(fieldName, QVariantList{value});
+}
+
+QVariant TDataSet::lookup(const QString &fieldNames, const QVariantList &values,
+                          const QString &resultField) const {
+    if (!active())
+        return QVariant();
+    const int found = d->findRow(d->resolveFields(fieldNames), values);
+    if (found < 0)
+        return QVariant();
+    return d->storedValue(d->order[size_t(found)], fieldByName(resultField).index());
+}
+
+void TDataSet::disableControls() {
+    if (d->disableCount++ == 0) {
+        d->heldChange = false;
+        d->stateWhenDisabled = d->state;
+    }
+}
+
+void TDataSet::enableControls() {
+    if (d->disableCount == 0 || --d->disableCount > 0)
+        return;
+    if (d->state != d->stateWhenDisabled)
+        emit stateChanged();
+    if (d->heldChange) {
+        d->heldChange = false;
+        emit dataSetChanged();
+    }
+}
+
+bool TDataSet::controlsDisabled() const {
+    return d->disableCount > 0;
+}
+
+QVariant TDataSet::cellValue(int row, int field) const {
+    if (row < 0 || size_t(row) >= d->order.size() || field < 0 || size_t(field) >= d->fields.size())
+        return QVariant();
+    if (row == d->current && isEditing()) {
+        if (d->fields[size_t(field)]->kind() == FieldKind::Lookup)
+            return d->lookupValue(*d->fields[size_t(field)], -1, true);
+        return d->editValues.value(field);
+    }
+    return d->storedValue(d->order[size_t(row)], field);
+}
+
+bool TDataSet::isCellNull(int row, int field) const {
+    const QVariant value = cellValue(row, field);
+    return !value.isValid() || value.isNull();
+}
+
+QString TDataSet::cellText(int row, int field) const {
+    if (field < 0 || size_t(field) >= d->fields.size())
+        return QString();
+    return FormatFieldValue(d->fields[size_t(field)]->def(), cellValue(row, field));
+}
+
+int TDataSet::currentRow() const {
+    return d->current;
+}

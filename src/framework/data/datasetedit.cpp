@@ -1,0 +1,332 @@
+#include "common/errors.h"
+#include "framework/data/connection.h"
+#include "framework/data/datasetprivate.h"
+#include "framework/data/datasource.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString tableMessage(const QString &table, const QString &text) {
+    return u"Ошибка базы данных при записи в таблицу %1: %2"_s.arg(table, text);
+}
+
+} // namespace
+
+void TDataSetData::beginEdit(DataSetState editState) {
+    editValues.clear();
+    const int row = editState == DataSetState::Edit ? physicalCurrent() : -1;
+    for (size_t i = 0; i < fields.size(); ++i)
+        editValues << (row >= 0 && fields[i]->kind() != FieldKind::Lookup ? storedValue(row, int(i))
+                                                                          : QVariant());
+    changed.assign(fields.size(), false);
+    modified = false;
+    setState(editState);
+}
+
+void TDataSetData::endEdit() {
+    editValues.clear();
+    changed.clear();
+    modified = false;
+    setState(DataSetState::Browse);
+}
+
+void TDataSet::insert() {
+    d->checkWritable();
+    PostIfEditing(*this);
+    const int position = d->current < 0 ? 0 : d->current;
+    d->insertReturn = d->current;
+    const int row = d->columns.empty() ? 0 : d->columns.front().rowCount();
+    for (ColumnStore &column : d->columns)
+        column.appendNull();
+    d->order.insert(d->order.begin() + position, row);
+    d->current = position;
+    d->eof = d->bof = false;
+    d->beginEdit(DataSetState::Insert);
+    d->notifyDataSet();
+    try {
+        doNewRecord();
+    } catch (...) {
+        cancel();
+        throw;
+    }
+}
+
+void TDataSet::append() {
+    d->checkWritable();
+    PostIfEditing(*this);
+    d->insertReturn = d->current;
+    const int row = d->columns.empty() ? 0 : d->columns.front().rowCount();
+    for (ColumnStore &column : d->columns)
+        column.appendNull();
+    d->order.push_back(row);
+    d->current = int(d->order.size()) - 1;
+    d->eof = d->bof = false;
+    d->beginEdit(DataSetState::Insert);
+    d->notifyDataSet();
+    try {
+        doNewRecord();
+    } catch (...) {
+        cancel();
+        throw;
+    }
+}
+
+void TDataSet::doNewRecord() {
+    if (d->master && d->master->dataSet()) {
+        TDataSet &master = *d->master->dataSet();
+        for (int i = 0; i < d->linkFields.size(); ++i) {
+            TField *target = findField(d->linkFields[i]);
+            TField *source = master.findField(d->masterFields.value(i));
+            if (target && source)
+                assignFieldValue(*target, source->value());
+        }
+    }
+    if (OnNewRecord)
+        OnNewRecord(*this);
+}
+
+void TDataSet::edit() {
+    if (isEditing())
+        return;
+    d->checkWritable();
+    if (d->order.empty()) {
+        insert();
+        return;
+    }
+    d->beginEdit(DataSetState::Edit);
+}
+
+void TDataSet::post() {
+    if (!isEditing())
+        return;
+    emit updatingRecord();
+    if (BeforePost)
+        BeforePost(*this);
+    const bool inserting = d->state == DataSetState::Insert;
+    const int row = d->physicalCurrent();
+    if (inserting || d->modified) {
+        TADOConnection &connection = *d->connection;
+        const SqlDialect &dialect = connection.dialect();
+        const QString table = mainTableName();
+        if (table.isEmpty())
+            throw DatabaseError(u"Набор данных не связан с таблицей: запись сохранить нельзя."_s);
+        if (d->writeTable != table) {
+            d->tableColumns.clear();
+            for (const QString &column : connection.columns(table))
+                d->tableColumns.insert(column.toUpper(), column);
+            if (d->tableColumns.isEmpty())
+                throw DatabaseError(u"Таблица %1 не найдена в базе данных."_s.arg(table));
+            d->writeTable = table;
+        }
+        // Only data fields that are columns of the table are written, every value bound.
+        QStringList columns;
+        QVariantList values;
+        for (size_t i = 0; i < d->fields.size(); ++i) {
+            const TField &field = *d->fields[i];
+            const auto column = d->tableColumns.constFind(field.fieldName().toUpper());
+            if (!field.isDataField() || column == d->tableColumns.constEnd())
+                continue;
+            const QVariant &value = d->editValues[int(i)];
+            if (inserting ? !value.isValid() : !d->changed[i])
+                continue;
+            columns << dialect.quoteIdentifier(*column);
+            values << dialect.toDatabase(field.dataType(), value);
+        }
+        QString sql;
+        if (inserting) {
+            sql = u"INSERT INTO "_s + dialect.quoteIdentifier(table);
+            if (columns.isEmpty())
+                sql += u" DEFAULT VALUES"_s;
+            else
+                sql += u" ("_s + columns.join(u", "_s) + u") VALUES ("_s +
+                       QStringList(columns.size(), u"?"_s).join(u", "_s) + u')';
+        } else if (!columns.isEmpty()) {
+            QStringList keys = keyFieldNames();
+            if (keys.isEmpty())
+                keys = connection.primaryKey(table);
+            if (keys.isEmpty())
+                throw DatabaseError(
+                    u"У таблицы %1 нет ключевых полей: запись сохранить нельзя."_s.arg(table));
+            QStringList conditions;
+            for (const QString &key : keys) {
+                const TField &field = fieldByName(key);
+                const QVariant original = d->storedValue(row, field.index());
+                const QString column =
+                    dialect.quoteIdentifier(d->tableColumns.value(key.toUpper(), key));
+                if (original.isValid()) {
+                    conditions << column + u"=?"_s;
+                    values << dialect.toDatabase(field.dataType(), original);
+                } else {
+                    conditions << column + u" IS NULL"_s;
+                }
+            }
+            sql = u"UPDATE "_s + dialect.quoteIdentifier(table) + u" SET "_s +
+                  columns.join(u"=?, "_s) + u"=? WHERE "_s + conditions.join(u" AND "_s);
+        }
+        if (!sql.isEmpty()) {
+            QSqlQuery query;
+            try {
+                query = connection.exec(sql, values);
+            } catch (const DatabaseError &error) {
+                throw DatabaseError(tableMessage(table, error.message()));
+            }
+            if (!inserting && query.numRowsAffected() == 0)
+                throw DatabaseError(
+                    u"Запись таблицы %1 не найдена: её изменила или удалила другая программа. "
+                    "Обновите список и повторите изменение."_s.arg(table));
+        }
+    }
+    for (size_t i = 0; i < d->fields.size(); ++i) {
+        if (d->fields[i]->kind() != FieldKind::Lookup)
+            d->columns[i].set(row, d->editValues[int(i)]);
+    }
+    d->endEdit();
+    d->calculate(row);
+    d->notifyRow(d->current);
+    d->notifyCurrent();
+    if (AfterPost)
+        AfterPost(*this);
+}
+
+void TDataSet::cancel() {
+    if (!isEditing())
+        return;
+    if (d->state == DataSetState::Insert) {
+        d->order.erase(d->order.begin() + d->current);
+        const int count = int(d->order.size());
+        d->current = count == 0 ? -1 : std::clamp(d->insertReturn, 0, count - 1);
+        d->eof = d->bof = count == 0;
+        d->endEdit();
+        d->notifyDataSet();
+    } else {
+        d->endEdit();
+        d->notifyCurrent();
+    }
+    if (AfterCancel)
+        AfterCancel(*this);
+}
+
+void TDataSet::deleteRecord() {
+    d->checkWritable();
+    if (d->state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    if (d->order.empty())
+        throw DatabaseError(u"Нет записи для удаления."_s);
+    if (BeforeDelete)
+        BeforeDelete(*this);
+    TADOConnection &connection = *d->connection;
+    const SqlDialect &dialect = connection.dialect();
+    const QString table = mainTableName();
+    if (table.isEmpty())
+        throw DatabaseError(u"Набор данных не связан с таблицей: запись удалить нельзя."_s);
+    QStringList keys = keyFieldNames();
+    if (keys.isEmpty())
+        keys = connection.primaryKey(table);
+    if (keys.isEmpty())
+        throw DatabaseError(
+            u"У таблицы %1 нет ключевых полей: запись удалить нельзя."_s.arg(table));
+    const int row = d->physicalCurrent();
+    QStringList conditions;
+    QVariantList values;
+    for (const QString &key : keys) {
+        const TField &field = fieldByName(key);
+        const QVariant value = d->storedValue(row, field.index());
+        if (value.isValid()) {
+            conditions << dialect.quoteIdentifier(field.fieldName()) + u"=?"_s;
+            values << dialect.toDatabase(field.dataType(), value);
+        } else {
+            conditions << dialect.quoteIdentifier(field.fieldName()) + u" IS NULL"_s;
+        }
+    }
+    try {
+        connection.exec(u"DELETE FROM "_s + dialect.quoteIdentifier(table) + u" WHERE "_s +
+                            conditions.join(u" AND "_s),
+                        values);
+    } catch (const DatabaseError &error) {
+        throw DatabaseError(tableMessage(table, error.message()));
+    }
+    d->order.erase(d->order.begin() + d->current);
+    const int count = int(d->order.size());
+    d->current = count == 0 ? -1 : std::min(d->current, count - 1);
+    d->eof = count == 0;
+    d->bof = count == 0;
+    d->notifyDataSet();
+    if (AfterDelete)
+        AfterDelete(*this);
+}
+
+void TDataSet::assignFieldValue(TField &field, const QVariant &value) {
+    if (!isEditing())
+        throw DatabaseError(
+            u"Набор данных не находится в режиме изменения: поле «%1» изменить нельзя."_s.arg(
+                field.displayLabel()));
+    d->setRecordValue(field.index(), ConvertFieldValue(field.def(), value));
+}
+
+bool TDataSet::modified() const {
+    return d->modified;
+}
+
+void TDataSet::setMasterSource(TDataSource *master, const QString &masterFields,
+                               const QString &linkFields) {
+    close();
+    for (const auto &connection : std::as_const(d->masterConnections))
+        disconnect(connection);
+    d->masterConnections.clear();
+    d->master = master;
+    d->masterFields = SplitFieldNames(masterFields);
+    d->linkFields = SplitFieldNames(linkFields);
+    if (d->linkFields.isEmpty())
+        d->linkFields = d->masterFields;
+    if (!master)
+        return;
+    const auto follow = [this] {
+        if (!active())
+            return;
+        PostIfEditing(*this);
+        close();
+        open();
+    };
+    const auto followField = [this, follow](TField *field) {
+        if (field && d->masterFields.contains(field->fieldName(), Qt::CaseInsensitive))
+            follow();
+    };
+    d->masterConnections << connect(master, &TDataSource::dataChanged, this,
+                                    [follow, followField](TField *field) {
+                                        if (field)
+                                            followField(field);
+                                        else
+                                            follow();
+                                    });
+}
+
+TDataSource *TDataSet::masterSource() const {
+    return d->master;
+}
+
+void EnsureEditing(TDataSet &dataSet) {
+    if (dataSet.isEditing())
+        return;
+    if (dataSet.isEmpty())
+        dataSet.insert();
+    else
+        dataSet.edit();
+}
+
+void PostIfEditing(TDataSet &dataSet) {
+    if (dataSet.isEditing())
+        dataSet.post();
+}
+
+bool IsEditing(const TDataSet &dataSet) {
+    return dataSet.isEditing();
+}
+
+void OpenIfClosed(TDataSet &dataSet) {
+    if (!dataSet.active())
+        dataSet.open();
+}

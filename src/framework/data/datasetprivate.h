@@ -1,0 +1,82 @@
+#pragma once
+
+// Private state of TDataSet, shared by its source files.
+
+#include "framework/data/dataset.h"
+#include "framework/data/rowbuffer.h"
+
+#include <QHash>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+struct TDataSetData {
+    explicit TDataSetData(TDataSet &owner) : q(owner) {}
+
+    TDataSet &q;
+    TADOConnection *connection = nullptr;
+    FieldDefs declared;
+    std::vector<std::unique_ptr<TField>> fields;
+    QHash<QString, int> fieldIndex; // upper-case name → index
+    QHash<QString, QPointer<TDataSet>> lookupSources;
+    bool readOnly = false;
+    bool onView = false; // the main table is a view of the database
+
+    DataSetState state = DataSetState::Inactive;
+    quint64 generation = 1;
+    std::vector<ColumnStore> columns; // one per field (unused for look-up fields)
+    std::vector<int> order;           // record number - 1 → physical row
+    int current = -1;                 // index into order
+    bool eof = true;
+    bool bof = true;
+
+    // The record being edited or inserted.
+    QVariantList editValues;
+    std::vector<bool> changed;
+    bool modified = false;
+    int insertReturn = -1; // current record before an insert, for cancel
+
+    // While OnCalcFields runs: the physical row computed (-1: the edited record).
+    bool calculating = false;
+    int calcRow = -1;
+
+    // Writing: columns of the main table (upper-case), found on first post.
+    QString writeTable;
+    QHash<QString, QString> tableColumns;
+
+    int disableCount = 0;
+    bool heldChange = false;
+    DataSetState stateWhenDisabled = DataSetState::Inactive;
+
+    QPointer<TDataSource> master;
+    QStringList masterFields;
+    QStringList linkFields;
+    QList<QMetaObject::Connection> masterConnections;
+
+    // Helpers (datasetcore.cpp)
+    void rebuildFieldIndex();
+    void adoptFields(const FieldDefs &defs);
+    int physicalCurrent() const;
+    QVariant storedValue(int physicalRow, int field) const;
+    QVariant lookupValue(const TField &field, int physicalRow, bool fromEdit) const;
+    QVariant recordValue(int field) const; // the current record, as TField reads it
+    void setRecordValue(int field, const QVariant &value);
+    void calculate(int physicalRow); // -1: the edited record
+    bool hasCalculatedFields() const;
+    int findRow(const QList<int> &fieldIndexes, const QVariantList &values) const;
+    QList<int> resolveFields(const QString &names) const;
+
+    void checkActive() const;
+    void checkWritable() const;
+    void setState(DataSetState newState);
+    void notifyDataSet();
+    void notifyCurrent();
+    void notifyField(TField *field);
+    void notifyRow(int row);
+    void afterScroll();
+    void beginEdit(DataSetState editState);
+    void endEdit();
+};
+
+QString FieldListText(const QStringList &names);
+QStringList SplitFieldNames(const QString &names);

@@ -1,0 +1,162 @@
+#include "framework/data/extquery.h"
+
+#include "common/errors.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Capitals of the Latin letters a to z only; every other character keeps its case.
+QString latinUpper(const QString &text) {
+    QString result = text;
+    for (QChar &c : result) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    }
+    return result;
+}
+
+// The condition without its leading "WHERE ", at most 255 characters of it.
+void stripWhereKeyword(QString &condition) {
+    if (condition.startsWith("WHERE "_L1))
+        condition = condition.mid(6, 255);
+}
+
+} // namespace
+
+void TADOExtQuery::setSQL(const QStringList &lines) {
+    close();
+    m_sql = lines;
+}
+
+QString TADOExtQuery::statementText() const {
+    return m_sql.join(u'\n');
+}
+
+QString TADOExtQuery::selectStatement() const {
+    return statementText();
+}
+
+QString TADOExtQuery::mainTableName() const {
+    if (!m_extMainTable.trimmed().isEmpty())
+        return m_extMainTable.trimmed();
+    for (const QString &line : m_sql) {
+        const QString upper = latinUpper(line);
+        const qsizetype at = upper.indexOf("FROM "_L1);
+        if (at < 0)
+            continue;
+        const QString rest = line.mid(at + 5).trimmed();
+        qsizetype end = 0;
+        while (end < rest.size() && (rest[end].isLetterOrNumber() || rest[end] == u'_'))
+            ++end;
+        return rest.left(end);
+    }
+    return QString();
+}
+
+QStringList TADOExtQuery::keyFieldNames() const {
+    QStringList names;
+    for (const QString &name : m_extKeyFields.split(u';')) {
+        if (findField(name.trimmed()))
+            names << name.trimmed();
+    }
+    return names;
+}
+
+void TADOExtQuery::ParseSQL() {
+    m_selectPart.clear();
+    m_fromPart.clear();
+    m_wherePart.clear();
+    m_orderPart.clear();
+    for (const QString &line : std::as_const(m_sql)) {
+        const QString upper = latinUpper(line);
+        if (upper.contains("SELECT "_L1))
+            m_selectPart = upper;
+        if (upper.contains("FROM "_L1))
+            m_fromPart = upper;
+        if (upper.contains("WHERE "_L1))
+            m_wherePart = upper;
+        if (upper.contains("ORDER BY "_L1))
+            m_orderPart = upper;
+    }
+}
+
+void TADOExtQuery::BuildSQL() {
+    setSQL({});
+    if (OnBuildSQL)
+        OnBuildSQL(*this);
+    stripWhereKeyword(m_extWhere);
+    stripWhereKeyword(m_wherePart);
+    QString condition;
+    if (!m_extWhere.isEmpty() && !m_wherePart.isEmpty())
+        condition = u"WHERE ("_s + m_extWhere + u") and ("_s + m_wherePart + u')';
+    else if (!m_extWhere.isEmpty())
+        condition = u"WHERE "_s + m_extWhere;
+    else if (!m_wherePart.isEmpty())
+        condition = u"WHERE "_s + m_wherePart;
+    QStringList lines;
+    for (const QString &line : {m_selectPart, m_fromPart, condition, m_orderPart}) {
+        if (!line.isEmpty())
+            lines << line;
+    }
+    m_sql = lines;
+}
+
+void TADOExtQuery::SaveKeyValues(const TDataSet &source) {
+    m_keyCount = 0;
+    m_keyFieldList.clear();
+    m_keyValues.clear();
+    if (m_extKeyFields.isEmpty() || !active())
+        return;
+    QStringList names;
+    for (const QString &name : m_extKeyFields.split(u';'))
+        names << name.trimmed();
+    const auto usable = std::count_if(names.begin(), names.end(),
+                                      [this](const QString &name) { return findField(name); });
+    if (usable == 0)
+        return;
+    QStringList remembered;
+    for (const QString &name : std::as_const(names)) {
+        const TField *field = source.findField(name);
+        if (!field)
+            continue;
+        ++m_keyCount;
+        remembered << name;
+        m_keyValues << field->value();
+    }
+    m_keyFieldList = remembered.join(u';');
+}
+
+bool TADOExtQuery::LocateKeyValues() {
+    if (m_keyCount == 0)
+        return false;
+    return locate(m_keyFieldList, m_keyValues);
+}
+
+bool TADOExtQuery::Requery() {
+    SaveKeyValues(*this);
+    close();
+    open();
+    return LocateKeyValues();
+}
+
+void TADOExtQuery::AppendCopy() {
+    PostIfEditing(*this);
+    QVariantList values;
+    for (const TField *field : fields())
+        values << field->value();
+    append();
+    const QString autoKey = ExtAutoKeyField().toUpper();
+    const QList<TField *> all = fields();
+    for (int i = 0; i < all.size(); ++i) {
+        TField &field = *all[i];
+        if (field.fieldName().toUpper() != autoKey) {
+            // Calculated and look-up fields follow from the copied data fields.
+            if (field.isDataField())
+                assignFieldValue(field, values[i]);
+        } else {
+            AssignAutoKey();
+        }
+    }
+    PostIfEditing(*this);
+}

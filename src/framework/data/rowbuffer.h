@@ -1,0 +1,57 @@
+#pragma once
+
+#include "framework/data/fielddef.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+// The rows of one column, stored compactly: texts in UTF-16 chunks with a position
+// and a length per row (a changed text is appended and the row pointed at it),
+// numbers and flags in typed arrays (dates as day serial numbers), and a null bitmap.
+class ColumnStore {
+public:
+    explicit ColumnStore(FieldType type = FieldType::Text);
+
+    FieldType type() const { return m_type; }
+    int rowCount() const { return m_rows; }
+    void reserve(int rows, qsizetype charsPerRow);
+
+    void appendNull();
+    // value must already be of the column's type (see ConvertFieldValue).
+    void append(const QVariant &value);
+    void appendText(const QChar *text, qsizetype length);
+    void appendInteger(qint64 value);
+    void appendReal(double value);
+    void set(int row, const QVariant &value);
+
+    bool isNull(int row) const;
+    QVariant value(int row) const;
+    // Exact comparison with a value of the column's type; an invalid target matches null.
+    bool equals(int row, const QVariant &target) const;
+    // Approximate bytes held (for the benchmark's report).
+    qsizetype memoryUsage() const;
+
+private:
+    enum class Storage { Text, Integer, Real };
+    void setNull(int row, bool null);
+    void grow();
+    quint32 storeText(const char16_t *text, qsizetype length);
+    const char16_t *textAt(int row) const;
+
+    FieldType m_type;
+    Storage m_storage;
+    int m_rows = 0;
+    std::vector<quint64> m_nulls;
+    // Texts live in chunks that never move; a position is chunk << 20 | offset.
+    std::vector<std::unique_ptr<char16_t[]>> m_chunks;
+    qsizetype m_currentChunk = -1; // the chunk short texts go into
+    qsizetype m_currentSize = 128; // its size in characters
+    qsizetype m_chunkUsed = 0;
+    qsizetype m_charCapacity = 0;
+    std::vector<quint32> m_start;
+    std::vector<quint32> m_length;
+    std::vector<qint64> m_integers;
+    std::vector<double> m_reals;
+};
