@@ -128,6 +128,8 @@ void CreateDatabaseFile(const QString &path, const DatabaseFill &fill) {
 void OpenSettingsDatabase(TADOConnection &connection, const Workplace &workplace) {
     connection.close();
     const QString path = workplace.settingsPath();
+    // A folder named for the run may be new: a fresh workplace starts from nothing.
+    QDir().mkpath(workplace.folder());
     if (!QFileInfo::exists(path))
         CreateDatabaseFile(path, [](TADOConnection &created) {
             for (const QString &statement : SettingsSchema().createStatements(created.dialect()))

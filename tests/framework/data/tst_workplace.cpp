@@ -78,7 +78,8 @@ void TestWorkplace::defaultFolderIsTheWritableProgramFolder() {
 
 void TestWorkplace::missingSettingsFileIsCreatedWithBothTables() {
     QTemporaryDir dir;
-    const Workplace workplace(dir.path());
+    // A folder named for the run that does not exist yet.
+    const Workplace workplace(dir.filePath(u"new/workplace"_s));
     TADOConnection connection;
     OpenSettingsDatabase(connection, workplace);
     QVERIFY(QFileInfo::exists(workplace.settingsPath()));
@@ -104,7 +105,8 @@ void TestWorkplace::missingSettingsFileIsCreatedWithBothTables() {
     QSqlQuery query = connection.exec(u"SELECT GRIDDATA FROM Grids"_s);
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toByteArray(), blob);
-    QCOMPARE(filesIn(dir.path()), QStringList{QFileInfo(workplace.settingsPath()).fileName()});
+    QCOMPARE(filesIn(workplace.folder()),
+             QStringList{QFileInfo(workplace.settingsPath()).fileName()});
 }
 
 void TestWorkplace::existingSettingsFileOpensUnchanged() {
