@@ -1,0 +1,128 @@
+#include "common/errors.h"
+#include "datafixture.h"
+#include "framework/data/recordkeys.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Child mode: draws count keys from the file and prints one per line.
+int drawKeysInChild(const QString &path, int count) {
+    TADOConnection connection;
+    ConnectionSettings settings = SqliteSettings(path);
+    settings.createIfMissing = false;
+    settings.pageTimeoutSeconds = 30;
+    connection.open(settings);
+    QTextStream out(stdout);
+    for (int i = 0; i < count; ++i)
+        out << DrawKey(connection, u"CLIENT_ID"_s) << '\n';
+    return 0;
+}
+
+} // namespace
+
+class TstRecordKeys : public QObject {
+    Q_OBJECT
+private slots:
+    void firstKeyIsOneAndCreatesTheRow();
+    void keysBelongToTheColumnName();
+    void nonIntegerValueFailsAndLeavesLastKey_data();
+    void nonIntegerValueFailsAndLeavesLastKey();
+    void missingTableFails();
+    void twoProcessesNeverDrawTheSameKey();
+};
+
+void TstRecordKeys::firstKeyIsOneAndCreatesTheRow() {
+    TestDatabase db;
+    db.createCommonTables();
+    QCOMPARE(DrawKey(db.connection(), u"CLIENT_ID"_s), 1);
+    QCOMPARE(db.scalar(u"SELECT KEYVALUE FROM LastKey WHERE KEYNAME='CLIENT_ID'"_s), u"1"_s);
+    QCOMPARE(DrawKey(db.connection(), u"CLIENT_ID"_s), 2);
+    QCOMPARE(db.scalar(u"SELECT count(*) FROM LastKey"_s), u"1"_s);
+}
+
+void TstRecordKeys::keysBelongToTheColumnName() {
+    TestDatabase db;
+    db.createCommonTables();
+    db.exec(u"INSERT INTO LastKey VALUES ('ACCOUNT_ID', '41')"_s);
+    QCOMPARE(DrawKey(db.connection(), u"ACCOUNT_ID"_s), 42);
+    QCOMPARE(DrawKey(db.connection(), u"CLIENT_ID"_s), 1);
+    QCOMPARE(DrawKey(db.connection(), u"ACCOUNT_ID"_s), 43);
+}
+
+void TstRecordKeys::nonIntegerValueFailsAndLeavesLastKey_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("letters") << u"abc"_s;
+    QTest::newRow("fraction") << u"12.5"_s;
+    QTest::newRow("empty") << u""_s;
+}
+
+void TstRecordKeys::nonIntegerValueFailsAndLeavesLastKey() {
+    QFETCH(QString, stored);
+    TestDatabase db;
+    db.createCommonTables();
+    db.connection().exec(u"INSERT INTO LastKey VALUES ('VP_ID', ?)"_s, {stored});
+    try {
+        DrawKey(db.connection(), u"VP_ID"_s);
+        QFAIL("no error");
+    } catch (const ConversionError &error) {
+        QVERIFY2(error.message().contains(u"«"_s + stored + u"»"_s), qPrintable(error.message()));
+    }
+    QCOMPARE(db.scalar(u"SELECT KEYVALUE FROM LastKey WHERE KEYNAME='VP_ID'"_s), stored);
+    QVERIFY(!db.connection().inTransaction());
+}
+
+void TstRecordKeys::missingTableFails() {
+    TestDatabase db;
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, DrawKey(db.connection(), u"CLIENT_ID"_s));
+    QVERIFY(!db.connection().inTransaction());
+}
+
+void TstRecordKeys::twoProcessesNeverDrawTheSameKey() {
+    TestDatabase db;
+    db.createCommonTables();
+    constexpr int perProcess = 150;
+    QProcess first;
+    QProcess second;
+    const QStringList arguments{u"--draw-keys"_s, db.path(), QString::number(perProcess)};
+    first.start(QCoreApplication::applicationFilePath(), arguments);
+    second.start(QCoreApplication::applicationFilePath(), arguments);
+    QVERIFY(first.waitForFinished(120000));
+    QVERIFY(second.waitForFinished(120000));
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(second.exitCode(), 0);
+    QSet<int> keys;
+    for (QProcess *process : {&first, &second}) {
+        const QStringList lines =
+            QString::fromUtf8(process->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), perProcess);
+        for (const QString &line : lines)
+            keys.insert(line.toInt());
+    }
+    QCOMPARE(keys.size(), 2 * perProcess);
+    QCOMPARE(db.scalar(u"SELECT KEYVALUE FROM LastKey WHERE KEYNAME='CLIENT_ID'"_s),
+             QString::number(2 * perProcess));
+}
+
+int main(int argc, char **argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--draw-keys") == 0) {
+        QCoreApplication app(argc, argv);
+        try {
+            return drawKeysInChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+        } catch (const OrvexError &error) {
+            QTextStream(stderr) << error.message() << '\n';
+            return 1;
+        }
+    }
+    QCoreApplication app(argc, argv);
+    TstRecordKeys test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_recordkeys.moc"
