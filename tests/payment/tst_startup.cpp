@@ -1,0 +1,299 @@
+#include "common/errors.h"
+#include "framework/data/connection.h"
+#include "framework/data/paramstore.h"
+#include "framework/data/workplace.h"
+#include "payment/orvexmaindata.h"
+#include "payment/schema.h"
+#include "payment/startup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList connectingStatus = {u"Соединение с базой данных"_s};
+const QStringList referenceStatuses = {
+    u"Открытие таблицы констант"_s,
+    u"Открытие справочника ОКАТО"_s,
+    u"Открытие справочника бюджетной классификации"_s,
+    u"Открытие справочника статусов налогового агента"_s,
+    u"Открытие справочника оснований налогового платежа"_s,
+    u"Открытие справочника типов налогового платежа"_s,
+    u"Открытие справочника налоговых периодов"_s,
+    u"Открытие справочника типов населенных пунктов"_s,
+    u"Открытие справочника очередностей платежа"_s,
+    u"Открытие справочника участников платежей"_s,
+    u"Открытие справочника видов операций"_s,
+    u"Открытие справочника банков"_s,
+};
+const QStringList finishStatuses = {u"Завершение загрузки"_s, u"Загрузка завершена"_s};
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString &folder) {
+    return QDir(folder).entryList(QDir::Files);
+}
+
+// Runs a statement on a data file outside the program, as another tool would.
+void execOn(const QString &path, const QString &sql) {
+    TADOConnection connection;
+    ConnectionSettings settings;
+    settings.databasePath = path;
+    connection.open(settings);
+    connection.exec(sql);
+}
+
+int countOn(const QString &path, const QString &sql) {
+    TADOConnection connection;
+    ConnectionSettings settings;
+    settings.databasePath = path;
+    connection.open(settings);
+    QSqlQuery query = connection.exec(sql);
+    return query.next() ? query.value(0).toInt() : -1;
+}
+
+// Writes the data path parameter into the settings file of the workplace.
+void setDataPath(const Workplace &workplace, const QString &path) {
+    TADOConnection settings;
+    OpenSettingsDatabase(settings, workplace);
+    ParamStore(settings).SaveParam(DataPathParam(), path);
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void freshWorkplaceOpensFromNothing();
+    void existingWorkplaceOpensUnchanged();
+    void missingSettingsFileBesideExistingData();
+    void blankAccountsAreClearedLast();
+    void dataPathFailures_data();
+    void dataPathFailures();
+    void failingReferenceQueryStopsTheSequence();
+    void queriesCarryTheirDesign();
+    void stepsRunOneByOne();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    QStringList statuses;
+    StartupStatus record = [this](const QString &text) {
+        statuses.append(text);
+    };
+};
+
+void TestStartup::init() {
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    statuses.clear();
+}
+
+void TestStartup::freshWorkplaceOpensFromNothing() {
+    OrvexWorkplace opened = OpenOrvexWorkplace(dir->path(), record);
+    QCOMPARE(statuses, connectingStatus + referenceStatuses + finishStatuses);
+
+    const Workplace &workplace = *opened.workplace;
+    QStringList expected = {QFileInfo(workplace.settingsPath()).fileName(), u"Orvex.dat"_s};
+    expected.sort();
+    QCOMPARE(filesIn(dir->path()), expected);
+    TOrvexMainData &data = *opened.data;
+    QCOMPARE(data.DatabasePath(), workplace.filePath(u"Orvex.dat"_s));
+    QVERIFY(data.qrConst.active());
+    QCOMPARE(data.qrConst.recordCount(), 1);
+    QCOMPARE(data.qrConst.fieldByName(u"CONST_ID"_s).asInteger(), 1);
+    QCOMPARE(data.qrConst.fieldByName(u"BANKPLACEDEVIDER"_s).asString(), u", "_s);
+    QVERIFY(data.qrTaxPeriod.locate(u"CODE"_s, u"МС"_s));
+    QCOMPARE(data.qrTaxPeriod.fieldByName(u"MASK"_s).asString(), u"МС.00.0000;1;_"_s);
+    QCOMPARE(data.qrTNP.recordCount(), 7);
+    QCOMPARE(data.qrVO.fieldByName(u"CODE"_s).displayLabel(), u"Код"_s);
+    QVERIFY(data.qrBank.active());
+    QCOMPARE(data.qrBank.recordCount(), 0);
+    // Opened later by their first user.
+    for (TADOExtQuery *later : {&data.qrVP, &data.qrClient, &data.qrAccount, &data.qrFullAcc,
+                                &data.qrFullClient, &data.qrLastNum})
+        QVERIFY2(!later->active(), qPrintable(later->objectName()));
+    // Nothing about the path was written: the default stays a default.
+    QVERIFY(!opened.params->find(DataPathParam()).found);
+}
+
+void TestStartup::existingWorkplaceOpensUnchanged() {
+    QString settingsPath, dataPath;
+    {
+        OrvexWorkplace opened = OpenOrvexWorkplace(dir->path());
+        opened.params->SaveParam(u"PercentNDS"_s, u"22"_s);
+        settingsPath = opened.workplace->settingsPath();
+        dataPath = opened.data->DatabasePath();
+    }
+    execOn(dataPath,
+           u"INSERT INTO CLIENT (CLIENT_ID, NAME, INN) VALUES (5, 'Клиент', '7707083893')"_s);
+    const QByteArray settingsBefore = readAll(settingsPath);
+    const QByteArray dataBefore = readAll(dataPath);
+    {
+        OrvexWorkplace opened = OpenOrvexWorkplace(dir->path(), record);
+        QCOMPARE(statuses, connectingStatus + referenceStatuses + finishStatuses);
+        QCOMPARE(opened.params->LoadStrParam(u"PercentNDS"_s, u"20"_s), u"22"_s);
+        OpenIfClosed(opened.data->qrClient);
+        QCOMPARE(opened.data->qrClient.recordCount(), 1);
+    }
+    QCOMPARE(readAll(settingsPath), settingsBefore);
+    QCOMPARE(readAll(dataPath), dataBefore);
+}
+
+void TestStartup::missingSettingsFileBesideExistingData() {
+    const Workplace workplace(dir->path());
+    CreateDatabaseFile(workplace.filePath(u"Orvex.dat"_s), &CreateOrvexDatabase);
+    execOn(workplace.filePath(u"Orvex.dat"_s),
+           u"UPDATE CONST SET NDS0 = 'Без налога (НДС)' WHERE CONST_ID = 1"_s);
+    const QByteArray dataBefore = readAll(workplace.filePath(u"Orvex.dat"_s));
+    {
+        OrvexWorkplace opened = OpenOrvexWorkplace(dir->path());
+        QVERIFY(QFileInfo::exists(workplace.settingsPath()));
+        QCOMPARE(opened.data->qrConst.fieldByName(u"NDS0"_s).asString(), u"Без налога (НДС)"_s);
+    }
+    QCOMPARE(readAll(workplace.filePath(u"Orvex.dat"_s)), dataBefore);
+}
+
+void TestStartup::blankAccountsAreClearedLast() {
+    const Workplace workplace(dir->path());
+    const QString path = workplace.filePath(u"Orvex.dat"_s);
+    CreateDatabaseFile(path, &CreateOrvexDatabase);
+    execOn(path, u"INSERT INTO ACCOUNT (ACCOUNT_ID, CLIENT_ID, ACCOUNT, BIC) VALUES "
+                 "(1, 1, NULL, NULL), (2, 1, '40702810938120061991', NULL), "
+                 "(3, 1, NULL, '044525225'), (4, 2, NULL, NULL)"_s);
+    OrvexWorkplace opened = OpenOrvexWorkplace(dir->path());
+    QSqlQuery query =
+        opened.data->Connection().exec(u"SELECT ACCOUNT_ID FROM ACCOUNT ORDER BY 1"_s);
+    QList<int> left;
+    while (query.next())
+        left.append(query.value(0).toInt());
+    QCOMPARE(left, (QList<int>{2, 3}));
+}
+
+void TestStartup::dataPathFailures_data() {
+    QTest::addColumn<QString>("storedPath"); // relative to the folder; "<empty>" for ""
+    QTest::addColumn<QByteArray>("content"); // written at that path first unless empty
+    QTest::addColumn<QString>("named");
+    QTest::newRow("stored empty path wins and fails")
+        << u"<empty>"_s << QByteArray() << u"не задан"_s;
+    QTest::newRow("missing file elsewhere is not created")
+        << u"elsewhere/Data.dat"_s << QByteArray() << u"Data.dat"_s;
+    QTest::newRow("file that is not a database")
+        << u"Orvex.dat"_s << QByteArray("Платежи за декабрь\n") << u"Orvex.dat"_s;
+}
+
+void TestStartup::dataPathFailures() {
+    QFETCH(QString, storedPath);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, named);
+    const Workplace workplace(dir->path());
+    QDir(dir->path()).mkpath(u"elsewhere"_s);
+    const QString path = storedPath == u"<empty>"_s ? QString() : workplace.filePath(storedPath);
+    setDataPath(workplace, path);
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QStringList before = filesIn(dir->path()) + filesIn(dir->filePath(u"elsewhere"_s));
+    try {
+        OpenOrvexWorkplace(dir->path(), record);
+        QFAIL("opened");
+    } catch (const DatabaseError &error) {
+        QVERIFY2(error.message().contains(named), qPrintable(error.message()));
+    }
+    // The status window keeps the connection text; nothing after it ran.
+    QCOMPARE(statuses, connectingStatus);
+    QCOMPARE(filesIn(dir->path()) + filesIn(dir->filePath(u"elsewhere"_s)), before);
+    if (!content.isEmpty())
+        QCOMPARE(readAll(path), content);
+}
+
+void TestStartup::failingReferenceQueryStopsTheSequence() {
+    const Workplace workplace(dir->path());
+    const QString path = workplace.filePath(u"Orvex.dat"_s);
+    CreateDatabaseFile(path, &CreateOrvexDatabase);
+    execOn(path, u"DROP TABLE TAXBASE"_s);
+    execOn(path, u"INSERT INTO ACCOUNT (ACCOUNT_ID) VALUES (1)"_s);
+
+    TADOConnection settings;
+    OpenSettingsDatabase(settings, workplace);
+    ParamStore params(settings);
+    TOrvexMainData data;
+    OpenOrvexDataDatabase(data, ReadDataPath(params, workplace), workplace, record);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, OpenReferenceQueries(data, record));
+    QCOMPARE(statuses, connectingStatus + referenceStatuses.mid(0, 5));
+    QVERIFY(data.qrTaxStatus.active());
+    QVERIFY(!data.qrTaxBase.active());
+    for (TADOExtQuery *skipped : {&data.qrTaxType, &data.qrTaxPeriod, &data.qrTNP, &data.qrPayOrd,
+                                  &data.qrParticipiant, &data.qrVO, &data.qrBank})
+        QVERIFY2(!skipped->active(), qPrintable(skipped->objectName()));
+    // The blank account survives: the clean-up comes after the reference lists.
+    data.Connection().close();
+    QCOMPARE(countOn(path, u"SELECT COUNT(*) FROM ACCOUNT"_s), 1);
+}
+
+void TestStartup::queriesCarryTheirDesign() {
+    OrvexWorkplace opened = OpenOrvexWorkplace(dir->path());
+    TOrvexMainData &data = *opened.data;
+    QCOMPARE(data.objectName(), u"OrvexMainData"_s);
+    QCOMPARE(data.qrFullClient.SQL(), (QStringList{u"SELECT *"_s, u"FROM FULLCLIENT"_s}));
+    QCOMPARE(data.qrFullClient.ExtKeyFields(), u"ACCOUNT_ID;CLIENT_ID"_s);
+    QCOMPARE(data.qrFullClient.ExtAutoKeyField(), u"ACCOUNT_ID"_s);
+    QVERIFY(data.qrFullClient.isReadOnly());
+    QCOMPARE(data.qrClient.ExtAutoKeyField(), u"CLIENT_ID"_s);
+    QCOMPARE(data.qrTaxType.SQL(), (QStringList{u"SELECT *"_s, u"FROM TAXPAYMENT"_s}));
+    QCOMPARE(data.qrLastNum.SQL(),
+             (QStringList{u"SELECT MAX(ND)+1 as LASTNUM"_s, u"FROM RKCDOF"_s}));
+    QVERIFY(data.qrBank.fieldDefs().isEmpty());
+    QVERIFY(data.qrAccount.fieldDefs().isEmpty());
+    QCOMPARE(data.dsTaxPeriod.dataSet(), &data.qrTaxPeriod);
+    QCOMPARE(data.dsVO.objectName(), u"dsVO"_s);
+
+    // The account views compute the bank text and look up the settlement type.
+    data.Connection().exec(u"INSERT INTO BNKSEEK (VKEY, NEWNUM, NAMEP, KSNP, TNP, NNP) VALUES "
+                           "('1', '044525225', 'ПАО СБЕРБАНК', '30101810400000000225', '1', "
+                           "'МОСКВА')"_s);
+    data.Connection().exec(u"INSERT INTO CLIENT (CLIENT_ID, NAME, INN) VALUES (1, 'А', '1'), "
+                           "(2, 'Б', '2')"_s);
+    data.Connection().exec(u"INSERT INTO ACCOUNT (ACCOUNT_ID, CLIENT_ID, ACCOUNT, BIC) VALUES "
+                           "(1, 1, '40702810938120061991', '044525225')"_s);
+    OpenIfClosed(data.qrFullClient);
+    QCOMPARE(data.qrFullClient.recordCount(), 2);
+    QVERIFY(data.qrFullClient.locate(u"CLIENT_ID"_s, 1));
+    QCOMPARE(data.qrFullClient.fieldByName(u"NP"_s).asString(), u"г."_s);
+    QCOMPARE(data.qrFullClient.fieldByName(u"NAME"_s).displayLabel(), u"Наименование"_s);
+    QVERIFY_THROWS_EXCEPTION(OrvexError, data.qrFullClient.edit());
+}
+
+void TestStartup::stepsRunOneByOne() {
+    // As the main window runs them: each step on its own, the help file set in between.
+    const Workplace workplace(dir->path());
+    TADOConnection settings;
+    OpenSettingsDatabase(settings, workplace);
+    ParamStore params(settings);
+    TOrvexMainData data;
+    OpenOrvexDataDatabase(data, ReadDataPath(params, workplace), workplace, record);
+    data.qrCBC.open(); // already open: stays as it is
+    OpenReferenceQueries(data, record);
+    bool helpSet = false;
+    FinishLoading(data, record, [&] {
+        helpSet = true;
+        QCOMPARE(statuses.last(), u"Завершение загрузки"_s);
+    });
+    QVERIFY(helpSet);
+    QCOMPARE(statuses, connectingStatus + referenceStatuses + finishStatuses);
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
