@@ -11,6 +11,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <optional>
 #include <shapefil.h>
 
@@ -59,6 +60,18 @@ constexpr std::array<char16_t, 128> kWindows1251 = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 // clang-format on
+
+// All 256 bytes, so that decoding is one look-up a byte without a branch.
+constexpr std::array<char16_t, 256> fullTable(const std::array<char16_t, 128> &upper) {
+    std::array<char16_t, 256> table{};
+    for (int byte = 0; byte < 128; ++byte) {
+        table[byte] = char16_t(byte);
+        table[byte + 128] = upper[byte];
+    }
+    return table;
+}
+constexpr auto kFullIbm866 = fullTable(kIbm866);
+constexpr auto kFullWindows1251 = fullTable(kWindows1251);
 
 constexpr int kFileHeaderSize = 32;
 constexpr int kFieldDescriptorSize = 32;
@@ -219,24 +232,113 @@ Header readHeader(const QString &path) {
     return header;
 }
 
-// shapelib reports through this hook as well as through its return values; the
-// return values are what the reader acts on, and the hook keeps stderr clean.
-void quietShapelibError(const char *) {}
+// shapelib reads through these hooks from a memory map of the file: a record costs a
+// copy, not a seek and a read. Only reading is offered.
+struct MappedFile {
+    QFile file;
+    const uchar *data = nullptr;
+    qint64 size = 0;
+    qint64 position = 0;
+};
+
+MappedFile *mapped(SAFile handle) {
+    return reinterpret_cast<MappedFile *>(handle);
+}
 
 // shapelib opens "<base>.dbf" or "<base>.DBF" only, while the distribution files also
 // come as "BNKSEEK.Dbf": the open hook hands it the table being opened under any
 // letter case of that name. Set only while DBFOpenLL runs on this thread.
 thread_local const QByteArray *t_openingTable = nullptr;
-thread_local decltype(SAHooks::FOpen) t_defaultOpen = nullptr;
 
-SAFile openTableAnyCase(const char *name, const char *access) {
-    if (t_openingTable && qstricmp(name, t_openingTable->constData()) == 0)
-        return t_defaultOpen(t_openingTable->constData(), access);
-    return t_defaultOpen(name, access);
+SAFile mappedOpen(const char *name, const char *access) {
+    if (std::strpbrk(access, "wa+"))
+        return nullptr;
+    const bool table = t_openingTable && qstricmp(name, t_openingTable->constData()) == 0;
+    auto file = std::make_unique<MappedFile>();
+    file->file.setFileName(QFile::decodeName(table ? t_openingTable->constData() : name));
+    if (!file->file.open(QIODevice::ReadOnly))
+        return nullptr;
+    file->size = file->file.size();
+    if (file->size > 0) {
+        file->data = file->file.map(0, file->size);
+        if (!file->data)
+            return nullptr;
+    }
+    return reinterpret_cast<SAFile>(file.release());
 }
 
+SAOffset mappedRead(void *buffer, SAOffset size, SAOffset count, SAFile handle) {
+    MappedFile *file = mapped(handle);
+    if (size == 0 || file->position >= file->size)
+        return 0;
+    const auto left = static_cast<SAOffset>(file->size - file->position);
+    const SAOffset items = std::min(count, left / size);
+    std::memcpy(buffer, file->data + file->position, items * size);
+    file->position += static_cast<qint64>(items * size);
+    return items;
+}
+
+SAOffset mappedWrite(void *, SAOffset, SAOffset, SAFile) {
+    return 0;
+}
+
+SAOffset mappedSeek(SAFile handle, SAOffset offset, int whence) {
+    MappedFile *file = mapped(handle);
+    const qint64 base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->size : 0;
+    const qint64 target = base + static_cast<qint64>(offset);
+    if (target < 0)
+        return static_cast<SAOffset>(-1);
+    file->position = target;
+    return 0;
+}
+
+SAOffset mappedTell(SAFile handle) {
+    return static_cast<SAOffset>(mapped(handle)->position);
+}
+int mappedFlush(SAFile) {
+    return 0;
+}
+
+int mappedClose(SAFile handle) {
+    delete mapped(handle);
+    return 0;
+}
+
+int noRemove(const char *) {
+    return -1;
+}
+
+// shapelib reports through this hook as well as through its return values; the
+// return values are what the reader acts on, and the hook keeps stderr clean.
+void quietShapelibError(const char *) {}
+
+SAHooks readOnlyHooks() {
+    SAHooks hooks;
+    SASetupDefaultHooks(&hooks);
+    hooks.FOpen = mappedOpen;
+    hooks.FRead = mappedRead;
+    hooks.FWrite = mappedWrite;
+    hooks.FSeek = mappedSeek;
+    hooks.FTell = mappedTell;
+    hooks.FFlush = mappedFlush;
+    hooks.FClose = mappedClose;
+    hooks.Remove = noRemove;
+    hooks.Error = quietShapelibError;
+    return hooks;
+}
+
+// Blanks and NULs end a character field; the scan goes eight bytes at a time because
+// most of a wide name field is padding.
 QByteArrayView trimmedRight(QByteArrayView text) {
     qsizetype size = text.size();
+    constexpr quint64 kBlanks = 0x2020202020202020ULL;
+    while (size >= 8) {
+        quint64 word;
+        std::memcpy(&word, text.data() + size - 8, 8);
+        if (word != kBlanks)
+            break;
+        size -= 8;
+    }
     while (size > 0 && (text[size - 1] == ' ' || text[size - 1] == '\0'))
         --size;
     return text.first(size);
@@ -278,13 +380,12 @@ struct DbfReader::Private {
 QString DbfReader::Private::decode(QByteArrayView bytes) const {
     if (converter)
         return converter->decode(bytes);
-    const auto &table = codePage.page == Page::Windows1251 ? kWindows1251 : kIbm866;
+    const auto &table = codePage.page == Page::Windows1251 ? kFullWindows1251 : kFullIbm866;
     QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (char c : bytes) {
-        const auto byte = static_cast<uchar>(c);
-        *out++ = QChar(byte < 0x80 ? char16_t(byte) : table[byte - 0x80]);
-    }
+    auto *out = reinterpret_cast<char16_t *>(text.data());
+    const auto *in = reinterpret_cast<const uchar *>(bytes.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = table[in[i]];
     return text;
 }
 
@@ -301,13 +402,9 @@ DbfReader::DbfReader(const QString &path) : d(std::make_unique<Private>()) {
         d->converter.emplace(d->codePage.name.toLatin1().constData(),
                              QStringConverter::Flag::Stateless);
 
-    SAHooks hooks;
-    SASetupDefaultHooks(&hooks);
-    hooks.Error = quietShapelibError;
+    SAHooks hooks = readOnlyHooks();
     const QByteArray nativePath = QFile::encodeName(path);
     t_openingTable = &nativePath;
-    t_defaultOpen = hooks.FOpen;
-    hooks.FOpen = openTableAnyCase;
     d->handle = DBFOpenLL(nativePath.constData(), "rb", &hooks);
     t_openingTable = nullptr;
     if (!d->handle)
