@@ -7,8 +7,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString tableMessage(const QString &table, const QString &text) {
-    return u"Ошибка базы данных при записи в таблицу %1: %2"_s.arg(table, text);
+QString tableMessage(const QString &what, const QString &table, const QString &text) {
+    return u"%1 в таблице %2. %3"_s.arg(what, table, text);
 }
 
 } // namespace
@@ -169,7 +169,7 @@ void TDataSet::post() {
             try {
                 query = connection.exec(sql, values);
             } catch (const DatabaseError &error) {
-                throw DatabaseError(tableMessage(table, error.message()));
+                throw DatabaseError(tableMessage(u"Запись не сохранена"_s, table, error.message()));
             }
             if (!inserting && query.numRowsAffected() == 0)
                 throw DatabaseError(
@@ -247,7 +247,7 @@ void TDataSet::deleteRecord() {
                             conditions.join(u" AND "_s),
                         values);
     } catch (const DatabaseError &error) {
-        throw DatabaseError(tableMessage(table, error.message()));
+        throw DatabaseError(tableMessage(u"Запись не удалена"_s, table, error.message()));
     }
     d->order.erase(d->order.begin() + d->current);
     const int count = int(d->order.size());

@@ -49,6 +49,7 @@ public:
     // is converted to the field's type; a text that does not convert raises
     // ConversionError naming it. An empty text or an invalid QVariant makes the field null.
     void setValue(const QVariant &value);
+    void setValue(const QString &value) { setValue(QVariant(value)); }
     void setAsString(const QString &value) { setValue(value); }
     void setAsInteger(qint64 value) { setValue(value); }
     void setAsFloat(double value) { setValue(value); }
