@@ -1,0 +1,390 @@
+#include "dbcontrols.h"
+
+#include "common/errors.h"
+#include "errorhandler.h"
+#include "fieldlink.h"
+#include "framework/data/datasource.h"
+#include "framework/data/editmask.h"
+#include "framework/data/extquery.h"
+#include "framework/data/field.h"
+
+#include <QKeyEvent>
+
+using namespace Qt::StringLiterals;
+
+bool IsClearFieldKey(const QKeyEvent *event) {
+    return event->key() == Qt::Key_Backspace &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+// --- TDBEdit ---
+
+TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent), m_link(new TFieldLink(this)) {
+    m_link->onShow = [this] {
+        // The record that the user is typing into keeps the typed text.
+        if (m_dirty && m_link->editing())
+            return;
+        showField();
+    };
+    m_link->onUpdate = [this] {
+        UpdateRecord();
+    };
+    connect(this, &QLineEdit::textEdited, this, [this] { userEdited(); });
+    connect(this, &QLineEdit::returnPressed, this, [this] { Guarded([this] { UpdateRecord(); }); });
+}
+
+void TDBEdit::setDataSource(TDataSource *source) {
+    m_link->setDataSource(source);
+}
+TDataSource *TDBEdit::dataSource() const {
+    return m_link->dataSource();
+}
+void TDBEdit::setDataField(const QString &name) {
+    m_link->setDataField(name);
+}
+QString TDBEdit::dataField() const {
+    return m_link->dataField();
+}
+TField *TDBEdit::field() const {
+    return m_link->field();
+}
+
+QString TDBEdit::textOf(const TField &field) const {
+    return field.asString();
+}
+
+QVariant TDBEdit::valueOf(const QString &text) const {
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+void TDBEdit::showField() {
+    m_dirty = false;
+    TField *current = m_link->field();
+    setText(current ? textOf(*current) : QString());
+    setReadOnly(!current || current->isReadOnly());
+    if (current && current->size() > 0)
+        setMaxLength(current->size());
+    setCursorPosition(0);
+}
+
+void TDBEdit::userEdited() {
+    if (m_dirty)
+        return;
+    const bool started = Guarded([this] {
+        if (!m_link->canModify())
+            throw DatabaseError(u"Данные нельзя изменить: набор данных не редактируется."_s);
+        m_link->edit();
+    });
+    if (started) {
+        m_dirty = true;
+    } else {
+        showField();
+    }
+}
+
+void TDBEdit::UpdateRecord() {
+    if (!m_dirty)
+        return;
+    m_link->setValue(valueOf(text()));
+    m_dirty = false;
+}
+
+void TDBEdit::focusOutEvent(QFocusEvent *event) {
+    QLineEdit::focusOutEvent(event);
+    if (m_dirty && !Guarded([this] { UpdateRecord(); }))
+        setFocus();
+}
+
+void TDBEdit::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && m_dirty && m_link->editing()) {
+        // Escape belongs to the window (cancel); the typed text goes with it.
+        m_dirty = false;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+// --- TDBEditBS ---
+
+void TDBEditBS::keyPressEvent(QKeyEvent *event) {
+    if (!IsClearFieldKey(event)) {
+        TDBEdit::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    Guarded([this] {
+        link()->edit();
+        link()->setValue(QVariant());
+        showField();
+    });
+}
+
+// --- TDBDateEdit ---
+
+TDBDateEdit::TDBDateEdit(QWidget *parent) : TDBEditBS(parent) {
+    setEditMask(u"!99/99/0000;1;_"_s);
+}
+
+void TDBDateEdit::setEditMask(const QString &mask) {
+    const EditMask translated = translateEditMask(mask);
+    m_blank = translated.blank;
+    setInputMask(translated.inputMask);
+}
+
+QString TDBDateEdit::textOf(const TField &field) const {
+    return field.isNull() ? QString() : field.asDate().toString(u"dd/MM/yyyy"_s);
+}
+
+QVariant TDBDateEdit::valueOf(const QString &text) const {
+    QString digits = text;
+    digits.remove(m_blank).remove(u'/').remove(u' ');
+    if (digits.isEmpty())
+        return QVariant();
+    const QDate date = QDate::fromString(text.trimmed(), u"dd/MM/yyyy"_s);
+    if (!date.isValid())
+        throw ConversionError(u"«%1» не является правильной датой."_s.arg(text));
+    return QDateTime(date, QTime(0, 0));
+}
+
+// --- TDBMemo ---
+
+TDBMemo::TDBMemo(QWidget *parent) : QPlainTextEdit(parent), m_link(new TFieldLink(this)) {
+    m_link->onShow = [this] {
+        if (m_dirty && m_link->editing())
+            return;
+        showField();
+    };
+    m_link->onUpdate = [this] {
+        UpdateRecord();
+    };
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_showing || m_dirty)
+            return;
+        const bool started = Guarded([this] {
+            if (!m_link->canModify())
+                throw DatabaseError(u"Данные нельзя изменить: набор данных не редактируется."_s);
+            m_link->edit();
+        });
+        if (started)
+            m_dirty = true;
+        else
+            showField();
+    });
+}
+
+void TDBMemo::setDataSource(TDataSource *source) {
+    m_link->setDataSource(source);
+}
+void TDBMemo::setDataField(const QString &name) {
+    m_link->setDataField(name);
+}
+TField *TDBMemo::field() const {
+    return m_link->field();
+}
+
+void TDBMemo::showField() {
+    m_showing = true;
+    m_dirty = false;
+    TField *current = m_link->field();
+    setPlainText(current ? current->asString() : QString());
+    setReadOnly(!current || current->isReadOnly());
+    m_showing = false;
+}
+
+void TDBMemo::UpdateRecord() {
+    if (!m_dirty)
+        return;
+    const QString text = toPlainText();
+    m_link->setValue(text.isEmpty() ? QVariant() : QVariant(text));
+    m_dirty = false;
+}
+
+void TDBMemo::focusOutEvent(QFocusEvent *event) {
+    QPlainTextEdit::focusOutEvent(event);
+    if (m_dirty && !Guarded([this] { UpdateRecord(); }))
+        setFocus();
+}
+
+void TDBMemo::keyPressEvent(QKeyEvent *event) {
+    if (IsClearFieldKey(event)) {
+        event->accept();
+        Guarded([this] {
+            m_link->edit();
+            m_link->setValue(QVariant());
+            showField();
+        });
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+// --- TDBCheckBox ---
+
+TDBCheckBox::TDBCheckBox(QWidget *parent) : QCheckBox(parent), m_link(new TFieldLink(this)) {
+    m_link->onShow = [this] {
+        showField();
+    };
+}
+
+void TDBCheckBox::setDataSource(TDataSource *source) {
+    m_link->setDataSource(source);
+}
+void TDBCheckBox::setDataField(const QString &name) {
+    m_link->setDataField(name);
+}
+TField *TDBCheckBox::field() const {
+    return m_link->field();
+}
+
+void TDBCheckBox::showField() {
+    TField *current = m_link->field();
+    bool checked = false;
+    if (current && !current->isNull()) {
+        checked = current->dataType() == FieldType::Bool
+                      ? current->asBoolean()
+                      : current->asString().compare(m_checked, Qt::CaseInsensitive) == 0;
+    }
+    setChecked(checked);
+}
+
+void TDBCheckBox::nextCheckState() {
+    Guarded([this] {
+        TField *current = m_link->field();
+        if (!current || !m_link->canModify())
+            throw DatabaseError(u"Данные нельзя изменить: набор данных не редактируется."_s);
+        const bool checked = !isChecked();
+        m_link->edit();
+        if (current->dataType() == FieldType::Bool)
+            m_link->setValue(checked);
+        else
+            m_link->setValue(checked ? m_checked : m_unchecked);
+        showField();
+    });
+}
+
+// --- TDBLookupComboBox ---
+
+TDBLookupComboBox::TDBLookupComboBox(QWidget *parent)
+    : QComboBox(parent), m_link(new TFieldLink(this)) {
+    setEditable(false);
+    m_link->onShow = [this] {
+        showField();
+    };
+    connect(this, &QComboBox::activated, this, [this](int index) { userChose(index); });
+}
+
+void TDBLookupComboBox::setDataSource(TDataSource *source) {
+    m_link->setDataSource(source);
+}
+TDataSource *TDBLookupComboBox::dataSource() const {
+    return m_link->dataSource();
+}
+void TDBLookupComboBox::setDataField(const QString &name) {
+    m_link->setDataField(name);
+}
+TField *TDBLookupComboBox::field() const {
+    return m_link->field();
+}
+
+void TDBLookupComboBox::setListSource(TDataSource *source) {
+    for (const QMetaObject::Connection &connection : m_listConnections)
+        disconnect(connection);
+    m_listConnections.clear();
+    m_listSource = source;
+    if (source) {
+        m_listConnections << connect(source, &TDataSource::dataSetChanged, this,
+                                     [this] { RefreshList(); });
+        m_listConnections << connect(source, &TDataSource::stateChanged, this,
+                                     [this] { RefreshList(); });
+        m_listConnections << connect(source, &TDataSource::dataSetReplaced, this,
+                                     [this] { RefreshList(); });
+    }
+    RefreshList();
+}
+
+void TDBLookupComboBox::setKeyField(const QString &name) {
+    m_keyField = name;
+    RefreshList();
+}
+
+void TDBLookupComboBox::setListField(const QString &name) {
+    m_listField = name;
+    RefreshList();
+}
+
+TField *TDBLookupComboBox::keyTarget() const {
+    TField *current = m_link->field();
+    if (!current || current->kind() != FieldKind::Lookup)
+        return current;
+    const QString keyName = current->def().lookupKeyFields.trimmed();
+    if (keyName.isEmpty() || keyName.contains(u';'))
+        return nullptr;
+    return current->dataSet().findField(keyName);
+}
+
+void TDBLookupComboBox::RefreshList() {
+    m_showing = true;
+    clear();
+    TDataSet *list = m_listSource ? m_listSource->dataSet() : nullptr;
+    if (list && list->active() && !m_keyField.isEmpty()) {
+        const TField *key = list->findField(m_keyField);
+        const TField *shown = list->findField(m_listField.isEmpty() ? m_keyField : m_listField);
+        if (key && shown) {
+            for (int row = 0; row < list->recordCount(); ++row)
+                addItem(list->cellText(row, shown->index()), list->cellValue(row, key->index()));
+        }
+    }
+    m_showing = false;
+    showField();
+}
+
+void TDBLookupComboBox::showField() {
+    m_showing = true;
+    TField *target = keyTarget();
+    int index = -1;
+    if (target && !target->isNull()) {
+        const QString key = target->asString();
+        for (int i = 0; i < count(); ++i) {
+            if (itemData(i).toString() == key) {
+                index = i;
+                break;
+            }
+        }
+    }
+    setCurrentIndex(index);
+    m_showing = false;
+}
+
+void TDBLookupComboBox::userChose(int index) {
+    if (m_showing)
+        return;
+    const bool written = Guarded([this, index] {
+        TField *target = keyTarget();
+        if (!target)
+            return;
+        if (!m_link->canModify())
+            throw DatabaseError(u"Данные нельзя изменить: набор данных не редактируется."_s);
+        m_link->edit();
+        m_link->dataSource()->setFieldValue(*target, index < 0 ? QVariant() : itemData(index));
+    });
+    if (!written)
+        showField();
+}
+
+// --- TDBLookupComboBoxBS ---
+
+void TDBLookupComboBoxBS::keyPressEvent(QKeyEvent *event) {
+    TDBLookupComboBox::keyPressEvent(event);
+    if (!IsClearFieldKey(event))
+        return;
+    Guarded([this] {
+        TDataSource *source = dataSource();
+        if (!source)
+            return;
+        if (source->state() != DataSetState::Insert)
+            link()->edit();
+        if (TField *target = keyTarget())
+            source->setFieldValue(*target, QVariant());
+    });
+    showField();
+}

@@ -1,0 +1,300 @@
+// The child window base on a real main window: the toolbar protocol, one window per
+// class, positions of a class, and the help topic after an editor closes.
+
+#include "uitestsupport.h"
+
+#include "framework/data/paramstore.h"
+#include "framework/data/workplace.h"
+#include "framework/ui/adoeditor.h"
+#include "framework/ui/adomainform.h"
+
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QStringList listButtons = {u"btOpen"_s,   u"btNew"_s,     u"btDelete"_s, u"btCopy"_s,
+                                 u"btSearch"_s, u"btToExcel"_s, u"btFields"_s, u"btRefresh"_s};
+const QStringList editorButtons = {u"btSave"_s, u"btSaveClose"_s};
+} // namespace
+
+class TstChildWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void initialToolbar();
+    void switchingBetweenListAndEditor();
+    void closingLastChildDisablesEverything();
+    void closingEditorRebindsListBehindIt();
+    void closingBackgroundWindowKeepsActiveBinding();
+    void buttonRunsActiveChildCommand();
+    void oneWindowPerClass();
+    void helpTopicAfterEditorCloses();
+
+    void positionNewClassThenStored();
+    void positionStates_data();
+    void positionStates();
+    void positionSharedPerClass();
+    void positionsSavedAtShutdownChildrenFirst();
+
+private:
+    QString param(const QString &key) const;
+    bool hasParam(const QString &key) const;
+    void reopenMainForm();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TADOMainForm> m_main;
+    std::unique_ptr<MessageCollector> m_messages;
+};
+
+void TstChildWindows::init() {
+    m_messages = std::make_unique<MessageCollector>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    reopenMainForm();
+}
+
+void TstChildWindows::reopenMainForm() {
+    m_main.reset();
+    m_main = std::make_unique<TADOMainForm>();
+    m_main->SetWorkplace(Workplace(m_dir->path()));
+    m_main->Create();
+    m_main->resize(900, 700);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    QVERIFY2(m_messages->errors.isEmpty(), qPrintable(m_messages->errors.join(u'\n')));
+}
+
+void TstChildWindows::cleanup() {
+    m_main.reset();
+    m_dir.reset();
+    m_messages.reset();
+}
+
+QString TstChildWindows::param(const QString &key) const {
+    return m_main->Params()->find(key).value;
+}
+
+bool TstChildWindows::hasParam(const QString &key) const {
+    return m_main->Params()->find(key).found;
+}
+
+void TstChildWindows::initialToolbar() {
+    QVERIFY(EnabledButtons(*m_main).isEmpty());
+    QVERIFY(m_main->Button(u"btExit"_s)->isEnabled());
+    QVERIFY(m_main->Button(u"btSearchDown"_s)->isHidden());
+    QVERIFY(m_main->Button(u"btSearchUp"_s)->isHidden());
+    QCOMPARE(m_main->Button(u"btToExcel"_s)->toolTip(), u"Экспорт в Excel"_s);
+}
+
+void TstChildWindows::switchingBetweenListAndEditor() {
+    auto *list = new TTestList;
+    m_main->AddForm(list);
+    QCOMPARE(EnabledButtons(*m_main).size(), listButtons.size());
+
+    auto *editor = new TADOEditor;
+    m_main->AddForm(editor);
+    QCOMPARE(m_main->ActiveChild(), editor);
+    QCOMPARE(EnabledButtons(*m_main), (QStringList{u"btSave"_s, u"btSaveClose"_s}));
+    QCOMPARE(m_main->ButtonOwner(u"btSave"_s), editor);
+
+    m_main->ClientArea()->setActiveSubWindow(list);
+    QCOMPARE(m_main->ActiveChild(), list);
+    QStringList expected = EnabledButtons(*m_main);
+    expected.sort();
+    QStringList wanted = listButtons;
+    wanted.sort();
+    QCOMPARE(expected, wanted);
+    QVERIFY(!m_main->Button(u"btSave"_s)->isEnabled());
+}
+
+void TstChildWindows::closingLastChildDisablesEverything() {
+    auto *editor = new TADOEditor;
+    m_main->AddForm(editor);
+    QVERIFY(m_main->Button(u"btSave"_s)->isEnabled());
+    editor->close();
+    QTRY_VERIFY(m_main->Children().isEmpty());
+    QVERIFY(EnabledButtons(*m_main).isEmpty());
+    QVERIFY(m_main->Button(u"btExit"_s)->isEnabled());
+}
+
+void TstChildWindows::closingEditorRebindsListBehindIt() {
+    auto *list = new TTestList;
+    m_main->AddForm(list);
+    auto *editor = new TADOEditor;
+    m_main->AddForm(editor);
+    editor->close();
+    QTRY_COMPARE(m_main->ActiveChild(), list);
+    QCOMPARE(m_main->ButtonOwner(u"btOpen"_s), list);
+    QCOMPARE(EnabledButtons(*m_main).size(), listButtons.size());
+}
+
+void TstChildWindows::closingBackgroundWindowKeepsActiveBinding() {
+    auto *list = new TTestList;
+    m_main->AddForm(list);
+    auto *editor = new TADOEditor;
+    m_main->AddForm(editor);
+    list->close(); // e.g. a list closed by the program while the editor is in use
+    QTRY_COMPARE(m_main->Children().size(), 1);
+    QCOMPARE(m_main->ActiveChild(), editor);
+    QCOMPARE(EnabledButtons(*m_main), editorButtons);
+    QCOMPARE(m_main->ButtonOwner(u"btSaveClose"_s), editor);
+}
+
+void TstChildWindows::buttonRunsActiveChildCommand() {
+    auto *first = new TTestList;
+    m_main->AddForm(first);
+    auto *second = new TOtherList;
+    m_main->AddForm(second);
+    QTest::mouseClick(m_main->Button(u"btOpen"_s), Qt::LeftButton);
+    QCOMPARE(second->opened, 1);
+    QCOMPARE(first->opened, 0);
+    m_main->ClientArea()->setActiveSubWindow(first);
+    QTest::mouseClick(m_main->Button(u"btOpen"_s), Qt::LeftButton);
+    QCOMPARE(first->opened, 1);
+    QCOMPARE(second->opened, 1);
+}
+
+void TstChildWindows::oneWindowPerClass() {
+    int created = 0;
+    const auto create = [&created]() -> TADOForm * {
+        ++created;
+        return new TTestList;
+    };
+    TADOForm *first = m_main->ShowForm(u"TTestList"_s, create);
+    auto *other = new TOtherList;
+    m_main->AddForm(other);
+    QCOMPARE(m_main->ActiveChild(), other);
+    TADOForm *again = m_main->ShowForm(u"TTestList"_s, create);
+    QCOMPARE(again, first);
+    QCOMPARE(created, 1);
+    QCOMPARE(m_main->ActiveChild(), first);
+    QVERIFY(m_main->ExistForm(u"TTestList"_s));
+    QVERIFY(!m_main->ExistForm(u"ttestlist"_s));
+
+    first->close();
+    QTRY_VERIFY(!m_main->ExistForm(u"TTestList"_s));
+    TADOForm *fresh = m_main->ShowForm(u"TTestList"_s, create);
+    QCOMPARE(created, 2);
+    QVERIFY(fresh != nullptr);
+}
+
+void TstChildWindows::helpTopicAfterEditorCloses() {
+    auto *list = new TTestList;
+    list->SetHelpContext(40);
+    m_main->AddForm(list);
+    QCOMPARE(m_main->CurrentHelpContext(), 40);
+    auto *editor = new TADOEditor;
+    editor->SetHelpContext(150);
+    m_main->AddForm(editor);
+    QCOMPARE(m_main->CurrentHelpContext(), 150);
+    editor->close();
+    QTRY_COMPARE(m_main->Children().size(), 1);
+    // The list behind is active again and puts its own topic back.
+    QCOMPARE(m_main->CurrentHelpContext(), 40);
+}
+
+void TstChildWindows::positionNewClassThenStored() {
+    auto *list = new TTestList;
+    m_main->AddForm(list);
+    QVERIFY(!hasParam(u"TTestList.WindowState"_s));
+    list->setGeometry(31, 42, 333, 222);
+    list->close();
+    QTRY_VERIFY(m_main->Children().isEmpty());
+    for (const auto &[key, value] : {std::pair{u"WindowState"_s, u"0"_s},
+                                     {u"Left"_s, u"31"_s},
+                                     {u"Top"_s, u"42"_s},
+                                     {u"Width"_s, u"333"_s},
+                                     {u"Height"_s, u"222"_s}})
+        QCOMPARE(param(u"TTestList."_s + key), value);
+
+    auto *again = new TTestList;
+    m_main->AddForm(again);
+    QCOMPARE(again->geometry(), QRect(31, 42, 333, 222));
+}
+
+void TstChildWindows::positionStates_data() {
+    QTest::addColumn<QString>("storedState");
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<bool>("boundsApplied");
+    QTest::newRow("normal") << u"0"_s << false << true;
+    QTest::newRow("maximised") << u"2"_s << true << false;
+    QTest::newRow("unknown state 3") << u"3"_s << false << true;
+}
+
+void TstChildWindows::positionStates() {
+    QFETCH(QString, storedState);
+    QFETCH(bool, maximized);
+    QFETCH(bool, boundsApplied);
+    m_main->SaveParam(u"TTestList.WindowState"_s, storedState);
+    m_main->SaveParam(u"TTestList.Left"_s, 15);
+    m_main->SaveParam(u"TTestList.Top"_s, 25);
+    m_main->SaveParam(u"TTestList.Width"_s, 350);
+    m_main->SaveParam(u"TTestList.Height"_s, 250);
+    auto *list = new TTestList;
+    m_main->AddForm(list);
+    QCOMPARE(list->isMaximized(), maximized);
+    if (boundsApplied)
+        QCOMPARE(list->geometry(), QRect(15, 25, 350, 250));
+}
+
+void TstChildWindows::positionSharedPerClass() {
+    // A window closed maximised keeps the bounds of its last normal-state save.
+    m_main->SaveParam(u"TTestList.Left"_s, 10);
+    m_main->SaveParam(u"TTestList.Top"_s, 20);
+    m_main->SaveParam(u"TTestList.Width"_s, 300);
+    m_main->SaveParam(u"TTestList.Height"_s, 200);
+    auto *list = new TTestList;
+    m_main->AddForm(list);
+    list->showMaximized();
+    list->close();
+    QTRY_VERIFY(m_main->Children().isEmpty());
+    QCOMPARE(param(u"TTestList.WindowState"_s), u"2"_s);
+    QCOMPARE(param(u"TTestList.Width"_s), u"300"_s);
+
+    auto *again = new TTestList;
+    m_main->AddForm(again);
+    QVERIFY(again->isMaximized());
+    again->showNormal();
+    again->setGeometry(50, 60, 320, 210);
+    again->close();
+    QTRY_VERIFY(m_main->Children().isEmpty());
+
+    // Two windows of one class, one after the other, share the stored place.
+    auto *third = new TTestList;
+    m_main->AddForm(third);
+    QCOMPARE(third->geometry(), QRect(50, 60, 320, 210));
+    // Another class keeps its own rows.
+    auto *other = new TOtherList;
+    m_main->AddForm(other);
+    QVERIFY(!hasParam(u"TOtherList.Left"_s));
+    other->showMinimized();
+    other->close();
+    QTRY_COMPARE(m_main->Children().size(), 1);
+    QCOMPARE(param(u"TOtherList.WindowState"_s), u"1"_s);
+    QVERIFY(!hasParam(u"TOtherList.Left"_s));
+}
+
+void TstChildWindows::positionsSavedAtShutdownChildrenFirst() {
+    auto *list = new TTestList;
+    m_main->AddForm(list);
+    list->setGeometry(5, 6, 301, 202);
+    auto *other = new TOtherList;
+    m_main->AddForm(other);
+    other->setGeometry(7, 8, 303, 204);
+    m_main->move(40, 50);
+    m_main->resize(800, 600);
+    QVERIFY(m_main->close());
+    QVERIFY(m_main->Children().isEmpty());
+    QCOMPARE(param(u"TTestList.Width"_s), u"301"_s);
+    QCOMPARE(param(u"TOtherList.Height"_s), u"204"_s);
+    QCOMPARE(param(u"TADOMainForm.Width"_s), u"800"_s);
+    QCOMPARE(param(u"TADOMainForm.WindowState"_s), u"0"_s);
+}
+
+QTEST_MAIN(TstChildWindows)
+#include "tst_childwindows.moc"

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "framework/ui/adoform.h"
+#include "framework/ui/errorhandler.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+class TADOMainForm;
+
+// Collects what the standard error handler and ShowText would show in boxes.
+struct MessageCollector {
+    MessageCollector();
+    ~MessageCollector();
+    QStringList errors;
+    QStringList texts;
+};
+
+// A child window that binds the list commands while it is active, as a list window
+// whose grid has the focus does, and counts the commands run on it.
+class TTestList : public TADOForm {
+    Q_OBJECT
+public:
+    explicit TTestList(QWidget *parent = nullptr);
+    int opened = 0;
+
+protected:
+    void EnableButtons() override;
+};
+
+// A second class of list, for the one-window-per-class and shared-position cases.
+class TOtherList : public TTestList {
+    Q_OBJECT
+public:
+    using TTestList::TTestList;
+};
+
+// The enabled state of every button of the toolbar protocol, by name.
+QStringList EnabledButtons(const TADOMainForm &mainForm);
