@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "framework/data/connection.h"
 #include "payment/dbfreader.h"
+#include "payment/schema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -259,7 +260,8 @@ int ImportReference(ReferenceBook book, TADOConnection &connection, const QStrin
                     const ImportCallbacks &callbacks, const FieldDefs &targetFields) {
     const ReferenceImport &import = referenceImport(book);
     return ImportTable(connection, import.statusText, chosenFile, import.table, import.table,
-                       callbacks, targetFields);
+                       callbacks,
+                       targetFields.isEmpty() ? schemaFieldDefs(import.table) : targetFields);
 }
 
 int ImportBNKSEEK(TADOConnection &connection, const QString &chosenFile,

@@ -57,7 +57,8 @@ const QList<ReferenceImport> &referenceImports();
 QString initialImportFile(const ReferenceImport &import, const QString &importFolder);
 
 // The import of one book from the file the user chose (the dialog confirmed);
-// ImportTable(status text, table, table). Returns the row count; throws as ImportTable.
+// ImportTable(status text, table, table). The column types are targetFields, or the
+// schema's when it is empty. Returns the row count; throws as ImportTable.
 int ImportReference(ReferenceBook book, TADOConnection &connection, const QString &chosenFile,
                     const ImportCallbacks &callbacks, const FieldDefs &targetFields = {});
 int ImportBNKSEEK(TADOConnection &connection, const QString &chosenFile,

@@ -2,7 +2,9 @@
 #include "dbffixture.h"
 #include "framework/data/connection.h"
 #include "framework/data/sqldialect.h"
+#include "framework/data/workplace.h"
 #include "payment/referenceimport.h"
+#include "payment/schema.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -40,15 +42,6 @@ struct Screen {
     }
 };
 
-const QString kBnkseekColumns =
-    u"VKEY VARCHAR(8) PRIMARY KEY, REAL VARCHAR(4), PZN VARCHAR(2), UER VARCHAR(1), "
-    "RGN VARCHAR(2), IND VARCHAR(6), TNP VARCHAR(1), NNP VARCHAR(25), ADR VARCHAR(30), "
-    "RKC VARCHAR(9), NAMEP VARCHAR(45), NAMEN VARCHAR(30), NEWNUM VARCHAR(9), "
-    "NEWKS VARCHAR(9), PERMFO VARCHAR(6), SROK VARCHAR(2), AT1 VARCHAR(7), AT2 VARCHAR(7), "
-    "TELEF VARCHAR(25), REGN VARCHAR(9), OKPO VARCHAR(8), DT_IZM REAL, CKS VARCHAR(6), "
-    "KSNP VARCHAR(20), DATE_IN REAL, DATE_CH REAL, VKEYDEL VARCHAR(8), DT_IZMR REAL, "
-    "NOTE VARCHAR(20)"_s;
-
 } // namespace
 
 class TestReferenceImport : public QObject {
@@ -83,15 +76,17 @@ void TestReferenceImport::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir(m_dir->path()).mkdir(u"Upd"_s));
+    // The tables of the program's own schema, each with a column no file carries.
+    CreateDatabaseFile(path(u"data.db"_s), &CreateOrvexDatabase);
     m_connection = std::make_unique<TADOConnection>();
     ConnectionSettings settings;
     settings.databasePath = path(u"data.db"_s);
-    settings.createIfMissing = true;
     m_connection->open(settings);
-    exec(u"CREATE TABLE BNKSEEK ("_s + kBnkseekColumns + u")"_s);
-    exec(u"CREATE TABLE CBC (CODE VARCHAR(20) PRIMARY KEY, NAME VARCHAR(255))"_s);
-    exec(
-        u"CREATE TABLE OKATO (CODE VARCHAR(11) PRIMARY KEY, NAME VARCHAR(255), NOTE VARCHAR(9))"_s);
+    exec(u"ALTER TABLE BNKSEEK ADD COLUMN NOTE VARCHAR(20)"_s);
+    exec(u"ALTER TABLE OKATO ADD COLUMN NOTE VARCHAR(9)"_s);
+    exec(u"DELETE FROM CBC"_s);
+    exec(u"DELETE FROM OKATO"_s);
+    exec(u"DELETE FROM BNKSEEK"_s);
 }
 
 void TestReferenceImport::cleanup() {
