@@ -9,12 +9,15 @@ qint64 DrawKey(TADOConnection &connection, const QString &keyName) {
     // Read, increment and write under one write lock: a second program waits for the
     // first one's commit and then reads the value it wrote.
     WriteTransaction transaction(connection);
-    QSqlQuery read = connection.exec(u"SELECT KEYVALUE FROM LastKey WHERE KEYNAME=?"_s +
-                                         connection.dialect().lockRowsClause(),
-                                     {keyName});
+    // Key names are column names: their letter case does not count.
+    QSqlQuery read =
+        connection.exec(u"SELECT KEYNAME, KEYVALUE FROM LastKey WHERE UPPER(KEYNAME)=UPPER(?)"_s +
+                            connection.dialect().lockRowsClause(),
+                        {keyName});
     qint64 key = 1;
     if (read.next()) {
-        const QString text = read.value(0).toString();
+        const QString storedName = read.value(0).toString();
+        const QString text = read.value(1).toString();
         bool ok = false;
         const qint64 last = text.toLongLong(&ok);
         if (!ok)
@@ -23,7 +26,7 @@ qint64 DrawKey(TADOConnection &connection, const QString &keyName) {
         key = last + 1;
         read = QSqlQuery();
         connection.exec(u"UPDATE LastKey SET KEYVALUE=? WHERE KEYNAME=?"_s,
-                        {QString::number(key), keyName});
+                        {QString::number(key), storedName});
     } else {
         read = QSqlQuery();
         connection.exec(u"INSERT INTO LastKey (KEYNAME, KEYVALUE) VALUES (?, ?)"_s,

@@ -1,0 +1,447 @@
+#include "common/errors.h"
+#include "datafixture.h"
+#include "framework/data/datamodule.h"
+#include "framework/data/extquery.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void fillClients(TestDatabase &db) {
+    db.createCommonTables();
+    db.exec(u"INSERT INTO CLIENT VALUES (1, 'Альфа', '1', NULL, 1), (2, 'Бета', '2', NULL, 0), "
+            "(3, 'Гамма', '3', NULL, 0)"_s);
+}
+
+void prepare(TADOExtQuery &q, TestDatabase &db, const QString &table, const QString &autoKey) {
+    q.setConnection(&db.connection());
+    q.setSQL({u"SELECT *"_s, u"FROM "_s + table});
+    q.setExtKeyFields(autoKey);
+    q.setExtAutoKeyField(autoKey);
+}
+
+QString lastKey(TestDatabase &db, const QString &name) {
+    return db.scalar(u"SELECT KEYVALUE FROM LastKey WHERE KEYNAME='"_s + name + u"'"_s);
+}
+
+} // namespace
+
+class TstExtQuery : public QObject {
+    Q_OBJECT
+private slots:
+    void compose_data();
+    void compose();
+    void longConditionRule();
+    void onBuildSqlSetsTheCondition();
+    void oneLineDesignIsRejectedByTheDatabase();
+    void composingAgainJoinsBothConditions();
+    void newRecordForFalseCondition();
+    void saveAndLocateKeyValues();
+    void requery_data();
+    void requery();
+    void newRecordDrawsKeyAfterItsHandler();
+    void cancelledRecordsLeaveGaps();
+    void missingAutoKeyFieldDrawsNothing();
+    void brokenCounterAbandonsTheNewRecord();
+    void appendCopyDrawsTwoKeys();
+    void appendCopyWithoutAutoKeyCopiesTheKey();
+    void sharedCounterAcrossDataSets();
+    void afterPostRefreshesTheList();
+    void nextKeyOfTheMainModule();
+};
+
+void TstExtQuery::compose_data() {
+    QTest::addColumn<QStringList>("design");
+    QTest::addColumn<QString>("extWhere");
+    QTest::addColumn<QString>("wherePart"); // set after ParseSQL when not "-"
+    QTest::addColumn<QStringList>("composed");
+    QTest::addColumn<QString>("extWhereAfter");
+    QTest::newRow("program condition")
+        << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s} << u"CLIENT_ID=5"_s << u"-"_s
+        << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s, u"WHERE CLIENT_ID=5"_s} << u"CLIENT_ID=5"_s;
+    QTest::newRow("both conditions")
+        << QStringList{u"SELECT ND, DD, NKOR"_s, u"FROM RKCDOF"_s} << u"(ND=7)"_s << u"NAMKL='A'"_s
+        << QStringList{u"SELECT ND, DD, NKOR"_s, u"FROM RKCDOF"_s,
+                       u"WHERE ((ND=7)) and (NAMKL='A')"_s}
+        << u"(ND=7)"_s;
+    QTest::newRow("keyword stripped from ExtWhere")
+        << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s} << u"WHERE A=1"_s << u"-"_s
+        << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s, u"WHERE A=1"_s} << u"A=1"_s;
+    QTest::newRow("design filter and order kept")
+        << QStringList{u"select *"_s, u"from client"_s, u"where CANPAY=1"_s, u"order by NAME"_s}
+        << u""_s << u"-"_s
+        << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s, u"WHERE CANPAY=1"_s, u"ORDER BY NAME"_s}
+        << u""_s;
+    QTest::newRow("Cyrillic keeps its case")
+        << QStringList{u"select *"_s, u"from client"_s, u"where name='Альфа' or name='b'"_s}
+        << u""_s << u"-"_s
+        << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s, u"WHERE NAME='Альфа' OR NAME='B'"_s}
+        << u""_s;
+    QTest::newRow("view filter only")
+        << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s, u"ORDER BY NAME"_s} << u""_s << u"INN='1'"_s
+        << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s, u"WHERE INN='1'"_s, u"ORDER BY NAME"_s}
+        << u""_s;
+    QTest::newRow("no condition at all")
+        << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s, u"comment line"_s} << u""_s << u"-"_s
+        << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s} << u""_s;
+    QTest::newRow("select from on one line")
+        << QStringList{u"select * from X"_s} << u""_s << u"-"_s
+        << QStringList{u"SELECT * FROM X"_s, u"SELECT * FROM X"_s} << u""_s;
+    QTest::newRow("later line replaces earlier")
+        << QStringList{u"SELECT A"_s, u"SELECT B"_s, u"FROM T"_s} << u""_s << u"-"_s
+        << QStringList{u"SELECT B"_s, u"FROM T"_s} << u""_s;
+}
+
+void TstExtQuery::compose() {
+    QFETCH(QStringList, design);
+    QFETCH(QString, extWhere);
+    QFETCH(QString, wherePart);
+    QFETCH(QStringList, composed);
+    QFETCH(QString, extWhereAfter);
+    TADOExtQuery q;
+    q.setSQL(design);
+    q.ParseSQL();
+    if (wherePart != "-"_L1)
+        q.setWherePart(wherePart);
+    q.setExtWhere(extWhere);
+    q.BuildSQL();
+    QCOMPARE(q.SQL(), composed);
+    QCOMPARE(q.ExtWhere(), extWhereAfter);
+}
+
+void TstExtQuery::longConditionRule() {
+    TADOExtQuery q;
+    q.setSQL({u"SELECT *"_s, u"FROM CLIENT"_s});
+    q.ParseSQL();
+    const QString body = QString(300, u'x');
+    q.setExtWhere(body); // without the keyword nothing is cut
+    q.BuildSQL();
+    QCOMPARE(q.ExtWhere(), body);
+    q.setExtWhere(u"WHERE "_s + body); // with it, at most 255 characters follow
+    q.BuildSQL();
+    QCOMPARE(q.ExtWhere(), body.left(255));
+    QCOMPARE(q.SQL().last(), u"WHERE "_s + body.left(255));
+    q.setExtWhere(u"where A=1"_s); // only the capital keyword counts
+    q.BuildSQL();
+    QCOMPARE(q.SQL().last(), u"WHERE where A=1"_s);
+}
+
+void TstExtQuery::onBuildSqlSetsTheCondition() {
+    TADOExtQuery q;
+    q.setSQL({u"SELECT *"_s, u"FROM CLIENT"_s});
+    q.ParseSQL();
+    int calls = 0;
+    q.OnBuildSQL = [&calls](TADOExtQuery &sender) {
+        ++calls;
+        QVERIFY(sender.SQL().isEmpty()); // the text is emptied first
+        sender.setExtWhere(u"WHERE INN='1'"_s);
+    };
+    q.BuildSQL();
+    QCOMPARE(calls, 1);
+    QCOMPARE(q.SQL().last(), u"WHERE INN='1'"_s);
+    QCOMPARE(q.ExtWhere(), u"INN='1'"_s);
+}
+
+void TstExtQuery::oneLineDesignIsRejectedByTheDatabase() {
+    TestDatabase db;
+    fillClients(db);
+    TADOExtQuery q;
+    q.setConnection(&db.connection());
+    q.setSQL({u"select * from CLIENT"_s});
+    q.ParseSQL();
+    QCOMPARE(q.SelectPart(), u"SELECT * FROM CLIENT"_s);
+    QCOMPARE(q.FromPart(), u"SELECT * FROM CLIENT"_s);
+    q.BuildSQL();
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
+    QVERIFY(!q.active());
+}
+
+void TstExtQuery::composingAgainJoinsBothConditions() {
+    TADOExtQuery q;
+    q.setSQL({u"SELECT *"_s, u"FROM CLIENT"_s});
+    q.ParseSQL();
+    q.setExtWhere(u"CLIENT_ID=5"_s);
+    q.BuildSQL();
+    q.ParseSQL(); // takes the composed condition as the view's filter
+    QCOMPARE(q.WherePart(), u"WHERE CLIENT_ID=5"_s);
+    q.setExtWhere(u"INN='7'"_s);
+    q.BuildSQL();
+    QCOMPARE(q.SQL().last(), u"WHERE (INN='7') and (CLIENT_ID=5)"_s);
+    QCOMPARE(q.WherePart(), u"CLIENT_ID=5"_s);
+    // A caller composing a fresh condition empties the filter after parsing.
+    q.ParseSQL();
+    q.setWherePart(QString());
+    q.setExtWhere(u"INN='8'"_s);
+    q.BuildSQL();
+    QCOMPARE(q.SQL().last(), u"WHERE INN='8'"_s);
+}
+
+void TstExtQuery::newRecordForFalseCondition() {
+    TestDatabase db;
+    fillClients(db);
+    TADOExtQuery q;
+    prepare(q, db, u"CLIENT"_s, u"CLIENT_ID"_s);
+    q.ParseSQL();
+    q.setExtWhere(u"FALSE"_s);
+    q.BuildSQL();
+    QCOMPARE(q.SQL().last(), u"WHERE FALSE"_s);
+    q.open();
+    QVERIFY(q.isEmpty());
+    QVERIFY(lastKey(db, u"CLIENT_ID"_s).isEmpty()); // nothing started, nothing drawn
+}
+
+void TstExtQuery::saveAndLocateKeyValues() {
+    TestDatabase db;
+    fillClients(db);
+    db.exec(u"INSERT INTO ACCOUNT VALUES (7, 2, 'A', 'B'), (8, 3, 'C', 'D')"_s);
+    TADOExtQuery full;
+    full.setConnection(&db.connection());
+    full.setSQL({u"SELECT *"_s, u"FROM FULLACCOUNT"_s});
+    full.setExtKeyFields(u" ACCOUNT_ID ; NOSUCH; CLIENT_ID "_s);
+    full.open();
+    TADOExtQuery editor;
+    prepare(editor, db, u"ACCOUNT"_s, u"ACCOUNT_ID"_s);
+    editor.setSQL({u"SELECT *"_s, u"FROM ACCOUNT"_s, u"WHERE ACCOUNT_ID=8"_s});
+    editor.open();
+    full.SaveKeyValues(editor); // names the list lacks or the source lacks are skipped
+    QCOMPARE(full.KeyCount(), 2);
+    QCOMPARE(full.KeyFieldList(), u"ACCOUNT_ID;CLIENT_ID"_s);
+    QVERIFY(full.LocateKeyValues());
+    QCOMPARE(full.fieldByName(u"ACCOUNT"_s).asString(), u"C"_s);
+
+    full.setExtKeyFields(u"NOSUCH"_s);
+    full.SaveKeyValues(full);
+    QCOMPARE(full.KeyCount(), 0);
+    QVERIFY(!full.LocateKeyValues());
+    full.close();
+    full.setExtKeyFields(u"ACCOUNT_ID"_s);
+    full.SaveKeyValues(editor); // a closed query remembers nothing
+    QCOMPARE(full.KeyCount(), 0);
+}
+
+void TstExtQuery::requery_data() {
+    QTest::addColumn<QString>("keyFields");
+    QTest::addColumn<bool>("deleteCurrent");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("currentId");
+    QTest::newRow("found again") << u"CLIENT_ID"_s << false << true << 2;
+    QTest::newRow("deleted meanwhile") << u"CLIENT_ID"_s << true << false << 1;
+    QTest::newRow("no usable key field") << u"NOSUCH"_s << false << false << 1;
+    QTest::newRow("no key fields") << u""_s << false << false << 1;
+}
+
+void TstExtQuery::requery() {
+    QFETCH(QString, keyFields);
+    QFETCH(bool, deleteCurrent);
+    QFETCH(bool, found);
+    QFETCH(int, currentId);
+    TestDatabase db;
+    fillClients(db);
+    TADOExtQuery q;
+    q.setConnection(&db.connection());
+    q.setSQL({u"SELECT *"_s, u"FROM CLIENT"_s, u"ORDER BY CLIENT_ID"_s});
+    q.setExtKeyFields(keyFields);
+    q.open();
+    q.setRecNo(2);
+    db.exec(u"INSERT INTO CLIENT VALUES (4, 'Дельта', '4', NULL, 0)"_s); // another workplace
+    if (deleteCurrent)
+        db.exec(u"DELETE FROM CLIENT WHERE CLIENT_ID=2"_s);
+    QCOMPARE(q.Requery(), found);
+    QCOMPARE(q.fieldByName(u"CLIENT_ID"_s).asInteger(), currentId);
+    QCOMPARE(q.recordCount(), deleteCurrent ? 3 : 4);
+}
+
+void TstExtQuery::newRecordDrawsKeyAfterItsHandler() {
+    TestDatabase db;
+    db.createCommonTables(); // an empty database
+    TADOExtQuery q;
+    prepare(q, db, u"CLIENT"_s, u"CLIENT_ID"_s);
+    q.open();
+    QVariant keyInHandler = u"not run"_s;
+    q.OnNewRecord = [&keyInHandler](TDataSet &d) {
+        keyInHandler = d.fieldByName(u"CLIENT_ID"_s).value();
+        d.fieldByName(u"NAME"_s).setValue(u"Новый клиент"_s);
+    };
+    q.append();
+    QVERIFY(!keyInHandler.isValid()); // the handler ran before the key was drawn
+    QCOMPARE(q.fieldByName(u"CLIENT_ID"_s).asInteger(), 1);
+    QCOMPARE(db.scalar(u"SELECT KEYNAME || '=' || KEYVALUE FROM LastKey"_s), u"CLIENT_ID=1"_s);
+    q.post();
+    QCOMPARE(db.scalar(u"SELECT NAME FROM CLIENT WHERE CLIENT_ID=1"_s), u"Новый клиент"_s);
+}
+
+void TstExtQuery::cancelledRecordsLeaveGaps() {
+    TestDatabase db;
+    fillClients(db);
+    db.exec(u"INSERT INTO LastKey VALUES ('CLIENT_ID', '3')"_s);
+    TADOExtQuery q;
+    prepare(q, db, u"CLIENT"_s, u"CLIENT_ID"_s);
+    q.open();
+    q.insert();
+    QCOMPARE(q.fieldByName(u"CLIENT_ID"_s).asInteger(), 4);
+    q.cancel();
+    QCOMPARE(lastKey(db, u"CLIENT_ID"_s), u"4"_s);
+    q.append();
+    QCOMPARE(q.fieldByName(u"CLIENT_ID"_s).asInteger(), 5);
+    q.fieldByName(u"NAME"_s).setValue(u"Пятый"_s);
+    q.post();
+    QCOMPARE(db.scalar(u"SELECT NAME FROM CLIENT WHERE CLIENT_ID=5"_s), u"Пятый"_s);
+}
+
+void TstExtQuery::missingAutoKeyFieldDrawsNothing() {
+    TestDatabase db;
+    fillClients(db);
+    TADOExtQuery q;
+    prepare(q, db, u"CLIENT"_s, u"NOSUCH_ID"_s);
+    q.setExtKeyFields(u"CLIENT_ID"_s);
+    q.open();
+    q.append();
+    QVERIFY(q.fieldByName(u"CLIENT_ID"_s).isNull());
+    q.cancel();
+    q.setExtAutoKeyField(QString());
+    q.append();
+    q.cancel();
+    QCOMPARE(db.scalar(u"SELECT count(*) FROM LastKey"_s), u"0"_s);
+}
+
+void TstExtQuery::brokenCounterAbandonsTheNewRecord() {
+    TestDatabase db;
+    fillClients(db);
+    db.exec(u"INSERT INTO LastKey VALUES ('CLIENT_ID', 'десять')"_s);
+    TADOExtQuery q;
+    prepare(q, db, u"CLIENT"_s, u"CLIENT_ID"_s);
+    q.open();
+    q.setRecNo(2);
+    try {
+        q.insert();
+        QFAIL("no error");
+    } catch (const ConversionError &error) {
+        QVERIFY2(error.message().contains(u"«десять»"_s), qPrintable(error.message()));
+    }
+    QCOMPARE(q.state(), DataSetState::Browse);
+    QCOMPARE(q.recordCount(), 3);
+    QCOMPARE(q.fieldByName(u"CLIENT_ID"_s).asInteger(), 2);
+    QCOMPARE(lastKey(db, u"CLIENT_ID"_s), u"десять"_s);
+}
+
+void TstExtQuery::appendCopyDrawsTwoKeys() {
+    TestDatabase db;
+    fillClients(db);
+    db.exec(u"INSERT INTO ACCOUNT VALUES (10, 2, '40702810900000000001', '044525225')"_s);
+    db.exec(u"INSERT INTO LastKey VALUES ('ACCOUNT_ID', '10')"_s);
+    TADOExtQuery q;
+    prepare(q, db, u"ACCOUNT"_s, u"account_id"_s);
+    q.open();
+    q.edit();
+    q.fieldByName(u"BIC"_s).setValue(u"044525999"_s); // posted before copying
+    q.AppendCopy();
+    QCOMPARE(q.state(), DataSetState::Browse);
+    QCOMPARE(lastKey(db, u"ACCOUNT_ID"_s), u"12"_s);
+    QCOMPARE(q.fieldByName(u"ACCOUNT_ID"_s).asInteger(), 12);
+    QCOMPARE(db.scalar(u"SELECT CLIENT_ID || ' ' || ACCOUNT || ' ' || BIC FROM ACCOUNT "
+                       "WHERE ACCOUNT_ID=12"_s),
+             u"2 40702810900000000001 044525999"_s);
+    QCOMPARE(db.scalar(u"SELECT count(*) FROM ACCOUNT"_s), u"2"_s);
+}
+
+void TstExtQuery::appendCopyWithoutAutoKeyCopiesTheKey() {
+    TestDatabase db;
+    db.createCommonTables();
+    db.exec(u"CREATE TABLE TAXBASE (CODE VARCHAR(2), NAME VARCHAR(255))"_s);
+    db.exec(u"INSERT INTO TAXBASE VALUES ('ТП', 'Текущий платёж')"_s);
+    TADOExtQuery q;
+    q.setConnection(&db.connection());
+    q.setSQL({u"SELECT *"_s, u"FROM TAXBASE"_s});
+    q.setExtKeyFields(u"CODE"_s);
+    q.open();
+    q.AppendCopy();
+    QCOMPARE(db.scalar(u"SELECT count(*) FROM TAXBASE WHERE CODE='ТП' AND NAME='Текущий платёж'"_s),
+             u"2"_s);
+    QCOMPARE(db.scalar(u"SELECT count(*) FROM LastKey"_s), u"0"_s);
+
+    // With a unique key the copy's post fails and the copy stays in insert state.
+    db.exec(u"CREATE TABLE VP (VP_ID INTEGER PRIMARY KEY, VP VARCHAR(20))"_s);
+    db.exec(u"INSERT INTO VP VALUES (1, 'почтой')"_s);
+    TADOExtQuery vp;
+    vp.setConnection(&db.connection());
+    vp.setSQL({u"SELECT *"_s, u"FROM VP"_s});
+    vp.open();
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, vp.AppendCopy());
+    QCOMPARE(vp.state(), DataSetState::Insert);
+    QCOMPARE(vp.fieldByName(u"VP"_s).asString(), u"почтой"_s);
+}
+
+void TstExtQuery::sharedCounterAcrossDataSets() {
+    TestDatabase db;
+    fillClients(db);
+    TADOExtQuery accounts;
+    prepare(accounts, db, u"ACCOUNT"_s, u"ACCOUNT_ID"_s);
+    TADOExtQuery other;
+    prepare(other, db, u"ACCOUNT"_s, u"ACCOUNT_ID"_s);
+    accounts.open();
+    other.open();
+    accounts.append();
+    other.append();
+    accounts.append(); // posts the first one
+    QCOMPARE(other.fieldByName(u"ACCOUNT_ID"_s).asInteger(), 2);
+    QCOMPARE(accounts.fieldByName(u"ACCOUNT_ID"_s).asInteger(), 3);
+    QCOMPARE(lastKey(db, u"ACCOUNT_ID"_s), u"3"_s);
+}
+
+void TstExtQuery::afterPostRefreshesTheList() {
+    TestDatabase db;
+    fillClients(db);
+    TADOExtQuery list;
+    list.setConnection(&db.connection());
+    list.setSQL({u"SELECT *"_s, u"FROM CLIENT"_s, u"ORDER BY NAME"_s});
+    list.setExtKeyFields(u"CLIENT_ID"_s);
+    list.open();
+    db.exec(u"INSERT INTO LastKey VALUES ('CLIENT_ID', '3')"_s);
+
+    TADODataModule module(db.connection());
+    int opened = 0;
+    struct Module : TADODataModule {
+        using TADODataModule::TADODataModule;
+        int *opened = nullptr;
+        void MainQueryAfterOpen(TDataSet &) override { ++*opened; }
+    } derived(db.connection());
+    derived.opened = &opened;
+    TADOExtQuery &editor = derived.MainQuery();
+    editor.setSQL({u"SELECT *"_s, u"FROM CLIENT"_s});
+    editor.setExtAutoKeyField(u"CLIENT_ID"_s);
+    editor.setExtKeyFields(u"CLIENT_ID"_s);
+    derived.setListDataSet(&list);
+    editor.ParseSQL();
+    editor.setExtWhere(u"FALSE"_s);
+    editor.BuildSQL();
+    editor.open();
+    QCOMPARE(opened, 1);
+    editor.append();
+    editor.fieldByName(u"NAME"_s).setValue(u"Бвк"_s); // sorts between Альфа and Бета
+    editor.post();
+    QCOMPARE(list.recordCount(), 4);
+    QCOMPARE(list.fieldByName(u"CLIENT_ID"_s).asInteger(), 4);
+    QCOMPARE(list.recNo(), 2);
+    QCOMPARE(module.MainQuery().objectName(), u"MainQuery"_s);
+}
+
+void TstExtQuery::nextKeyOfTheMainModule() {
+    TADOMainDataModule module;
+    TestDatabase db;
+    fillClients(db);
+    module.Connection().open(SqliteSettings(db.path()));
+    module.setDatabasePath(db.path());
+    TADOExtQuery q;
+    q.setConnection(&module.Connection());
+    q.setSQL({u"SELECT *"_s, u"FROM CLIENT"_s});
+    q.open(); // NextKey puts a browsing data set into edit and always draws
+    module.NextKey(q.fieldByName(u"KPP"_s));
+    QCOMPARE(q.state(), DataSetState::Edit);
+    QCOMPARE(q.fieldByName(u"KPP"_s).asString(), u"1"_s);
+    QCOMPARE(lastKey(db, u"KPP"_s), u"1"_s);
+}
+
+QTEST_GUILESS_MAIN(TstExtQuery)
+#include "tst_extquery.moc"
