@@ -1,0 +1,193 @@
+#include "framework/ui/adobrowser.h"
+
+#include "framework/data/datasource.h"
+#include "framework/data/extquery.h"
+#include "framework/ui/adomainform.h"
+#include "framework/ui/errorhandler.h"
+#include "framework/ui/extdbgrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct MenuItemDef {
+    const char *name;
+    const char16_t *caption;
+    QKeyCombination shortcut;
+};
+
+// The "&Действия" items in their order; an empty name is a separator. The grid binds
+// miOpen to miExport when it becomes active; the view setup, search and export items
+// stay disabled until their dialogs exist.
+const MenuItemDef menuItems[] = {
+    {"miSelect", u"&Выбрать", QKeyCombination(Qt::Key_F12)},
+    {"miOpen", u"&Открыть", QKeyCombination(Qt::Key_F4)},
+    {"miNew", u"&Создать", QKeyCombination(Qt::ShiftModifier, Qt::Key_F4)},
+    {"miCopy", u"&Копировать",
+     QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F4)},
+    {"miDelete", u"&Удалить", QKeyCombination(Qt::Key_F8)},
+    {"", u"-", QKeyCombination()},
+    {"miSearch", u"&Поиск", QKeyCombination(Qt::Key_F7)},
+    {"miSetup", u"&Настройка", QKeyCombination(Qt::Key_F11)},
+    {"miRefresh", u"&Обновить", QKeyCombination(Qt::Key_F5)},
+    {"miExport", u"&Экспорт в Excel", QKeyCombination()},
+};
+
+} // namespace
+
+TADOBrowser::TADOBrowser(QWidget *parent) : TADOForm(parent), m_grid(new TExtDBGrid) {
+    setObjectName(u"ADOBrowser"_s);
+    setWindowTitle(u"ADOBrowser"_s);
+    resize(736, 518);
+    pnBottom2()->setFixedWidth(165);
+    m_grid->setParent(Client());
+    m_grid->setDataSource(MainSource());
+    auto *layout = new QVBoxLayout(Client());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
+    setFocusProxy(m_grid);
+    buildMenu();
+
+    connect(m_grid, &TExtDBGrid::entered, this, [this] { Guarded([this] { MainGridEnter(); }); });
+    connect(Timer1(), &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
+    pnBottom3()->installEventFilter(this);
+}
+
+TADOBrowser::~TADOBrowser() = default;
+
+void TADOBrowser::buildMenu() {
+    QMenu *menu = ActionsMenu();
+    for (const MenuItemDef &def : menuItems) {
+        if (!*def.name) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *item = menu->addAction(QString::fromUtf16(def.caption));
+        item->setObjectName(QString::fromLatin1(def.name));
+        if (def.shortcut.key() != Qt::Key_unknown)
+            item->setShortcut(QKeySequence(def.shortcut));
+        // Each list window has its own F4, F5 and F8: the keys work inside this window.
+        item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        item->setEnabled(false);
+        addAction(item);
+    }
+    QAction *select = MenuItem(u"miSelect"_s);
+    select->setVisible(false);
+    select->setEnabled(true);
+    connect(select, &QAction::triggered, this, Guard([this] { Select(); }));
+}
+
+QAction *TADOBrowser::MenuItem(const QString &name) const {
+    return ActionsMenu()->findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+}
+
+void TADOBrowser::SetSelectMode(QObject *owner, TField *selectField) {
+    m_selectMode = true;
+    m_selectOwner = owner;
+    m_selectDataSet = selectField ? &selectField->dataSet() : nullptr;
+    m_selectFieldName = selectField ? selectField->fieldName() : QString();
+    if (owner)
+        connect(owner, &QObject::destroyed, this, [this] { close(); });
+    MenuItem(u"miSelect"_s)->setVisible(true);
+}
+
+TField *TADOBrowser::SelectField() const {
+    if (!m_selectMode || !m_selectDataSet)
+        return nullptr;
+    return m_selectDataSet->findField(m_selectFieldName);
+}
+
+void TADOBrowser::FormCreate() {
+    TADOForm::FormCreate();
+    m_grid->LoadView();
+    if (TDataSet *ds = m_grid->DataSet())
+        OpenIfClosed(*ds);
+    LocateFirst();
+    if (m_selectMode)
+        connect(m_grid, &TExtDBGrid::doubleClicked, this, Guard([this] { Select(); }));
+    else
+        connect(m_grid, &TExtDBGrid::doubleClicked, this, Guard([this] { m_grid->EditRecord(); }));
+}
+
+void TADOBrowser::FormActivate() {
+    if (m_grid->hasFocus() || isAncestorOf(QApplication::focusWidget()))
+        m_grid->ActivateCommands();
+    TADOForm::FormActivate();
+}
+
+void TADOBrowser::FormDestroy() {
+    TADOForm::FormDestroy();
+    if (MainForm())
+        MainForm()->SetCurrentHelpContext(10);
+}
+
+void TADOBrowser::LocateFirst() {}
+
+void TADOBrowser::DoOnSelect() {}
+
+void TADOBrowser::Select() {
+    if (!m_selectMode)
+        return;
+    DoOnSelect();
+    close();
+}
+
+void TADOBrowser::MainGridEnter() {
+    m_grid->ActivateCommands();
+}
+
+void TADOBrowser::Timer1Timer() {
+    TDataSet *ds = m_grid->DataSet();
+    if (!ds || !ds->active())
+        return;
+    pnBottom1()->setText(u" "_s + QString::number(ds->recNo()) + u"/"_s +
+                         QString::number(ds->recordCount()));
+    if (TField *field = m_grid->SelectedField())
+        pnBottom2()->setText(u" "_s + field->displayLabel());
+}
+
+QString TADOBrowser::ListSQL() const {
+    if (auto *query = qobject_cast<TADOExtQuery *>(m_grid->DataSet()))
+        return query->statementText();
+    if (auto *source = qobject_cast<TExtDataSource *>(m_grid->DataSource())) {
+        if (source->Query())
+            return source->Query()->statementText();
+    }
+    return {};
+}
+
+void TADOBrowser::pnBottom3DblClick() {
+    const QString sql = ListSQL();
+    if (!sql.isEmpty())
+        ShowText(sql);
+}
+
+bool TADOBrowser::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == pnBottom3() && event->type() == QEvent::MouseButtonDblClick) {
+        Guarded([this] { pnBottom3DblClick(); });
+        return true;
+    }
+    return TADOForm::eventFilter(watched, event);
+}
+
+void TADOBrowser::closeEvent(QCloseEvent *event) {
+    // A row typed in the grid is saved before the window goes; if the database refuses
+    // it, the window stays open with the row so that nothing typed is lost.
+    TDataSet *ds = m_grid->DataSet();
+    if (!IsDestroyed() && ds && ds->state() == DataSetState::Insert && !ds->modified() &&
+        (m_grid->Options() & dgCancelOnExit))
+        Guarded([ds] { ds->cancel(); });
+    if (!IsDestroyed() && ds && ds->isEditing() && !Guarded([ds] { ds->post(); })) {
+        event->ignore();
+        return;
+    }
+    TADOForm::closeEvent(event);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "framework/ui/adoform.h"
+
+#include <QPointer>
+
+class QAction;
+class TDataSet;
+class TExtDBGrid;
+class TField;
+
+// The base of every list window: the window's main data set in an extended grid that
+// fills the window, the list commands in the "&Действия" menu and on the main toolbar
+// (bound by the grid when it gets the focus), the record position and the current
+// column in the status bar, and a select mode in which the list writes the chosen
+// record's value into a field of the window that asked, then closes.
+class TADOBrowser : public TADOForm {
+    Q_OBJECT
+public:
+    explicit TADOBrowser(QWidget *parent = nullptr);
+    ~TADOBrowser() override;
+
+    // Select mode (CreateSelect): the field that receives the choice, of the calling
+    // window's record. The chooser closes when its owner goes.
+    void SetSelectMode(QObject *owner, TField *selectField);
+    bool IsSelectMode() const { return m_selectMode; }
+    // The field to fill, found again by name on its data set; nullptr outside select
+    // mode or when that data set is gone.
+    TField *SelectField() const;
+    QObject *SelectOwner() const { return m_selectOwner; }
+
+    TExtDBGrid *MainGrid() const { return m_grid; }
+    QAction *MenuItem(const QString &name) const;
+
+    // Select mode only: DoOnSelect, then close.
+    void Select();
+
+protected:
+    void FormCreate() override;
+    void FormActivate() override;
+    void FormDestroy() override;
+    // Moves to the record that matches the current value of SelectField.
+    virtual void LocateFirst();
+    // Writes the chosen record's value into SelectField.
+    virtual void DoOnSelect();
+    virtual void Timer1Timer();
+    void MainGridEnter();
+    void pnBottom3DblClick();
+    // The SQL text of the list: the grid's extended query, else the query of its
+    // extended data source.
+    QString ListSQL() const;
+
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenu();
+
+    TExtDBGrid *m_grid;
+    bool m_selectMode = false;
+    QPointer<QObject> m_selectOwner;
+    QPointer<TDataSet> m_selectDataSet;
+    QString m_selectFieldName;
+};

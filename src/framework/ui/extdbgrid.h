@@ -1,0 +1,109 @@
+#pragma once
+
+#include "framework/data/gridcolumns.h"
+#include "framework/data/gridviewstore.h"
+
+#include <QPointer>
+#include <QTableView>
+
+#include <functional>
+
+class TADOEditor;
+class TADOExtQuery;
+class TADOForm;
+class TDataSet;
+class TDataSetModel;
+class TDataSource;
+class TField;
+
+// The grid of every list window: the rows of its data source's data set, a column
+// list with display properties, the thirteen options, in-place editing through the
+// data set, record commands that go through an editor window the owner supplies, a
+// saved view per owner window class and grid name, refresh on the same record and
+// column, and the binding of the main toolbar and the owner's action menu to itself.
+class TExtDBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TExtDBGrid(QWidget *parent = nullptr);
+    ~TExtDBGrid() override;
+
+    void setDataSource(TDataSource *source);
+    TDataSource *DataSource() const;
+    TDataSet *DataSet() const;
+    TDataSetModel *Model() const { return m_model; }
+
+    GridOptions Options() const { return m_options; }
+    void setOptions(GridOptions options);
+    bool ReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+
+    // The column list in display order, with the widths and properties as shown.
+    GridColumns Columns() const;
+    // Replaces the column list; an empty list shows every visible field.
+    void setColumns(const GridColumns &columns);
+    int SelectedIndex() const;
+    void setSelectedIndex(int column);
+    TField *SelectedField() const;
+    // The rows selected in multi-select (0-based), in ascending order; empty when none.
+    QList<int> SelectedRows() const;
+
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString &caption) { m_caption = caption; }
+    // The window that owns the grid (its nearest child-window ancestor).
+    TADOForm *Owner() const;
+    // Owner window class + "." + the grid's object name.
+    QString ViewKey() const;
+    TADOExtQuery *ExtQuery() const;
+
+    std::function<void(TExtDBGrid &)> OnEditFormCreate;
+    std::function<void(TExtDBGrid &)> OnDeleteRecord;
+    // The editor most recently supplied by OnEditFormCreate; not owned.
+    QPointer<TADOEditor> EditForm;
+
+    // Commands.
+    virtual void EditRecord();
+    void InsertRecord();
+    void CopyRecord();
+    void DeleteRecord();
+    void RefreshData();
+    void SaveView();
+    void LoadView();
+    void ActivateCommands();
+    void ProtectAutoKeyColumn();
+
+    // The condition that finds the data set's current record by its extended query's
+    // key fields: "(ACCOUNT_ID=12) and (CLIENT_ID is Null)".
+    static QString KeyWhereText(const TDataSet &dataSet);
+
+signals:
+    void entered();       // the grid received the input focus
+    void doubleClicked(); // a double click on a row
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    void applyOptions();
+    void applyWidths();
+    void syncToDataSet(int row);
+    bool cancelUnchangedInsert();
+    bool canModify() const;
+    void appendOrInsert(bool append);
+    QString commandCaption() const;
+
+    TDataSetModel *m_model;
+    QPointer<TADOExtQuery> m_extQuery;
+    QPointer<QObject> m_owner; // stays set while the owner is being destroyed
+    QString m_viewKey;
+    GridOptions m_options = defaultGridOptions;
+    bool m_readOnly = false;
+    QString m_caption;
+    int m_column = 0;       // the selected column, kept across re-reads
+    bool m_syncing = false; // the view follows the data set, not the other way
+    bool m_applyingWidths = false;
+    QList<bool> m_widthSet; // per column: width set by the view or the user
+};

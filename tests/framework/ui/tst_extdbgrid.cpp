@@ -1,0 +1,418 @@
+#include "listwindowfixture.h"
+
+#include "framework/data/gridcolumns.h"
+#include "framework/data/gridviewstore.h"
+#include "framework/ui/adoeditor.h"
+#include "framework/ui/datasetmodel.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using fixture::ListWindowFixture;
+
+namespace {
+
+const QString viewKey = u"TItemBrowser.MainGrid"_s;
+
+// An editor that only records what the grid asked of it.
+class TRecordingEditor : public TADOEditor {
+    Q_OBJECT
+public:
+    QString openedWhere;
+    bool newRecord = false;
+    void OpenRecord(const QString &where) override { openedWhere = where; }
+    void NewRecord() override { newRecord = true; }
+};
+
+GridColumn column(const QString &fieldName) {
+    GridColumn c;
+    c.fieldName = fieldName;
+    return c;
+}
+
+QVariantList row(const QVariant &a, const QVariant &b, const QVariant &c) {
+    return {a, b, c};
+}
+
+} // namespace
+
+class TestExtDBGrid : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { f.setUp(); }
+    void cleanup() { f.tearDown(); }
+
+    void showsRowsWithLabelsWithoutCopying();
+    void keyWhereText_data();
+    void keyWhereText();
+    void editRecordOpensEditorOnKey();
+    void firstCloseCreatesRowWithNullFilter();
+    void ctrlSWritesAtOnceAndCloseAgain();
+    void loadViewAppliesOptionsColumnsAndProtectsKey();
+    void damagedColumnListKeepsDesignedColumns();
+    void closingWithoutSetupKeepsFilterColumns();
+    void twoWindowsOfOneClassLastClosedWins();
+    void deleteAsksUnlessConfirmIsOff_data();
+    void deleteAsksUnlessConfirmIsOff();
+    void deleteSelectedRows();
+    void refreshKeepsRecordAndColumn();
+    void refreshWhenRecordIsGone();
+    void copyAppendsCopyOfCurrentRecord();
+    void inPlaceEditingPostsThroughDataSet();
+    void insertedUntouchedRowIsCancelledOnLeaving();
+    void gridBindsListCommandsOnFocus();
+
+private:
+    TExtDBGrid *grid(TADOBrowser *form) { return form->MainGrid(); }
+    ListWindowFixture f;
+};
+
+void TestExtDBGrid::showsRowsWithLabelsWithoutCopying() {
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    QCOMPARE(g->model()->rowCount(), 5);
+    QCOMPARE(g->model()->columnCount(), 4);
+    QCOMPARE(g->model()->headerData(2, Qt::Horizontal).toString(), u"Наименование"_s);
+    QCOMPARE(g->model()->index(2, 3).data().toString(), u"04/01/2004"_s);
+    // A change of the data set is what the grid shows, with no copy of its own.
+    f.query->setRecNo(2);
+    f.query->edit();
+    f.query->fieldByName(u"NAME"_s).setValue(u"Новое"_s);
+    QCOMPARE(g->model()->index(1, 2).data().toString(), u"Новое"_s);
+    QCOMPARE(g->currentIndex().row(), 1);
+    f.query->cancel();
+    QCOMPARE(g->model()->index(1, 2).data().toString(), u"Предмет 2"_s);
+    QCOMPARE(g->windowTitle(), QString());
+    QCOMPARE(g->Caption(), u"Предметы"_s);
+    QCOMPARE(g->ViewKey(), viewKey);
+}
+
+void TestExtDBGrid::keyWhereText_data() {
+    QTest::addColumn<QString>("keyFields");
+    QTest::addColumn<QVariantList>("values"); // ACCOUNT_ID, CLIENT_ID, NAME
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("null key") << u"ACCOUNT_ID;CLIENT_ID"_s << row(12, QVariant(), u"x"_s)
+                              << u"(ACCOUNT_ID=12) and (CLIENT_ID is Null)"_s;
+    QTest::newRow("spaces and an unknown name")
+        << u" ACCOUNT_ID ; NOPE;CLIENT_ID"_s << row(12, 5, u"x"_s)
+        << u"(ACCOUNT_ID=12) and (CLIENT_ID=5)"_s;
+    QTest::newRow("quoted string") << u"NAME"_s << row(1, 2, u"O'Neil"_s) << u"(NAME='O''Neil')"_s;
+    QTest::newRow("no usable name") << u"NOPE"_s << row(1, 2, u"x"_s) << QString();
+}
+
+void TestExtDBGrid::keyWhereText() {
+    QFETCH(QString, keyFields);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, expected);
+    f.data->exec(u"CREATE TABLE ACC (ACCOUNT_ID INTEGER, CLIENT_ID INTEGER, NAME TEXT)"_s);
+    f.data->exec(u"INSERT INTO ACC VALUES (?, ?, ?)"_s, values);
+    TADOExtQuery q;
+    q.setConnection(f.data.get());
+    q.setSQL({u"SELECT *"_s, u"FROM ACC"_s});
+    q.setFieldDefs({fixture::fieldDef(u"ACCOUNT_ID"_s, FieldType::Int32),
+                    fixture::fieldDef(u"CLIENT_ID"_s, FieldType::Int32),
+                    fixture::fieldDef(u"NAME"_s, FieldType::Text, 20)});
+    q.setExtKeyFields(keyFields);
+    q.open();
+    QCOMPARE(TExtDBGrid::KeyWhereText(q), expected);
+}
+
+void TestExtDBGrid::editRecordOpensEditorOnKey() {
+    f.query->setExtKeyFields(u"ID;DD;CODE"_s);
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    QPointer<TRecordingEditor> editor;
+    g->OnEditFormCreate = [&](TExtDBGrid &) {
+        editor = new TRecordingEditor;
+        g->EditForm = editor.data();
+    };
+    f.query->setRecNo(2);
+    g->EditRecord();
+    QVERIFY(editor);
+    // The date key is the day serial number of 3 January 2004.
+    QCOMPARE(editor->openedWhere, u"(ID=2) and (DD=37989) and (CODE='C2')"_s);
+    delete editor;
+    g->InsertRecord();
+    QVERIFY(editor && editor->newRecord);
+    delete editor;
+
+    // Without a handler there is no editor and nothing happens.
+    g->OnEditFormCreate = nullptr;
+    g->EditForm = nullptr;
+    g->EditRecord();
+    QVERIFY(f.messages.isEmpty());
+}
+
+void TestExtDBGrid::firstCloseCreatesRowWithNullFilter() {
+    QCOMPARE(f.gridsRowCount(), 0);
+    ListWindowFixture::close(f.open());
+    QSqlQuery q =
+        f.gridsRow(viewKey, u"NAME, WHERESTR, ORDERSTR, SQL, FFILTERED1, FFIELD1, "
+                            "FVALUE3, SORTBY1, DESCEND1, DGEDITING, DGMULTISEL, GRIDDATA"_s);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), viewKey);
+    for (int i = 1; i <= 8; ++i)
+        QVERIFY2(q.value(i).isNull(), qPrintable(QString::number(i)));
+    QCOMPARE(q.value(9).toInt(), 1);
+    QCOMPARE(q.value(10).toInt(), 0);
+    const auto columns = decodeGridColumns(q.value(11).toByteArray());
+    QVERIFY(columns);
+    QCOMPARE(columns->size(), 4);
+    QCOMPARE(columns->at(0).fieldName, u"ID"_s);
+    QVERIFY(!columns->at(0).width); // widths not set by anyone follow the field again
+}
+
+void TestExtDBGrid::ctrlSWritesAtOnceAndCloseAgain() {
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    g->horizontalHeader()->resizeSection(2, 333);
+    g->horizontalHeader()->moveSection(2, 0);
+    QTest::keyClick(g, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.gridsRowCount(), 1);
+    QSqlQuery q = f.gridsRow(viewKey, u"GRIDDATA"_s);
+    QVERIFY(q.next());
+    auto columns = decodeGridColumns(q.value(0).toByteArray());
+    QVERIFY(columns);
+    QCOMPARE(columns->at(0).fieldName, u"NAME"_s);
+    QCOMPARE(columns->at(0).width, std::optional<int>(333));
+
+    g->horizontalHeader()->resizeSection(0, 77);
+    ListWindowFixture::close(form);
+    QCOMPARE(f.gridsRowCount(), 1);
+    q = f.gridsRow(viewKey, u"GRIDDATA"_s);
+    QVERIFY(q.next());
+    columns = decodeGridColumns(q.value(0).toByteArray());
+    QCOMPARE(columns->at(1).fieldName, u"ID"_s);
+    QCOMPARE(columns->at(1).width, std::optional<int>(77));
+
+    // The next window of the class opens with that layout.
+    auto *again = f.open();
+    QCOMPARE(grid(again)->Columns().at(0).fieldName, u"NAME"_s);
+    QCOMPARE(grid(again)->horizontalHeader()->sectionSize(0), 333);
+}
+
+void TestExtDBGrid::loadViewAppliesOptionsColumnsAndProtectsKey() {
+    f.query->setExtAutoKeyField(u"ID"_s);
+    GridColumn id = column(u"ID"_s);
+    GridColumn name = column(u"NAME"_s);
+    name.titleCaption = u"Название"_s;
+    name.alignment = ColumnAlign::Right;
+    GridViewStore(f.main->Connection()->database())
+        .save(viewKey, dgTitles | dgRowSelect | dgMultiSelect, encodeGridColumns({name, id}),
+              nullptr);
+    f.main->Connection()->exec(u"UPDATE Grids SET WHERESTR = 'ID>2', ORDERSTR = 'ORDER BY ID "
+                               "DESC'"_s);
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    QCOMPARE(g->Options(), GridOptions(dgTitles | dgRowSelect | dgMultiSelect));
+    QCOMPARE(g->model()->columnCount(), 2);
+    QCOMPARE(g->model()->headerData(0, Qt::Horizontal).toString(), u"Название"_s);
+    QVERIFY(!g->verticalHeader()->isVisible());
+    QCOMPARE(g->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QVERIFY(g->Columns().at(1).readOnly.value_or(false));
+    QCOMPARE(f.query->statementText(), u"SELECT *\nFROM ITEMS\nWHERE ID>2\nORDER BY ID DESC"_s);
+    QCOMPARE(g->model()->rowCount(), 3);
+    QCOMPARE(g->model()->index(0, 1).data().toString(), u"5"_s);
+    // Editing is off in this view: no cell can be edited.
+    QVERIFY(!(g->model()->flags(g->model()->index(0, 0)) & Qt::ItemIsEditable));
+}
+
+void TestExtDBGrid::damagedColumnListKeepsDesignedColumns() {
+    GridViewStore(f.main->Connection()->database())
+        .save(viewKey, defaultGridOptions & ~dgIndicator,
+              encodeGridColumns({column(u"NAME"_s)}).left(9), nullptr);
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    QCOMPARE(g->model()->columnCount(), 4);
+    QVERIFY(!(g->Options() & dgIndicator));
+    QVERIFY(f.messages.isEmpty());
+}
+
+void TestExtDBGrid::closingWithoutSetupKeepsFilterColumns() {
+    f.main->Connection()->exec(
+        u"INSERT INTO Grids (NAME, SQL, WHERESTR, ORDERSTR, FFILTERED1, FFIELD1, SORTBY1) "
+        "VALUES (?, 'SELECT 1', 'ID<4', 'ORDER BY NAME', 1, 'Код', 'Наименование')"_s,
+        {viewKey.toUpper()});
+    ListWindowFixture::close(f.open());
+    QCOMPARE(f.gridsRowCount(), 1);
+    QSqlQuery q = f.gridsRow(viewKey, u"SQL, WHERESTR, ORDERSTR, FFILTERED1, FFIELD1, SORTBY1"_s);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), u"SELECT 1"_s);
+    QCOMPARE(q.value(1).toString(), u"ID<4"_s);
+    QCOMPARE(q.value(2).toString(), u"ORDER BY NAME"_s);
+    QCOMPARE(q.value(3).toInt(), 1);
+    QCOMPARE(q.value(4).toString(), u"Код"_s);
+    QCOMPARE(q.value(5).toString(), u"Наименование"_s);
+}
+
+void TestExtDBGrid::twoWindowsOfOneClassLastClosedWins() {
+    auto second = f.makeQuery();
+    auto *a = f.open();
+    auto *b = f.open(second.get());
+    grid(a)->horizontalHeader()->resizeSection(1, 111);
+    grid(b)->horizontalHeader()->resizeSection(1, 222);
+    ListWindowFixture::close(b);
+    ListWindowFixture::close(a);
+    QSqlQuery q = f.gridsRow(viewKey, u"GRIDDATA"_s);
+    QVERIFY(q.next());
+    QCOMPARE(decodeGridColumns(q.value(0).toByteArray())->at(1).width, std::optional<int>(111));
+    QCOMPARE(f.gridsRowCount(), 1);
+}
+
+void TestExtDBGrid::deleteAsksUnlessConfirmIsOff_data() {
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::newRow("confirmed") << true << int(QMessageBox::Ok) << 4;
+    QTest::newRow("cancelled") << true << int(QMessageBox::Cancel) << 5;
+    QTest::newRow("confirm-delete off") << false << int(QMessageBox::Cancel) << 4;
+}
+
+void TestExtDBGrid::deleteAsksUnlessConfirmIsOff() {
+    QFETCH(bool, confirm);
+    QFETCH(int, answer);
+    QFETCH(int, rowsLeft);
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    g->setOptions(confirm ? g->Options() | dgConfirmDelete : g->Options() & ~dgConfirmDelete);
+    int deleteEvents = 0;
+    g->OnDeleteRecord = [&](TExtDBGrid &) {
+        ++deleteEvents;
+    };
+    f.query->setRecNo(3);
+    QString asked;
+    fixture::answerNextBox(QMessageBox::StandardButton(answer), &asked);
+    QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(asked, confirm ? u"Удалить запись?"_s : QString());
+    QCOMPARE(deleteEvents, 1);
+    QSqlQuery q = f.data->exec(u"SELECT COUNT(*), SUM(ID = 3) FROM ITEMS"_s);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), rowsLeft);
+    QCOMPARE(q.value(1).toInt(), rowsLeft == 5 ? 1 : 0);
+}
+
+void TestExtDBGrid::deleteSelectedRows() {
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    g->setOptions(g->Options() | dgMultiSelect);
+    g->selectionModel()->select(g->model()->index(1, 0),
+                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    g->selectionModel()->select(g->model()->index(3, 0),
+                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(g->SelectedRows(), (QList<int>{1, 3}));
+    QString asked;
+    fixture::answerNextBox(QMessageBox::Ok, &asked);
+    g->DeleteRecord();
+    QCOMPARE(asked, u"Удалить все выделенные записи?"_s);
+    QSqlQuery q =
+        f.data->exec(u"SELECT GROUP_CONCAT(ID) FROM (SELECT ID FROM ITEMS ORDER BY ID)"_s);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), u"1,3,5"_s);
+    QCOMPARE(f.query->recordCount(), 3);
+}
+
+void TestExtDBGrid::refreshKeepsRecordAndColumn() {
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    f.query->setRecNo(4);
+    g->setSelectedIndex(2);
+    f.data->exec(u"INSERT INTO ITEMS VALUES (0, 'Z', 'Первый', 0)"_s);
+    QTest::keyClick(g, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(f.query->recordCount(), 6);
+    QCOMPARE(f.query->fieldByName(u"ID"_s).asInteger(), 4);
+    QCOMPARE(g->currentIndex().row(), f.query->currentRow());
+    QCOMPARE(g->SelectedIndex(), 2);
+}
+
+void TestExtDBGrid::refreshWhenRecordIsGone() {
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    f.query->setRecNo(4);
+    g->setSelectedIndex(2);
+    f.data->exec(u"DELETE FROM ITEMS WHERE ID = 4"_s);
+    g->RefreshData();
+    QCOMPARE(f.query->recNo(), 1);
+    QCOMPARE(g->currentIndex().row(), 0);
+    QCOMPARE(g->SelectedIndex(), 0);
+}
+
+void TestExtDBGrid::copyAppendsCopyOfCurrentRecord() {
+    auto *form = f.open();
+    f.query->setRecNo(2);
+    f.query->setExtKeyFields(u"ID"_s);
+    // Without an auto key the copy carries every field: give ID no primary key here.
+    f.data->exec(u"CREATE TABLE ITEMS2 (ID INTEGER, CODE TEXT, NAME TEXT, DD REAL)"_s);
+    f.data->exec(u"INSERT INTO ITEMS2 SELECT * FROM ITEMS"_s);
+    auto copyQuery = f.makeQuery();
+    copyQuery->setSQL({u"SELECT *"_s, u"FROM ITEMS2"_s});
+    auto *other = f.open(copyQuery.get());
+    copyQuery->setRecNo(2);
+    grid(other)->CopyRecord();
+    QSqlQuery q =
+        f.data->exec(u"SELECT COUNT(*) FROM ITEMS2 WHERE ID = 2 AND NAME = 'Предмет 2'"_s);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
+    QCOMPARE(grid(other)->model()->rowCount(), 6);
+    Q_UNUSED(form);
+}
+
+void TestExtDBGrid::inPlaceEditingPostsThroughDataSet() {
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    g->setCurrentIndex(g->model()->index(1, 2));
+    QCOMPARE(f.query->recNo(), 2);
+    QTest::keyClick(g, Qt::Key_F2);
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != g);
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    QVERIFY(line);
+    line->setText(u"Правка"_s); // the test keyboard types Latin letters only
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the delegate commits the editor's text queued
+    QCOMPARE(f.query->state(), DataSetState::Edit);
+    QTest::keyClick(g, Qt::Key_Down); // leaving the row posts it
+    QCOMPARE(f.query->state(), DataSetState::Browse);
+    QCOMPARE(f.query->recNo(), 3);
+    QSqlQuery q = f.data->exec(u"SELECT NAME FROM ITEMS WHERE ID = 2"_s);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), u"Правка"_s);
+}
+
+void TestExtDBGrid::insertedUntouchedRowIsCancelledOnLeaving() {
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    f.query->setRecNo(5);
+    QTest::keyClick(g, Qt::Key_Down); // down on the last row appends
+    QCOMPARE(f.query->state(), DataSetState::Insert);
+    QCOMPARE(g->model()->rowCount(), 6);
+    QCOMPARE(g->currentIndex().row(), 5);
+    QTest::keyClick(g, Qt::Key_Up);
+    QCOMPARE(f.query->state(), DataSetState::Browse);
+    QCOMPARE(g->model()->rowCount(), 5);
+    QCOMPARE(f.query->recNo(), 5);
+    QSqlQuery q = f.data->exec(u"SELECT COUNT(*) FROM ITEMS"_s);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 5);
+}
+
+void TestExtDBGrid::gridBindsListCommandsOnFocus() {
+    auto *form = f.open();
+    form->MainGrid()->clearFocus();
+    form->MainGrid()->setFocus();
+    QApplication::processEvents();
+    for (const char *name : {"btOpen", "btNew", "btCopy", "btDelete", "btRefresh"})
+        QVERIFY2(f.main->Button(QString::fromLatin1(name))->isEnabled(), name);
+    // The view setup, search and export commands wait for their dialogs.
+    for (const char *name : {"btSearch", "btFields", "btToExcel", "btSave"})
+        QVERIFY2(!f.main->Button(QString::fromLatin1(name))->isEnabled(), name);
+    QCOMPARE(f.main->ButtonOwner(u"btRefresh"_s), form);
+    ListWindowFixture::close(form);
+    for (const QString &name : TADOMainForm::BoundButtonNames())
+        QVERIFY2(!f.main->Button(name)->isEnabled(), qPrintable(name));
+}
+
+QTEST_MAIN(TestExtDBGrid)
+#include "tst_extdbgrid.moc"
