@@ -24,12 +24,17 @@ QPageLayout SheetLayout() {
                        QPageLayout::Millimeter);
 }
 
-void PaintOn(QPrinter &printer, const FilledPrintForm &form) {
+// Paints copies pages when the printer cannot make the copies itself (no CUPS).
+void PaintOn(QPrinter &printer, const FilledPrintForm &form, int copies = 1) {
     QPainter painter;
     if (!painter.begin(&printer))
         throw OrvexError(
             u"Не удалось начать печать на принтере «%1»."_s.arg(printer.printerName()));
-    RenderPrintForm(painter, form);
+    for (int copy = 0; copy < copies; ++copy) {
+        if (copy > 0 && !printer.newPage())
+            throw OrvexError(u"Печать на принтере «%1» прервана."_s.arg(printer.printerName()));
+        RenderPrintForm(painter, form);
+    }
     if (!painter.end())
         throw OrvexError(u"Печать на принтере «%1» не удалась."_s.arg(printer.printerName()));
 }
@@ -72,9 +77,14 @@ void PrintPrintForm(const FilledPrintForm &form, int copies) {
         target = printers.first();
     }
     QPrinter printer(target, QPrinter::HighResolution);
+    PrintPrintFormOn(printer, form, copies);
+}
+
+void PrintPrintFormOn(QPrinter &printer, const FilledPrintForm &form, int copies) {
     SetUpPrinter(printer, form);
-    printer.setCopyCount(std::clamp(copies, kMinPrintCopies, kMaxPrintCopies));
-    PaintOn(printer, form);
+    const int count = std::clamp(copies, kMinPrintCopies, kMaxPrintCopies);
+    printer.setCopyCount(count);
+    PaintOn(printer, form, printer.supportsMultipleCopies() ? 1 : count);
 }
 
 void WritePrintFormPdf(const FilledPrintForm &form, const QString &fileName) {

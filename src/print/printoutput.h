@@ -26,6 +26,10 @@ void PreviewPrintForm(const FilledPrintForm &form, QWidget *parent);
 // within 1 to 5.
 void PrintPrintForm(const FilledPrintForm &form, int copies);
 
+// The same on a given printer (or a PDF QPrinter); the job's copies, kept within 1 to 5,
+// are the printer's own or painted as pages where it cannot make them.
+void PrintPrintFormOn(QPrinter &printer, const FilledPrintForm &form, int copies);
+
 // Writes the form to a PDF file of one A4 page. An existing file is replaced only
 // when the new one is complete.
 void WritePrintFormPdf(const FilledPrintForm &form, const QString &fileName);

@@ -68,6 +68,8 @@ private slots:
     void lineThicknessFollowsPenWidth();
     void previewWindow();
     void printingWithoutPrinterSaysSo();
+    void copies_data();
+    void copies();
     void pdfIntoMissingFolderFails();
 };
 
@@ -170,6 +172,40 @@ void TestPrintRender::printingWithoutPrinterSaysSo() {
     } catch (const OrvexError &error) {
         QVERIFY2(error.message().startsWith(u"Принтер не найден"_s), qPrintable(error.message()));
     }
+}
+
+void TestPrintRender::copies_data() {
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("1") << 1 << 1;
+    QTest::newRow("3") << 3 << 3;
+    QTest::newRow("5") << 5 << 5;
+    QTest::newRow("more than 5") << 9 << 5;
+    QTest::newRow("none") << 0 << 1;
+}
+
+void TestPrintRender::copies() {
+    QFETCH(int, copies);
+    QFETCH(int, expected);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"copies.pdf"_s);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    const FilledPrintForm form =
+        FillPrintForm(PrintLayoutOf(PrintLayoutId::Form01), SamplePaymentOrder(), {}, std::nullopt);
+    PrintPrintFormOn(printer, form, copies);
+    QCOMPARE(printer.copyCount(), expected);
+    QVERIFY(printer.fullPage());
+    QCOMPARE(printer.docName(), u"Платежное поручение 15"_s);
+    // A PDF printer makes no copies itself: they are pages of the job.
+    QVERIFY(!printer.supportsMultipleCopies());
+    QString error;
+    const QList<PdfWord> words = ReadPdfWords(file, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const auto codes = std::count_if(words.begin(), words.end(),
+                                     [](const PdfWord &word) { return word.text == u"0401060"_s; });
+    QCOMPARE(int(codes), expected);
 }
 
 void TestPrintRender::pdfIntoMissingFolderFails() {
