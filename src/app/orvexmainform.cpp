@@ -1,0 +1,316 @@
+#include "orvexmainform.h"
+
+#include "aboutbox.h"
+#include "bdpathdlg.h"
+#include "framework/data/paramstore.h"
+#include "framework/data/workplace.h"
+#include "framework/ui/adoeditor.h"
+#include "framework/ui/errorhandler.h"
+#include "mainmenu.h"
+#include "payment/orvexmaindata.h"
+#include "payment/referenceimport.h"
+#include "payment/startup.h"
+#include "statuswindow.h"
+#include "wheretopressform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ReadyHint = u"Программа готова к работе"_s;
+
+// The query of the main data module whose table an import reloads.
+const TADOExtQuery &importTarget(const TOrvexMainData &data, ReferenceBook book) {
+    switch (book) {
+    case ReferenceBook::Banks:
+        return data.qrBank;
+    case ReferenceBook::BudgetCodes:
+        return data.qrCBC;
+    case ReferenceBook::Okato:
+        break;
+    }
+    return data.qrOKATO;
+}
+
+} // namespace
+
+TOrvexMainForm::TOrvexMainForm(QWidget *parent) : TADOMainForm(parent) {
+    setObjectName(u"OrvexMainForm"_s);
+    setWindowIcon(QIcon(u":/icons/orvex64.png"_s));
+    buildMenus();
+    RegisterOrvexWindows(*this);
+    updateCommands();
+}
+
+TOrvexMainForm::~TOrvexMainForm() = default;
+
+void TOrvexMainForm::buildMenus() {
+    QHash<QString, QMenu *> menus;
+    for (const MainMenuDef &def : MainMenus()) {
+        QMenu *menu = nullptr;
+        if (def.group >= 0) {
+            menu = AddMainMenu(def.caption, def.name, def.group);
+        } else {
+            menu = new QMenu(def.caption, this);
+            menu->setObjectName(def.name);
+            menu->menuAction()->setObjectName(def.name);
+            menu->installEventFilter(this);
+        }
+        SetHelpContext(menu->menuAction(), def.help);
+        menus.insert(def.name, menu);
+    }
+    for (const MainMenuItemDef &item : MainMenuItems()) {
+        QMenu *menu = menus.value(item.menu);
+        if (item.command == MenuCommand::Separator) {
+            menu->addSeparator()->setObjectName(item.name);
+            continue;
+        }
+        if (item.command == MenuCommand::Submenu) {
+            QMenu *submenu = menus.value(item.name);
+            menu->addMenu(submenu);
+            m_items.insert(item.name, submenu->menuAction());
+            continue;
+        }
+        QAction *action = menu->addAction(item.caption);
+        action->setObjectName(item.name);
+        if (!item.shortcut.isEmpty())
+            action->setShortcut(item.shortcut);
+        if (!item.hint.isEmpty())
+            action->setStatusTip(item.hint);
+        SetHelpContext(action, item.help);
+        m_items.insert(item.name, action);
+        const QString name = item.name;
+        auto run = [this, name] {
+            Guarded([this, name] { RunMenuItem(name); });
+        };
+        connect(action, &QAction::triggered, this, run);
+    }
+    SetWindowMenu(menus.value(u"miWindow"_s));
+}
+
+QAction *TOrvexMainForm::MenuItem(const QString &itemName) const {
+    return m_items.value(itemName);
+}
+
+void TOrvexMainForm::RegisterMenuWindow(const QString &itemName, FormFactory create) {
+    m_factories.insert(itemName, std::move(create));
+    updateCommands();
+}
+
+TOrvexMainData *TOrvexMainForm::OrvexMainData() const {
+    return qobject_cast<TOrvexMainData *>(MainDataModule());
+}
+
+void TOrvexMainForm::updateCommands() {
+    const bool data = OrvexMainData() != nullptr;
+    for (const MainMenuItemDef &item : MainMenuItems()) {
+        QAction *action = m_items.value(item.name);
+        if (!action)
+            continue;
+        switch (item.command) {
+        case MenuCommand::OpenWindow:
+        case MenuCommand::OpenRecord:
+            action->setEnabled(data && m_factories.contains(item.name));
+            break;
+        case MenuCommand::WhereToPress:
+            action->setEnabled(m_factories.contains(item.name));
+            break;
+        case MenuCommand::DatabasePath:
+            action->setEnabled(data && HasSettings());
+            break;
+        case MenuCommand::ImportBanks:
+        case MenuCommand::ImportBudgetCodes:
+        case MenuCommand::ImportOkato:
+            action->setEnabled(data);
+            break;
+        default:
+            break;
+        }
+    }
+    UpdateMenuItems();
+}
+
+void TOrvexMainForm::RunMenuItem(const QString &itemName) {
+    const MainMenuItemDef *def = nullptr;
+    for (const MainMenuItemDef &item : MainMenuItems()) {
+        if (item.name == itemName)
+            def = &item;
+    }
+    QAction *action = m_items.value(itemName);
+    if (!def || !action || !action->isEnabled())
+        return;
+    switch (def->command) {
+    case MenuCommand::OpenWindow:
+    case MenuCommand::OpenRecord:
+        openMenuWindow(itemName);
+        break;
+    case MenuCommand::DatabasePath:
+        N25Click();
+        break;
+    case MenuCommand::ImportBanks:
+        ImportReferenceBook(ReferenceBook::Banks);
+        break;
+    case MenuCommand::ImportBudgetCodes:
+        ImportReferenceBook(ReferenceBook::BudgetCodes);
+        break;
+    case MenuCommand::ImportOkato:
+        ImportReferenceBook(ReferenceBook::Okato);
+        break;
+    case MenuCommand::WindowCascade:
+        WindowCascadeItemClick();
+        break;
+    case MenuCommand::WindowTile:
+        WindowTileItemClick();
+        break;
+    case MenuCommand::WindowArrange:
+        WindowArrangeItemClick();
+        break;
+    case MenuCommand::WindowMinimize:
+        WindowMinimizeItemClick();
+        break;
+    case MenuCommand::Help:
+        N27Click();
+        break;
+    case MenuCommand::WhereToPress:
+        miWhereToPressClick();
+        break;
+    case MenuCommand::About:
+        N21Click();
+        break;
+    case MenuCommand::Exit:
+        ExitItemClick();
+        break;
+    case MenuCommand::Submenu:
+    case MenuCommand::Separator:
+        break;
+    }
+}
+
+void TOrvexMainForm::openMenuWindow(const QString &itemName) {
+    const MainMenuItemDef *def = nullptr;
+    for (const MainMenuItemDef &item : MainMenuItems()) {
+        if (item.name == itemName)
+            def = &item;
+    }
+    const FormFactory create = m_factories.value(itemName);
+    if (!def || !create)
+        return;
+    TADOForm *form = ShowForm(def->windowClass, create);
+    if (def->command == MenuCommand::OpenRecord) {
+        if (auto *editor = qobject_cast<TADOEditor *>(form))
+            editor->OpenRecord(def->where);
+    }
+}
+
+// --- start-up ---
+
+void TOrvexMainForm::CreateMainDataModule() {
+    SetMainDataModule(new TOrvexMainData(this));
+}
+
+void TOrvexMainForm::setStatus(const QString &text) {
+    if (m_statusWindow)
+        m_statusWindow->SetStatus(text);
+}
+
+void TOrvexMainForm::FormCreate() {
+    // The commands follow what start-up achieved, also when a step fails.
+    struct CommandsUpdate {
+        TOrvexMainForm *form;
+        ~CommandsUpdate() { form->updateCommands(); }
+    } commandsUpdate{this};
+
+    TADOMainForm::FormCreate();
+    TOrvexMainData *data = OrvexMainData();
+    if (!m_statusWindow)
+        m_statusWindow = new TForm1(this);
+    m_statusWindow->SetStatus(u"Соединение с базой данных"_s);
+    m_statusWindow->show();
+    m_statusWindow->repaint();
+    const auto status = [this](const QString &text) {
+        setStatus(text);
+    };
+    data->Connection().close();
+    const QString path = ReadDataPath(*Params(), CurrentWorkplace());
+    OpenOrvexDataDatabase(*data, path, CurrentWorkplace(), status);
+    OpenReferenceQueries(*data, status);
+    FinishLoading(*data, status, [this] { SetHelpFile(u":/help"_s); });
+}
+
+void TOrvexMainForm::FormShow() {
+    TADOMainForm::FormShow();
+    if (HasSettings() && LoadIntParam(TWhereToPressForm::InfoParam(), 0) != 1)
+        miWhereToPressClick();
+    if (m_statusWindow)
+        m_statusWindow->hide();
+}
+
+// --- commands ---
+
+void TOrvexMainForm::N25Click() {
+    TBDPathDlg dialog(this);
+    dialog.exec();
+}
+
+void TOrvexMainForm::N27Click() {
+    GetHelp(CurrentHelpContext());
+}
+
+void TOrvexMainForm::miWhereToPressClick() {
+    const FormFactory create = m_factories.value(u"miWhereToPress"_s);
+    if (create)
+        ShowForm(u"TWhereToPressForm"_s, create);
+}
+
+void TOrvexMainForm::N21Click() {
+    TAboutBox about(this);
+    about.exec();
+}
+
+void TOrvexMainForm::ImportReferenceBook(ReferenceBook book) {
+    TOrvexMainData *data = OrvexMainData();
+    if (!data)
+        return;
+    const ReferenceImport &import = referenceImport(book);
+    const QString file = QFileDialog::getOpenFileName(
+        this, import.dialogTitle, initialImportFile(import, CurrentWorkplace().importFolder()),
+        import.dialogFilter);
+    if (file.isEmpty())
+        return;
+
+    ImportCallbacks callbacks;
+    callbacks.showStatus = [this](const QString &text) {
+        ShowHint(text.isEmpty() ? ReadyHint : text);
+        HintLabel()->repaint();
+    };
+    callbacks.showProgress = [this](int maximum) {
+        Gauge()->setRange(0, maximum);
+        Gauge()->setValue(0);
+        Gauge()->show();
+        Gauge()->repaint();
+    };
+    callbacks.setProgress = [this](int position) {
+        Gauge()->setValue(position);
+        Gauge()->repaint();
+    };
+    callbacks.hideProgress = [this] {
+        Gauge()->setValue(0);
+        Gauge()->hide();
+    };
+    callbacks.setBusy = [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    ImportReference(book, data->Connection(), file, callbacks,
+                    importTarget(*data, book).fieldDefs());
+}

@@ -1,0 +1,82 @@
+#include "wheretopressform.h"
+
+#include "framework/ui/adomainform.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Link {
+    const char16_t *text;
+    int topic;
+};
+
+const Link links[] = {
+    {u"- набрать новое платежное поручение?", 150},
+    {u"- изменить существующее платежное поручение?", 260},
+    {u"- посмотреть справочник банков?", 40},
+    {u"- посмотреть справочник клиентов?", 30},
+    {u"- изменить настройки программы?", 60},
+};
+
+} // namespace
+
+QString TWhereToPressForm::InfoParam() {
+    return u"CurrentUser.Info3"_s;
+}
+
+TWhereToPressForm::TWhereToPressForm(QWidget *parent) : TADOForm(parent) {
+    setObjectName(u"WhereToPressForm"_s);
+    setWindowTitle(u"Куда нажать?"_s);
+    setWindowIcon(QIcon(u":/icons/help.png"_s));
+    resize(490, 278);
+
+    auto *layout = new QVBoxLayout(Client());
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(6);
+    auto *title = new QLabel(u"Куда нажать чтобы ..."_s, Client());
+    title->setObjectName(u"Label1"_s);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+
+    int number = 1;
+    for (const Link &link : links) {
+        auto *label = new QLabel(Client());
+        label->setObjectName(u"lbLink%1"_s.arg(number++));
+        const QString color = palette().color(QPalette::Highlight).name();
+        label->setText(u"<a href=\"%1\" style=\"color:%2\">%3</a>"_s.arg(link.topic)
+                           .arg(color, QString::fromUtf16(link.text).toHtmlEscaped()));
+        label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        label->setCursor(Qt::PointingHandCursor);
+        label->setProperty("helpTopic", link.topic);
+        connect(label, &QLabel::linkActivated, this, [](const QString &topic) {
+            if (MainForm())
+                MainForm()->GetHelp(topic.toInt());
+        });
+        layout->addWidget(label);
+    }
+    layout->addStretch();
+    cbDontShow = new QCheckBox(u"не показывать это окно при запуске программы"_s, Client());
+    cbDontShow->setObjectName(u"cbDontShow"_s);
+    layout->addWidget(cbDontShow);
+}
+
+void TWhereToPressForm::FormCreate() {
+    TADOForm::FormCreate();
+    TADOMainForm *main = MainForm();
+    if (main && main->HasSettings())
+        cbDontShow->setChecked(main->LoadIntParam(InfoParam(), 0) == 1);
+}
+
+void TWhereToPressForm::FormDestroy() {
+    TADOForm::FormDestroy();
+    TADOMainForm *main = MainForm();
+    if (main && main->HasSettings())
+        main->SaveParam(InfoParam(), cbDontShow->isChecked() ? u"1"_s : u"0"_s);
+}

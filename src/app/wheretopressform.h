@@ -1,0 +1,23 @@
+#pragma once
+
+#include "framework/ui/adoform.h"
+
+class QCheckBox;
+
+// The quick-start window: links to the help topics a new user needs first, and the
+// choice not to show the window at start-up (the parameter CurrentUser.Info3).
+class TWhereToPressForm : public TADOForm {
+    Q_OBJECT
+public:
+    explicit TWhereToPressForm(QWidget *parent = nullptr);
+
+    static QString InfoParam(); // "CurrentUser.Info3"
+    QCheckBox *DontShowBox() const { return cbDontShow; }
+
+protected:
+    void FormCreate() override;
+    void FormDestroy() override;
+
+private:
+    QCheckBox *cbDontShow;
+};
