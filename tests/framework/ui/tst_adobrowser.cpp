@@ -1,0 +1,248 @@
+#include "listwindowfixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+using fixture::ListWindowFixture;
+
+namespace {
+
+// A chooser of the test list: writes the chosen CODE into the caller's field.
+class TItemSelect : public TItemBrowser {
+    Q_OBJECT
+public:
+    using TItemBrowser::TItemBrowser;
+    int located = 0;
+
+protected:
+    void LocateFirst() override {
+        ++located;
+        if (TField *target = SelectField())
+            MainGrid()->DataSet()->locate(u"CODE"_s, target->value());
+    }
+    void DoOnSelect() override {
+        TField *target = SelectField();
+        EnsureEditing(target->dataSet());
+        target->setValue(MainGrid()->DataSet()->fieldByName(u"CODE"_s).value());
+    }
+};
+
+} // namespace
+
+class TestADOBrowser : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void actionMenuItems();
+    void statusPanelsFollowTheRecord();
+    void sqlOnDoubleClickOfThirdPanel();
+    void doubleClickSelectsAndCloses();
+    void f12SelectsOnlyInSelectMode();
+    void closingOtherwiseLeavesFieldUntouched();
+    void doubleClickOutsideSelectModeOpensRecord();
+    void closingResetsHelpContext();
+    void closingPostsTypedRowOrStaysOpen();
+
+private:
+    TItemSelect *openSelect();
+    void doubleClickRow(TADOBrowser *form, int row);
+
+    ListWindowFixture f;
+    std::unique_ptr<TADOExtQuery> document; // the caller's record: DOCS with CODE
+};
+
+void TestADOBrowser::init() {
+    f.setUp();
+    f.data->exec(u"CREATE TABLE DOCS (ID INTEGER PRIMARY KEY, CODE VARCHAR(10))"_s);
+    f.data->exec(u"INSERT INTO DOCS VALUES (1, 'C3')"_s);
+    document = std::make_unique<TADOExtQuery>();
+    document->setConnection(f.data.get());
+    document->setSQL({u"SELECT *"_s, u"FROM DOCS"_s});
+    document->setExtKeyFields(u"ID"_s);
+    document->open();
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+}
+
+void TestADOBrowser::cleanup() {
+    f.main.reset();
+    document.reset();
+    f.tearDown();
+}
+
+TItemSelect *TestADOBrowser::openSelect() {
+    auto *form = new TItemSelect(f.query.get());
+    form->SetSelectMode(document.get(), &document->fieldByName(u"CODE"_s));
+    f.main->AddForm(form);
+    form->MainGrid()->setFocus();
+    QApplication::processEvents();
+    return form;
+}
+
+void TestADOBrowser::doubleClickRow(TADOBrowser *form, int row) {
+    TExtDBGrid *g = form->MainGrid();
+    const QPoint at = g->visualRect(g->model()->index(row, 1)).center();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestADOBrowser::actionMenuItems() {
+    auto *form = f.open();
+    struct Item {
+        const char *name;
+        QString caption;
+        QKeySequence shortcut;
+    };
+    const QList<Item> expected = {
+        {"miSelect", u"&Выбрать"_s, QKeySequence(Qt::Key_F12)},
+        {"miOpen", u"&Открыть"_s, QKeySequence(Qt::Key_F4)},
+        {"miNew", u"&Создать"_s, QKeySequence(Qt::SHIFT | Qt::Key_F4)},
+        {"miCopy", u"&Копировать"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F4)},
+        {"miDelete", u"&Удалить"_s, QKeySequence(Qt::Key_F8)},
+        {"", u""_s, QKeySequence()},
+        {"miSearch", u"&Поиск"_s, QKeySequence(Qt::Key_F7)},
+        {"miSetup", u"&Настройка"_s, QKeySequence(Qt::Key_F11)},
+        {"miRefresh", u"&Обновить"_s, QKeySequence(Qt::Key_F5)},
+        {"miExport", u"&Экспорт в Excel"_s, QKeySequence()},
+    };
+    const QList<QAction *> actions = form->ActionsMenu()->actions();
+    QCOMPARE(form->ActionsMenu()->title(), u"&Действия"_s);
+    QCOMPARE(actions.size(), expected.size());
+    for (int i = 0; i < actions.size(); ++i) {
+        const Item &e = expected[i];
+        if (!*e.name) {
+            QVERIFY(actions[i]->isSeparator());
+            continue;
+        }
+        QCOMPARE(actions[i]->objectName(), QString::fromLatin1(e.name));
+        QCOMPARE(actions[i]->text(), e.caption);
+        QCOMPARE(actions[i]->shortcut(), e.shortcut);
+    }
+    QVERIFY(!form->MenuItem(u"miSelect"_s)->isVisible());
+    // Bound by the grid with the focus; the dialogs' commands wait for their dialogs.
+    QVERIFY(form->MenuItem(u"miRefresh"_s)->isEnabled());
+    QVERIFY(!form->MenuItem(u"miSetup"_s)->isEnabled());
+    f.query->setRecNo(2);
+    f.data->exec(u"UPDATE ITEMS SET NAME = 'Другое' WHERE ID = 2"_s);
+    form->MenuItem(u"miRefresh"_s)->trigger();
+    QCOMPARE(f.query->fieldByName(u"NAME"_s).asString(), u"Другое"_s);
+
+    QVERIFY(openSelect()->MenuItem(u"miSelect"_s)->isVisible());
+}
+
+void TestADOBrowser::statusPanelsFollowTheRecord() {
+    auto *form = f.open();
+    QCOMPARE(form->pnBottom2()->width(), 165);
+    f.query->setRecNo(3);
+    form->MainGrid()->setSelectedIndex(2);
+    QTRY_COMPARE(form->pnBottom1()->text(), u" 3/5"_s);
+    QTRY_COMPARE(form->pnBottom2()->text(), u" Наименование"_s);
+    // A closed data set leaves the panels as they were.
+    f.query->close();
+    QTest::qWait(250);
+    QCOMPARE(form->pnBottom1()->text(), u" 3/5"_s);
+}
+
+void TestADOBrowser::sqlOnDoubleClickOfThirdPanel() {
+    auto *form = f.open();
+    QTest::mouseDClick(form->pnBottom3(), Qt::LeftButton);
+    QCOMPARE(f.messages, QStringList{u"SELECT *\nFROM ITEMS"_s});
+}
+
+void TestADOBrowser::doubleClickSelectsAndCloses() {
+    QPointer<TItemSelect> form = openSelect();
+    QCOMPARE(form->located, 1);
+    QCOMPARE(f.query->fieldByName(u"CODE"_s).asString(), u"C3"_s); // located on the value
+    doubleClickRow(form, 4);
+    QVERIFY(!form);
+    QCOMPARE(document->state(), DataSetState::Edit);
+    QCOMPARE(document->fieldByName(u"CODE"_s).asString(), u"C5"_s);
+}
+
+void TestADOBrowser::f12SelectsOnlyInSelectMode() {
+    QPointer<TItemBrowser> plain = f.open();
+    QTest::keyClick(plain->MainGrid(), Qt::Key_F12);
+    QApplication::processEvents();
+    QVERIFY(plain);
+    QVERIFY(plain->isVisible());
+    plain->Select(); // outside select mode the command itself does nothing
+    QVERIFY(plain);
+
+    QPointer<TItemSelect> chooser = openSelect();
+    f.query->setRecNo(2);
+    QTest::keyClick(chooser->MainGrid(), Qt::Key_F12);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!chooser);
+    QCOMPARE(document->fieldByName(u"CODE"_s).asString(), u"C2"_s);
+    QVERIFY(plain);
+}
+
+void TestADOBrowser::closingOtherwiseLeavesFieldUntouched() {
+    QPointer<TItemSelect> form = openSelect();
+    f.query->setRecNo(1);
+    ListWindowFixture::close(form);
+    QVERIFY(!form);
+    QCOMPARE(document->state(), DataSetState::Browse);
+    QCOMPARE(document->fieldByName(u"CODE"_s).asString(), u"C3"_s);
+
+    // A chooser whose caller goes closes with it.
+    QPointer<TItemSelect> orphan = openSelect();
+    document.reset();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!orphan);
+}
+
+void TestADOBrowser::doubleClickOutsideSelectModeOpensRecord() {
+    auto *form = f.open();
+    int asked = 0;
+    form->MainGrid()->OnEditFormCreate = [&](TExtDBGrid &) {
+        ++asked;
+    };
+    doubleClickRow(form, 1);
+    QCOMPARE(asked, 1);
+    QVERIFY(form->isVisible());
+}
+
+void TestADOBrowser::closingResetsHelpContext() {
+    auto *form = f.open();
+    form->SetHelpContext(50);
+    form->Activated();
+    QCOMPARE(f.main->CurrentHelpContext(), 50);
+    ListWindowFixture::close(form);
+    QCOMPARE(f.main->CurrentHelpContext(), 10);
+}
+
+void TestADOBrowser::closingPostsTypedRowOrStaysOpen() {
+    QPointer<TItemBrowser> form = f.open();
+    f.query->setRecNo(2);
+    f.query->edit();
+    f.query->fieldByName(u"NAME"_s).setValue(u"Набрано"_s);
+    ListWindowFixture::close(form);
+    QVERIFY(!form);
+    QSqlQuery q = f.data->exec(u"SELECT NAME FROM ITEMS WHERE ID = 2"_s);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), u"Набрано"_s);
+
+    // A row the database refuses (a duplicate key) keeps the window open with the row.
+    form = f.open();
+    f.query->setRecNo(2);
+    f.query->edit();
+    f.query->fieldByName(u"ID"_s).setValue(1);
+    ListWindowFixture::close(form);
+    QVERIFY(form);
+    QCOMPARE(f.messages.size(), 1);
+    QCOMPARE(f.query->state(), DataSetState::Edit);
+    f.query->cancel();
+}
+
+QTEST_MAIN(TestADOBrowser)
+#include "tst_adobrowser.moc"
