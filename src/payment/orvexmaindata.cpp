@@ -52,6 +52,7 @@ constexpr QueryDesign queryDesigns[] = {
 TOrvexMainData::TOrvexMainData(QObject *owner) : TADOMainDataModule(owner) {
     setObjectName(u"OrvexMainData"_s);
     setUpQueries();
+    setUpLookups();
 }
 
 TOrvexMainData::~TOrvexMainData() = default;

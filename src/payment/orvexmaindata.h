@@ -3,6 +3,7 @@
 #include "framework/data/datamodule.h"
 #include "framework/data/datasource.h"
 #include "framework/data/extquery.h"
+#include "payment/orvexlookups.h"
 
 #include <QObject>
 
@@ -56,8 +57,23 @@ public:
     // Deletes the accounts that have neither a number nor a BIC.
     void ClearBlankAccounts();
 
-    // Look-ups and event handlers of the queries (orvexlookups.cpp).
+    // Look-ups and event handlers of the queries (orvexlookups.cpp). The look-ups take
+    // the fields of the calling window's document record and write into it.
+    BankPlace BankNamePlace(const QString &bic);
+    void GetBank(TField &inn, TField &bic, TField &bankName, TField &korr, TField &account);
+    void GetClient(TField &inn, TField &kpp, TField &name, TField &bic, TField &bankName,
+                   TField &korr, TField &account);
+    void SaveClient(TField &inn, TField &kpp, TField &name, TField &bic, TField &account,
+                    bool canPay);
+    void GetNextOrvexNum(const QString &inn, int year);
+    void qrClientBeforeDelete(TDataSet &dataSet);
+    void qrFullAccCalcFields(TDataSet &dataSet);
+    void qrFullClientCalcFields(TDataSet &dataSet);
+    // Opens the account-choice window when a party has several accounts; unbound, no
+    // window opens and the fields stay as the look-up left them.
+    std::function<void(const AccountChoice &)> OnChooseAccount;
 
 private:
     void setUpQueries();
+    void setUpLookups();
 };

@@ -1,0 +1,532 @@
+#include "common/errors.h"
+#include "framework/data/field.h"
+#include "payment/lookupfixture.h"
+#include "payment/orvexdata.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace fixture;
+
+namespace {
+
+// One new document in a document data module, as an editor holds it.
+struct DocumentRecord {
+    TOrvexData module;
+
+    explicit DocumentRecord(TADOConnection &connection) : module(connection) {
+        TADOExtQuery &query = module.MainQuery();
+        query.ParseSQL();
+        query.setExtWhere(u"FALSE"_s);
+        query.BuildSQL();
+        query.open();
+        EnsureEditing(query);
+        field(u"ND"_s).setValue(5);
+    }
+    TField &field(const QString &name) { return module.MainQuery().fieldByName(name); }
+    QString text(const QString &name) { return field(name).asString(); }
+    void set(const QString &name, const QVariant &value) { field(name).setValue(value); }
+};
+
+struct Party {
+    QString inn, kpp, name, bic, bank, korr, account;
+};
+const Party Payer{u"INNMFKB"_s, u"KPPA"_s, u"NAMKL"_s, u"MFKB"_s,
+                  u"NAMMFKB"_s, u"KRKB"_s, u"LSKL"_s};
+const Party Receiver{u"INNMF"_s, u"KPPB"_s, u"NAMKOR"_s, u"MF"_s, u"NAMMF"_s, u"KR"_s, u"LSKOR"_s};
+
+QStringList Values(TADOExtQuery &query, const QString &field) {
+    QStringList values;
+    for (query.first(); !query.eof(); query.next())
+        values << query.fieldByName(field).asString();
+    return values;
+}
+
+} // namespace
+
+class TestLookups : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bankNamePlace_data();
+    void bankNamePlace();
+    void emptyDividerJoinsWithoutSpace();
+    void getBank_data();
+    void getBank();
+    void getClient_data();
+    void getClient();
+    void getClientTwiceFindsEachClientsAccounts();
+    void accountChoiceWithoutHookOpensNothing();
+    void keywordInABicDoesNotBreakLaterLookups();
+    void saveClientCreatesThenMarksPayer();
+    void saveClientUpdatesExistingClient();
+    void saveClientMovesAnAccountToAnotherInn();
+    void saveClientFindsRowsAddedElsewhere();
+    void saveClientWithoutInnDoesNothing();
+    void blankAccountIsGoneAfterClearing();
+    void getNextOrvexNum_data();
+    void getNextOrvexNum();
+    void getNextOrvexNumStatement();
+    void deletingAClientDeletesItsAccounts();
+    void clientStaysWhenItsAccountsCannotBeDeleted();
+    void bankColumnOfTheAccountViews();
+};
+
+void TestLookups::bankNamePlace_data() {
+    QTest::addColumn<QString>("bic");
+    QTest::addColumn<QString>("bank");
+    QTest::addColumn<QString>("korr");
+
+    QTest::newRow("bank with divider and type")
+        << BankA << u"АКБ ПРИМЕР, г. МОСКВА"_s << u"30101810500000000567"_s;
+    QTest::newRow("settlement centre gets its kind first")
+        << BankCB << u"РКЦ ГУ БАНКА РОССИИ, г. МОСКВА"_s << QString();
+    QTest::newRow("unknown settlement type: one space")
+        << BankC << u"БАНК ТРИ ТВЕРЬ"_s << u"30101810100000000225"_s;
+    QTest::newRow("BIC with a quote")
+        << QuoteBic << u"БАНК О'ХАРА, г. ОМСК"_s << u"30101810000000000999"_s;
+    QTest::newRow("not in the directory") << u"049999999"_s << QString() << QString();
+    QTest::newRow("empty BIC") << QString() << QString() << QString();
+    QTest::newRow("prefix of a BIC is no match") << u"04123456"_s << QString() << QString();
+}
+
+void TestLookups::bankNamePlace() {
+    QFETCH(QString, bic);
+    QFETCH(QString, bank);
+    QFETCH(QString, korr);
+    Database db;
+    const BankPlace place = db.data->BankNamePlace(bic);
+    QCOMPARE(place.bank, bank);
+    QCOMPARE(place.corrAccount, korr);
+}
+
+void TestLookups::emptyDividerJoinsWithoutSpace() {
+    Database db;
+    TADOExtQuery &constants = db.data->qrConst;
+    QVERIFY(constants.locate(u"CONST_ID"_s, 1));
+    constants.edit();
+    constants.fieldByName(u"BANKPLACEDEVIDER"_s).setValue(QString());
+    constants.post();
+    QCOMPARE(db.data->BankNamePlace(BankA).bank, u"АКБ ПРИМЕРг. МОСКВА"_s);
+}
+
+void TestLookups::getBank_data() {
+    QTest::addColumn<bool>("receiver");
+    QTest::addColumn<QString>("inn");
+    QTest::addColumn<QString>("typedBic");
+    QTest::addColumn<QString>("bic");
+    QTest::addColumn<QString>("bank");
+    QTest::addColumn<QString>("korr");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("caption"); // of the account choice; empty: none opened
+
+    QTest::newRow("one account at the BIC")
+        << false << IvanovInn << BankC << BankC << u"БАНК ТРИ ТВЕРЬ"_s << u"30101810100000000225"_s
+        << u"40802810900000000003"_s << QString();
+    QTest::newRow("last digits completed from the default BIC")
+        << false << IvanovInn << u"225"_s << BankC << u"БАНК ТРИ ТВЕРЬ"_s
+        << u"30101810100000000225"_s << u"40802810900000000003"_s << QString();
+    QTest::newRow("empty BIC becomes the default BIC")
+        << false << IvanovInn << QString() << BankCB << u"РКЦ ГУ БАНКА РОССИИ, г. МОСКВА"_s
+        << QString() << QString() << QString();
+    QTest::newRow("BIC not in the directory keeps the completed BIC")
+        << false << IvanovInn << u"9999"_s << u"041239999"_s << QString() << QString() << QString()
+        << QString();
+    QTest::newRow("unknown INN fills the bank only")
+        << false << u"7799999999"_s << BankA << BankA << u"АКБ ПРИМЕР, г. МОСКВА"_s
+        << u"30101810500000000567"_s << QString() << QString();
+    QTest::newRow("no account of the client at that BIC")
+        << false << RomashkaInn << BankC << BankC << u"БАНК ТРИ ТВЕРЬ"_s
+        << u"30101810100000000225"_s << QString() << QString();
+    QTest::newRow("quote in the BIC is a literal")
+        << false << QuoteBicInn << QuoteBic << QuoteBic << u"БАНК О'ХАРА, г. ОМСК"_s
+        << u"30101810000000000999"_s << u"40702810000000000005"_s << QString();
+    QTest::newRow("two accounts: the payer chooses")
+        << false << RomashkaInn << BankA << BankA << u"АКБ ПРИМЕР, г. МОСКВА"_s
+        << u"30101810500000000567"_s << QString()
+        << u"Платежный документ № 5 - Выбор счета плательщика"_s;
+    QTest::newRow("two accounts: the receiver chooses")
+        << true << RomashkaInn << BankA << BankA << u"АКБ ПРИМЕР, г. МОСКВА"_s
+        << u"30101810500000000567"_s << QString()
+        << u"Платежный документ № 5 - Выбор счета получателя"_s;
+}
+
+void TestLookups::getBank() {
+    QFETCH(bool, receiver);
+    QFETCH(QString, inn);
+    QFETCH(QString, typedBic);
+    QFETCH(QString, bic);
+    QFETCH(QString, bank);
+    QFETCH(QString, korr);
+    QFETCH(QString, account);
+    QFETCH(QString, caption);
+
+    Database db;
+    QList<AccountChoice> choices;
+    db.data->OnChooseAccount = [&choices](const AccountChoice &choice) {
+        choices << choice;
+    };
+    DocumentRecord document(db.connection());
+    const Party &p = receiver ? Receiver : Payer;
+    document.set(p.inn, inn);
+    document.set(p.bic, typedBic);
+    document.set(p.bank, u"прежний банк"_s);
+    document.set(p.korr, u"30101810000000000000"_s);
+    document.set(p.account, u"40702810000000000000"_s);
+
+    db.data->GetBank(document.field(p.inn), document.field(p.bic), document.field(p.bank),
+                     document.field(p.korr), document.field(p.account));
+
+    QCOMPARE(document.text(p.bic), bic);
+    QCOMPARE(document.text(p.bank), bank);
+    QCOMPARE(document.text(p.korr), korr);
+    QCOMPARE(document.text(p.account), account);
+    QCOMPARE(choices.size(), caption.isEmpty() ? 0 : 1);
+    if (!caption.isEmpty()) {
+        const AccountChoice &choice = choices.first();
+        QCOMPARE(choice.caption, caption);
+        QCOMPARE(choice.target, AccountChoiceTarget::Account);
+        QCOMPARE(choice.targetField, &document.field(p.account));
+        QCOMPARE(choice.innField, &document.field(p.inn));
+        QCOMPARE(choice.accounts, &db.data->qrFullAcc);
+        QCOMPARE(Values(db.data->qrFullAcc, u"ACCOUNT"_s),
+                 (QStringList{u"40702810500000000001"_s, u"40702810800000000002"_s}));
+    }
+}
+
+void TestLookups::getClient_data() {
+    QTest::addColumn<QString>("inn");
+    QTest::addColumn<QStringList>("expected"); // KPP, name, BIC, bank, korr, account
+    QTest::addColumn<int>("choices");
+
+    QTest::newRow("one account fills all") << IvanovInn
+                                           << QStringList{QString(),
+                                                          u"ИП Иванов"_s,
+                                                          BankC,
+                                                          u"БАНК ТРИ  ТВЕРЬ"_s,
+                                                          u"30101810100000000225"_s,
+                                                          u"40802810900000000003"_s}
+                                           << 0;
+    QTest::newRow("account at a settlement centre: computed bank text")
+        << QuoteNameInn << QStringList{u"770301001"_s, QuoteName,
+                                       BankCB,         u"ГУ БАНКА РОССИИ г. МОСКВА"_s,
+                                       QString(),      u"40101810800000010001"_s}
+        << 0;
+    QTest::newRow("two accounts: KPP and name, then a choice")
+        << RomashkaInn
+        << QStringList{u"770101001"_s, RomashkaName, QString(), QString(), QString(), QString()}
+        << 1;
+    QTest::newRow("no account") << EmptyInn
+                                << QStringList{u"770201001"_s, u"ЗАО Пустой"_s, QString(),
+                                               QString(),      QString(),       QString()}
+                                << 0;
+    QTest::newRow("unknown INN empties the party")
+        << u"7799999999"_s << QStringList(6, QString()) << 0;
+    QTest::newRow("INN with a quote finds nothing")
+        << RomashkaInn + u"'"_s << QStringList(6, QString()) << 0;
+}
+
+void TestLookups::getClient() {
+    QFETCH(QString, inn);
+    QFETCH(QStringList, expected);
+    QFETCH(int, choices);
+
+    Database db;
+    QList<AccountChoice> chosen;
+    db.data->OnChooseAccount = [&chosen](const AccountChoice &choice) {
+        chosen << choice;
+    };
+    DocumentRecord document(db.connection());
+    const Party &p = Payer;
+    const QStringList filled = {p.kpp, p.name, p.bic, p.bank, p.korr, p.account};
+    document.set(p.inn, inn);
+    for (const QString &field : filled)
+        document.set(field, u"0"_s);
+
+    db.data->GetClient(document.field(p.inn), document.field(p.kpp), document.field(p.name),
+                       document.field(p.bic), document.field(p.bank), document.field(p.korr),
+                       document.field(p.account));
+
+    QCOMPARE(document.text(p.inn), inn);
+    QStringList actual;
+    for (const QString &field : filled)
+        actual << document.text(field);
+    QCOMPARE(actual, expected);
+    QCOMPARE(chosen.size(), choices);
+    if (choices) {
+        QCOMPARE(chosen.first().caption, u"Платежный документ № 5 - Выбор счета плательщика"_s);
+        QCOMPARE(chosen.first().target, AccountChoiceTarget::Bic);
+        QCOMPARE(chosen.first().targetField, &document.field(p.bic));
+        QCOMPARE(Values(db.data->qrFullAcc, u"BANK"_s),
+                 (QStringList{u"АКБ ПРИМЕР г. МОСКВА"_s, u"АКБ ПРИМЕР г. МОСКВА"_s}));
+    }
+}
+
+void TestLookups::getClientTwiceFindsEachClientsAccounts() {
+    Database db;
+    DocumentRecord document(db.connection());
+    const Party &p = Receiver;
+    auto getClient = [&](const QString &inn) {
+        document.set(p.inn, inn);
+        db.data->GetClient(document.field(p.inn), document.field(p.kpp), document.field(p.name),
+                           document.field(p.bic), document.field(p.bank), document.field(p.korr),
+                           document.field(p.account));
+    };
+    getClient(RomashkaInn);
+    QCOMPARE(db.data->qrFullAcc.recordCount(), 2);
+    getClient(IvanovInn);
+    QCOMPARE(Values(db.data->qrFullAcc, u"ACCOUNT"_s), QStringList{u"40802810900000000003"_s});
+    QCOMPARE(document.text(p.account), u"40802810900000000003"_s);
+    getClient(QuoteNameInn);
+    QCOMPARE(document.text(p.account), u"40101810800000010001"_s);
+    QCOMPARE(db.data->qrFullAcc.statementText(),
+             u"SELECT *\nFROM FULLACCOUNT\nWHERE CLIENT_ID=4"_s);
+}
+
+void TestLookups::accountChoiceWithoutHookOpensNothing() {
+    Database db;
+    DocumentRecord document(db.connection());
+    const Party &p = Payer;
+    document.set(p.inn, RomashkaInn);
+    document.set(p.bic, BankA);
+    db.data->GetBank(document.field(p.inn), document.field(p.bic), document.field(p.bank),
+                     document.field(p.korr), document.field(p.account));
+    QCOMPARE(document.text(p.bank), u"АКБ ПРИМЕР, г. МОСКВА"_s);
+    QVERIFY(document.field(p.account).isNull());
+}
+
+void TestLookups::keywordInABicDoesNotBreakLaterLookups() {
+    Database db;
+    DocumentRecord document(db.connection());
+    const Party &p = Payer;
+    document.set(p.inn, KeywordBicInn);
+    document.set(p.bic, KeywordBic);
+    db.data->GetBank(document.field(p.inn), document.field(p.bic), document.field(p.bank),
+                     document.field(p.korr), document.field(p.account));
+    QCOMPARE(document.text(p.account), u"40702810000000000006"_s);
+
+    document.set(p.inn, IvanovInn);
+    db.data->GetClient(document.field(p.inn), document.field(p.kpp), document.field(p.name),
+                       document.field(p.bic), document.field(p.bank), document.field(p.korr),
+                       document.field(p.account));
+    QCOMPARE(document.text(p.account), u"40802810900000000003"_s);
+}
+
+void TestLookups::saveClientCreatesThenMarksPayer() {
+    Database db;
+    const QString inn = u"7710000001"_s;
+    {
+        DocumentRecord document(db.connection());
+        const Party &p = Receiver;
+        document.set(p.inn, inn);
+        document.set(p.kpp, u"771001001"_s);
+        document.set(p.name, u"ООО \"Новый\" д'Арк"_s);
+        document.set(p.bic, BankA);
+        document.set(p.account, u"40702810000000000100"_s);
+        db.data->SaveClient(document.field(p.inn), document.field(p.kpp), document.field(p.name),
+                            document.field(p.bic), document.field(p.account), false);
+    }
+    const QVariant id = db.scalar(u"SELECT CLIENT_ID FROM CLIENT WHERE INN=?"_s, {inn});
+    QCOMPARE(id.toInt(), 7); // the next key after the fixture's
+    QCOMPARE(db.scalar(u"SELECT NAME FROM CLIENT WHERE INN=?"_s, {inn}).toString(),
+             u"ООО \"Новый\" д'Арк"_s);
+    QVERIFY(!db.scalar(u"SELECT CANPAY FROM CLIENT WHERE INN=?"_s, {inn}).toBool());
+    QCOMPARE(db.scalar(u"SELECT CLIENT_ID FROM ACCOUNT WHERE BIC=? AND ACCOUNT=?"_s,
+                       {BankA, u"40702810000000000100"_s}),
+             id);
+
+    DocumentRecord later(db.connection());
+    const Party &p = Payer;
+    later.set(p.inn, inn);
+    later.set(p.name, u"ООО Новый"_s);
+    later.set(p.bic, BankA);
+    later.set(p.account, u"40702810000000000100"_s);
+    db.data->SaveClient(later.field(p.inn), later.field(p.kpp), later.field(p.name),
+                        later.field(p.bic), later.field(p.account), true);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT WHERE INN=?"_s, {inn}).toInt(), 1);
+    QVERIFY(db.scalar(u"SELECT CANPAY FROM CLIENT WHERE INN=?"_s, {inn}).toBool());
+    QCOMPARE(
+        db.scalar(u"SELECT COUNT(*) FROM ACCOUNT WHERE ACCOUNT=?"_s, {u"40702810000000000100"_s})
+            .toInt(),
+        1);
+}
+
+void TestLookups::saveClientUpdatesExistingClient() {
+    Database db;
+    DocumentRecord document(db.connection());
+    const Party &p = Receiver;
+    document.set(p.inn, RomashkaInn);
+    document.set(p.name, u"ООО Ромашка и К"_s);
+    document.set(p.bic, BankA);
+    document.set(p.account, u"40702810500000000001"_s);
+    db.data->SaveClient(document.field(p.inn), document.field(p.kpp), document.field(p.name),
+                        document.field(p.bic), document.field(p.account), false);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT WHERE INN=?"_s, {RomashkaInn}).toInt(), 1);
+    QCOMPARE(db.scalar(u"SELECT NAME FROM CLIENT WHERE CLIENT_ID=1"_s).toString(),
+             u"ООО Ромашка и К"_s);
+    // The empty KPP of the document overwrites the stored one; CANPAY stays set.
+    QVERIFY(db.scalar(u"SELECT KPP FROM CLIENT WHERE CLIENT_ID=1"_s).isNull());
+    QVERIFY(db.scalar(u"SELECT CANPAY FROM CLIENT WHERE CLIENT_ID=1"_s).toBool());
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ACCOUNT"_s).toInt(), 6);
+}
+
+void TestLookups::saveClientMovesAnAccountToAnotherInn() {
+    Database db;
+    DocumentRecord document(db.connection());
+    const Party &p = Payer;
+    document.set(p.inn, EmptyInn);
+    document.set(p.bic, BankC);
+    document.set(p.account, u"40802810900000000003"_s);
+    db.data->SaveClient(document.field(p.inn), document.field(p.kpp), document.field(p.name),
+                        document.field(p.bic), document.field(p.account), true);
+    QCOMPARE(db.scalar(u"SELECT CLIENT_ID FROM ACCOUNT WHERE ACCOUNT_ID=3"_s).toInt(), 3);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ACCOUNT"_s).toInt(), 6);
+}
+
+void TestLookups::saveClientFindsRowsAddedElsewhere() {
+    Database db;
+    OpenIfClosed(db.data->qrClient);
+    OpenIfClosed(db.data->qrAccount);
+    // Another window or workplace adds a client and an account after the lists were read.
+    db.connection().exec(
+        u"INSERT INTO CLIENT (CLIENT_ID, NAME, INN) VALUES (40, 'Извне', '7720000000')"_s);
+    db.connection().exec(
+        u"INSERT INTO ACCOUNT (ACCOUNT_ID, CLIENT_ID, ACCOUNT, BIC) VALUES (40, 40, '40702810000000000400', '041234567')"_s);
+
+    DocumentRecord document(db.connection());
+    const Party &p = Payer;
+    document.set(p.inn, u"7720000000"_s);
+    document.set(p.name, u"Извне"_s);
+    document.set(p.bic, BankA);
+    document.set(p.account, u"40702810000000000400"_s);
+    db.data->SaveClient(document.field(p.inn), document.field(p.kpp), document.field(p.name),
+                        document.field(p.bic), document.field(p.account), true);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT WHERE INN='7720000000'"_s).toInt(), 1);
+    QCOMPARE(
+        db.scalar(u"SELECT COUNT(*) FROM ACCOUNT WHERE ACCOUNT='40702810000000000400'"_s).toInt(),
+        1);
+    QVERIFY(db.scalar(u"SELECT CANPAY FROM CLIENT WHERE CLIENT_ID=40"_s).toBool());
+}
+
+void TestLookups::saveClientWithoutInnDoesNothing() {
+    Database db;
+    DocumentRecord document(db.connection());
+    const Party &p = Payer;
+    document.set(p.name, u"Без ИНН"_s);
+    document.set(p.bic, BankA);
+    document.set(p.account, u"40702810000000000777"_s);
+    db.data->SaveClient(document.field(p.inn), document.field(p.kpp), document.field(p.name),
+                        document.field(p.bic), document.field(p.account), true);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT"_s).toInt(), 6);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ACCOUNT"_s).toInt(), 6);
+}
+
+void TestLookups::blankAccountIsGoneAfterClearing() {
+    Database db;
+    DocumentRecord document(db.connection());
+    const Party &p = Receiver;
+    document.set(p.inn, u"7730000000"_s);
+    db.data->SaveClient(document.field(p.inn), document.field(p.kpp), document.field(p.name),
+                        document.field(p.bic), document.field(p.account), false);
+    QCOMPARE(
+        db.scalar(u"SELECT COUNT(*) FROM ACCOUNT WHERE ACCOUNT IS NULL AND BIC IS NULL"_s).toInt(),
+        1);
+    db.data->ClearBlankAccounts();
+    QCOMPARE(
+        db.scalar(u"SELECT COUNT(*) FROM ACCOUNT WHERE ACCOUNT IS NULL AND BIC IS NULL"_s).toInt(),
+        0);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ACCOUNT"_s).toInt(), 6);
+}
+
+void TestLookups::getNextOrvexNum_data() {
+    QTest::addColumn<QString>("inn");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("numbers 3 and 7 in the year, 31 December included")
+        << RomashkaInn << 2025 << QVariant(8);
+    QTest::newRow("previous year") << RomashkaInn << 2024 << QVariant(11);
+    QTest::newRow("1 January included") << RomashkaInn << 2026 << QVariant(21);
+    QTest::newRow("no documents that year") << RomashkaInn << 2027 << QVariant();
+    QTest::newRow("another payer") << IvanovInn << 2025 << QVariant(51);
+    QTest::newRow("payer INN with a quote") << QuoteInn << 2025 << QVariant(5);
+    QTest::newRow("quote cannot widen the condition")
+        << u"x' OR INNMFKB<>'"_s << 2025 << QVariant();
+    QTest::newRow("no date: no year") << RomashkaInn << 0 << QVariant();
+}
+
+void TestLookups::getNextOrvexNum() {
+    QFETCH(QString, inn);
+    QFETCH(int, year);
+    QFETCH(QVariant, expected);
+    Database db;
+    db.data->GetNextOrvexNum(inn, year);
+    QCOMPARE(db.data->qrLastNum.recordCount(), 1);
+    const QVariant value = db.data->qrLastNum.fieldByName(u"LASTNUM"_s).value();
+    QCOMPARE(value.isValid(), expected.isValid());
+    if (expected.isValid())
+        QCOMPARE(value.toInt(), expected.toInt());
+}
+
+void TestLookups::getNextOrvexNumStatement() {
+    Database db;
+    db.data->GetNextOrvexNum(u"77'01"_s, 2004);
+    QCOMPARE(db.data->qrLastNum.SQL(),
+             (QStringList{u"SELECT MAX(ND)+1 as LASTNUM"_s, u"FROM RKCDOF"_s,
+                          u"WHERE INNMFKB='77''01' and DD>=37987 and DD<=38352"_s}));
+}
+
+void TestLookups::deletingAClientDeletesItsAccounts() {
+    Database db;
+    TADOExtQuery &clients = db.data->qrClient;
+    OpenIfClosed(clients);
+    OpenIfClosed(db.data->qrAccount);
+    QVERIFY(clients.locate(u"CLIENT_ID"_s, 1));
+    clients.deleteRecord();
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT WHERE CLIENT_ID=1"_s).toInt(), 0);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ACCOUNT WHERE CLIENT_ID=1"_s).toInt(), 0);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ACCOUNT"_s).toInt(), 4);
+    // The shared account list no longer offers the deleted rows.
+    QVERIFY(!db.data->qrAccount.locate(u"ACCOUNT_ID"_s, 1));
+
+    // Saving a document with a deleted client's account stores it again.
+    DocumentRecord document(db.connection());
+    const Party &p = Payer;
+    document.set(p.inn, RomashkaInn);
+    document.set(p.bic, BankA);
+    document.set(p.account, u"40702810500000000001"_s);
+    db.data->SaveClient(document.field(p.inn), document.field(p.kpp), document.field(p.name),
+                        document.field(p.bic), document.field(p.account), true);
+    QCOMPARE(
+        db.scalar(u"SELECT COUNT(*) FROM ACCOUNT WHERE ACCOUNT='40702810500000000001'"_s).toInt(),
+        1);
+}
+
+void TestLookups::clientStaysWhenItsAccountsCannotBeDeleted() {
+    Database db;
+    db.connection().exec(u"CREATE TRIGGER KEEP_ACCOUNTS BEFORE DELETE ON ACCOUNT "
+                         "BEGIN SELECT RAISE(ABORT, 'accounts are kept'); END"_s);
+    TADOExtQuery &clients = db.data->qrClient;
+    OpenIfClosed(clients);
+    QVERIFY(clients.locate(u"CLIENT_ID"_s, 1));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, clients.deleteRecord());
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT WHERE CLIENT_ID=1"_s).toInt(), 1);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ACCOUNT WHERE CLIENT_ID=1"_s).toInt(), 2);
+    QVERIFY(clients.locate(u"CLIENT_ID"_s, 1));
+}
+
+void TestLookups::bankColumnOfTheAccountViews() {
+    Database db;
+    TADOExtQuery &clients = db.data->qrFullClient;
+    OpenIfClosed(clients);
+    auto bankOf = [&clients](const QString &inn) {
+        return clients.lookup(u"INN"_s, {inn}, u"BANK"_s).toString();
+    };
+    QCOMPARE(bankOf(IvanovInn), u"БАНК ТРИ  ТВЕРЬ"_s);
+    QCOMPARE(bankOf(QuoteBicInn), u"БАНК О'ХАРА г. ОМСК"_s);
+    QCOMPARE(bankOf(EmptyInn), u"  "_s);
+    QVERIFY(clients.isReadOnly());
+}
+
+QTEST_GUILESS_MAIN(TestLookups)
+#include "tst_lookups.moc"

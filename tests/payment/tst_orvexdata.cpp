@@ -1,0 +1,181 @@
+#include "framework/data/field.h"
+#include "framework/data/schemadef.h"
+#include "payment/lookupfixture.h"
+#include "payment/orvexdata.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace fixture;
+
+namespace {
+
+QList<int> Ids(TADOExtQuery &query) {
+    QList<int> ids;
+    for (query.first(); !query.eof(); query.next())
+        ids << int(query.fieldByName(u"ORVEX_ID"_s).asInteger());
+    return ids;
+}
+
+// Composes the list's statement as its window does when it opens or applies a view.
+void Compose(TADOExtQuery &query, const QString &viewFilter = QString()) {
+    query.close();
+    query.ParseSQL();
+    query.setWherePart(viewFilter);
+    query.BuildSQL();
+    query.open();
+}
+
+} // namespace
+
+class TestOrvexData : public QObject {
+    Q_OBJECT
+
+private slots:
+    void documentQueryHasEveryColumn();
+    void newDocumentGetsToday();
+    void onePurposeLine_data();
+    void onePurposeLine();
+    void ownerCheckRunsOnEveryOpen();
+    void clientDocuments_data();
+    void clientDocuments();
+    void clientConditionWithViewFilter();
+    void twoClientListsKeepTheirOwnConditions();
+};
+
+void TestOrvexData::documentQueryHasEveryColumn() {
+    Database db;
+    TOrvexData documents(db.connection());
+    TADOExtQuery &query = documents.MainQuery();
+    query.open();
+    QStringList names;
+    for (const TField *field : query.fields())
+        names << field->fieldName();
+    QStringList expected;
+    for (const FieldDef &def : OrvexSchema().find(u"RKCDOF"_s)->columns)
+        expected << def.name;
+    QCOMPARE(names, expected);
+    QVERIFY(names.contains(u"NKORSTR"_s));
+    QCOMPARE(query.fieldByName(u"NKORSTR"_s).displayLabel(), u"Назначение платежа"_s);
+    QCOMPARE(query.recordCount(), Documents().size());
+    QCOMPARE(query.ExtKeyFields(), u"ORVEX_ID"_s);
+    QCOMPARE(query.ExtAutoKeyField(), u"ORVEX_ID"_s);
+}
+
+void TestOrvexData::newDocumentGetsToday() {
+    Database db;
+    TOrvexData documents(db.connection());
+    TADOExtQuery &query = documents.MainQuery();
+    query.open();
+    query.append();
+    const QDateTime date = query.fieldByName(u"DD"_s).asDateTime();
+    QCOMPARE(date.time(), QTime(0, 0));
+    QVERIFY(date.date() == QDate::currentDate() || date.date() == QDate::currentDate().addDays(-1));
+    QCOMPARE(query.fieldByName(u"ORVEX_ID"_s).asInteger(), 8);
+
+    documents.Today = [] {
+        return QDate(2026, 2, 28);
+    };
+    query.cancel();
+    query.append();
+    QCOMPARE(query.fieldByName(u"DD"_s).asDate(), QDate(2026, 2, 28));
+}
+
+void TestOrvexData::onePurposeLine_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("three lines") << 1 << u"Оплата по счету 1 В т.ч. НДС 180-00"_s;
+    QTest::newRow("one line unchanged") << 2 << u"Оплата по счету 2"_s;
+    QTest::newRow("bare line feed") << 4 << u"Оплата по счету 4"_s;
+}
+
+void TestOrvexData::onePurposeLine() {
+    QFETCH(int, id);
+    QFETCH(QString, expected);
+    Database db;
+    TOrvexData documents(db.connection());
+    TADOExtQuery &query = documents.MainQuery();
+    query.open();
+    QVERIFY(query.locate(u"ORVEX_ID"_s, id));
+    QCOMPARE(query.fieldByName(u"NKORSTR"_s).asString(), expected);
+}
+
+void TestOrvexData::ownerCheckRunsOnEveryOpen() {
+    Database db;
+    TOrvexData documents(db.connection());
+    int checks = 0;
+    int rowsSeen = -1;
+    documents.OwnerCheck = [&] {
+        ++checks;
+        rowsSeen = documents.MainQuery().recordCount();
+    };
+    TADOExtQuery &query = documents.MainQuery();
+    query.ParseSQL();
+    query.setExtWhere(u"ORVEX_ID=2"_s);
+    query.BuildSQL();
+    query.open();
+    QCOMPARE(checks, 1);
+    QCOMPARE(rowsSeen, 1); // the document is loaded before the check runs
+    query.edit();
+    query.fieldByName(u"SU"_s).setValue(5.0);
+    query.post();
+    QCOMPARE(checks, 1);
+}
+
+void TestOrvexData::clientDocuments_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("isCredit");
+    QTest::addColumn<QList<int>>("expected");
+
+    QTest::newRow("payer, exact name only") << RomashkaName << false << QList<int>{1, 2, 3, 4};
+    QTest::newRow("receiver") << RomashkaName << true << QList<int>{5, 7};
+    QTest::newRow("receiver name with apostrophes") << QuoteName << true << QList<int>{2, 4};
+    QTest::newRow("payer name with apostrophes") << QuoteName << false << QList<int>{7};
+    QTest::newRow("extra space is another name") << RomashkaName + u' ' << false << QList<int>{6};
+    QTest::newRow("quote cannot widen the condition")
+        << u"x' OR NAMKL<>'"_s << false << QList<int>{};
+}
+
+void TestOrvexData::clientDocuments() {
+    QFETCH(QString, name);
+    QFETCH(bool, isCredit);
+    QFETCH(QList<int>, expected);
+    Database db;
+    TOrvexDataBC documents(db.connection());
+    documents.setClient(name, isCredit);
+    Compose(documents.MainQuery());
+    QCOMPARE(Ids(documents.MainQuery()), expected);
+}
+
+void TestOrvexData::clientConditionWithViewFilter() {
+    Database db;
+    TOrvexDataBC documents(db.connection());
+    documents.setClient(QuoteName, true);
+    TADOExtQuery &query = documents.MainQuery();
+    Compose(query);
+    QCOMPARE(query.SQL(),
+             (QStringList{u"SELECT *"_s, u"FROM RKCDOF"_s, u"WHERE NAMKOR='ООО ''Кавычка'''"_s}));
+    Compose(query, u"SU>300"_s);
+    QCOMPARE(query.SQL(), (QStringList{u"SELECT *"_s, u"FROM RKCDOF"_s,
+                                       u"WHERE (NAMKOR='ООО ''Кавычка''') and (SU>300)"_s}));
+    QCOMPARE(Ids(query), QList<int>{4});
+}
+
+void TestOrvexData::twoClientListsKeepTheirOwnConditions() {
+    Database db;
+    TOrvexDataBC payer(db.connection());
+    payer.setClient(RomashkaName, false);
+    TOrvexDataBC receiver(db.connection());
+    receiver.setClient(QuoteName, true);
+    Compose(payer.MainQuery());
+    Compose(receiver.MainQuery());
+    // The payer list's view changes twice; each composition keeps its own client.
+    Compose(payer.MainQuery(), u"ND>5"_s);
+    QCOMPARE(Ids(payer.MainQuery()), (QList<int>{2, 3, 4}));
+    Compose(payer.MainQuery(), QString());
+    QCOMPARE(Ids(payer.MainQuery()), (QList<int>{1, 2, 3, 4}));
+    QCOMPARE(Ids(receiver.MainQuery()), (QList<int>{2, 4}));
+}
+
+QTEST_GUILESS_MAIN(TestOrvexData)
+#include "tst_orvexdata.moc"
