@@ -1,3 +1,4 @@
+#include "common/bankdetails.h"
 #include "common/errors.h"
 #include "dbffixture.h"
 #include "framework/data/connection.h"
@@ -6,6 +7,7 @@
 #include "payment/referenceimport.h"
 #include "payment/schema.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -149,6 +151,26 @@ void TestReferenceImport::realBicDirectory() {
         QCOMPARE(query.value(4).toString(), bank.participant);
         QCOMPARE(query.value(2).isNull(), bank.account.isEmpty());
     }
+    // Every bank: texts hold only the directory's alphabet (a wrong code page shows as
+    // pseudo-graphics or Latin-1 letters), and every correspondent account passes its
+    // control key against the BIC.
+    static const QRegularExpression alphabet(u"^[ !\"(),\\-./0-9;A-ZЁА-Я№]*$"_s);
+    QSqlQuery all =
+        m_connection->exec(u"SELECT NEWNUM, NAMEP, NNP, ADR, NAMEN, KSNP FROM BNKSEEK"_s);
+    int accounts = 0;
+    while (all.next()) {
+        for (int column = 1; column <= 4; ++column)
+            QVERIFY2(alphabet.match(all.value(column).toString()).hasMatch(),
+                     qPrintable(all.value(column).toString()));
+        if (!all.value(5).isNull()) {
+            const QString problem =
+                CheckAccount(all.value(5).toString(), all.value(0).toString(), true);
+            QVERIFY2(problem.isEmpty(), qPrintable(all.value(0).toString() + u' ' + problem));
+            ++accounts;
+        }
+    }
+    QCOMPARE(accounts, 1782);
+
     // Dates become day serials; an empty date (eight blanks) stays empty.
     QSqlQuery dates = m_connection->exec(
         u"SELECT DT_IZM, DATE_CH, DATE_IN FROM BNKSEEK WHERE NEWNUM = '044525225'"_s);
