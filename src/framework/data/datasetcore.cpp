@@ -19,8 +19,10 @@ struct CalculationScope {
 
 void TDataSetData::rebuildFieldIndex() {
     fieldIndex.clear();
-    for (size_t i = 0; i < fields.size(); ++i)
+    for (size_t i = 0; i < fields.size(); ++i) {
+        fields[i]->m_index = int(i);
         fieldIndex.insert(fields[i]->fieldName().toUpper(), int(i));
+    }
 }
 
 void TDataSetData::adoptFields(const FieldDefs &defs) {

@@ -111,15 +111,6 @@ QString TField::displayLabel() const {
     return m_def.displayLabel.isEmpty() ? m_def.name : m_def.displayLabel;
 }
 
-int TField::index() const {
-    const auto &fields = m_dataSet->d->fields;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].get() == this)
-            return int(i);
-    }
-    return -1;
-}
-
 QVariant TField::value() const {
     return m_dataSet->d->recordValue(index());
 }

@@ -27,7 +27,7 @@ public:
     bool isVisible() const { return m_def.visible; }
     bool isDataField() const { return m_def.kind == FieldKind::Data; }
     TDataSet &dataSet() const { return *m_dataSet; }
-    int index() const; // position among the data set's fields
+    int index() const { return m_index; } // position among the data set's fields
 
     // Value of the current record: QString, qint64, double, QDateTime or bool; an
     // invalid QVariant when null (and when the data set is closed or empty).
@@ -62,6 +62,7 @@ private:
     friend struct TDataSetData;
     TDataSet *m_dataSet;
     FieldDef m_def;
+    int m_index = -1;
 };
 
 // A field's value converted to its type, as setValue does it; throws ConversionError.
