@@ -129,7 +129,7 @@ CodePage codePageOfText(const QString &tablePath, const QString &cpgPath, const 
     const QRegularExpressionMatch match = fixed.match(text);
     if (match.hasMatch())
         return fixedPage(match.captured(1) == u"866"_s ? Page::Ibm866 : Page::Windows1251);
-    if (!text.isEmpty() && QStringDecoder(text.toLatin1().constData()).isValid())
+    if (QStringDecoder(text.toLatin1().constData()).isValid())
         return CodePage{Page::Converter, text};
     fail(tablePath, u"кодовая страница «%1» из файла «%2» неизвестна"_s.arg(
                         text, QFileInfo(cpgPath).fileName()));
@@ -142,7 +142,10 @@ CodePage detectCodePage(const QString &tablePath, quint8 languageDriver) {
         if (!cpg.open(QIODevice::ReadOnly))
             fail(tablePath, u"не удалось прочитать файл кодовой страницы «%1»"_s.arg(
                                 QFileInfo(cpgPath).fileName()));
-        return codePageOfText(tablePath, cpgPath, QString::fromLatin1(cpg.read(64)).trimmed());
+        const QString text = QString::fromLatin1(cpg.read(64)).trimmed();
+        // An empty file names nothing; the header may still.
+        if (!text.isEmpty())
+            return codePageOfText(tablePath, cpgPath, text);
     }
     return fixedPage(pageOfLanguageDriver(languageDriver).value_or(Page::Ibm866));
 }

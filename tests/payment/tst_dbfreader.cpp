@@ -95,6 +95,8 @@ void TestDbfReader::codePage_data() {
     QTest::newRow("CPG in capitals") << 0xC9 << u"T.CPG"_s << QByteArray("CP866") << u"IBM866"_s;
     QTest::newRow("cpg ANSI 1251")
         << 0x00 << u"t.Cpg"_s << QByteArray("ANSI 1251") << u"windows-1251"_s;
+    QTest::newRow("empty cpg: the byte")
+        << 0xC9 << u"T.cpg"_s << QByteArray(" \r\n") << u"windows-1251"_s;
     QTest::newRow("cpg UTF-8") << 0x26 << u"T.cpg"_s << QByteArray("UTF-8") << u"UTF-8"_s;
 }
 
