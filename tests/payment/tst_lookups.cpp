@@ -119,36 +119,42 @@ void TestLookups::getBank_data() {
     QTest::addColumn<QString>("korr");
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("caption"); // of the account choice; empty: none opened
+    QTest::addColumn<QString>("filter");  // the condition of qrFullAcc; empty: not re-read
 
     QTest::newRow("one account at the BIC")
         << false << IvanovInn << BankC << BankC << u"БАНК ТРИ ТВЕРЬ"_s << u"30101810100000000225"_s
-        << u"40802810900000000003"_s << QString();
+        << u"40802810900000000003"_s << QString() << u"WHERE CLIENT_ID=2 AND BIC='041234225'"_s;
     QTest::newRow("last digits completed from the default BIC")
         << false << IvanovInn << u"225"_s << BankC << u"БАНК ТРИ ТВЕРЬ"_s
-        << u"30101810100000000225"_s << u"40802810900000000003"_s << QString();
+        << u"30101810100000000225"_s << u"40802810900000000003"_s << QString()
+        << u"WHERE CLIENT_ID=2 AND BIC='041234225'"_s;
     QTest::newRow("empty BIC becomes the default BIC")
         << false << IvanovInn << QString() << BankCB << u"РКЦ ГУ БАНКА РОССИИ, г. МОСКВА"_s
-        << QString() << QString() << QString();
+        << QString() << QString() << QString() << u"WHERE CLIENT_ID=2 AND BIC='041234000'"_s;
     QTest::newRow("BIC not in the directory keeps the completed BIC")
         << false << IvanovInn << u"9999"_s << u"041239999"_s << QString() << QString() << QString()
-        << QString();
+        << QString() << QString();
     QTest::newRow("unknown INN fills the bank only")
         << false << u"7799999999"_s << BankA << BankA << u"АКБ ПРИМЕР, г. МОСКВА"_s
-        << u"30101810500000000567"_s << QString() << QString();
+        << u"30101810500000000567"_s << QString() << QString() << QString();
     QTest::newRow("no account of the client at that BIC")
         << false << RomashkaInn << BankC << BankC << u"БАНК ТРИ ТВЕРЬ"_s
-        << u"30101810100000000225"_s << QString() << QString();
+        << u"30101810100000000225"_s << QString() << QString()
+        << u"WHERE CLIENT_ID=1 AND BIC='041234225'"_s;
     QTest::newRow("quote in the BIC is a literal")
         << false << QuoteBicInn << QuoteBic << QuoteBic << u"БАНК О'ХАРА, г. ОМСК"_s
-        << u"30101810000000000999"_s << u"40702810000000000005"_s << QString();
+        << u"30101810000000000999"_s << u"40702810000000000005"_s << QString()
+        << u"WHERE CLIENT_ID=5 AND BIC='0412''4567'"_s;
     QTest::newRow("two accounts: the payer chooses")
         << false << RomashkaInn << BankA << BankA << u"АКБ ПРИМЕР, г. МОСКВА"_s
         << u"30101810500000000567"_s << QString()
-        << u"Платежный документ № 5 - Выбор счета плательщика"_s;
+        << u"Платежный документ № 5 - Выбор счета плательщика"_s
+        << u"WHERE CLIENT_ID=1 AND BIC='041234567'"_s;
     QTest::newRow("two accounts: the receiver chooses")
         << true << RomashkaInn << BankA << BankA << u"АКБ ПРИМЕР, г. МОСКВА"_s
         << u"30101810500000000567"_s << QString()
-        << u"Платежный документ № 5 - Выбор счета получателя"_s;
+        << u"Платежный документ № 5 - Выбор счета получателя"_s
+        << u"WHERE CLIENT_ID=1 AND BIC='041234567'"_s;
 }
 
 void TestLookups::getBank() {
@@ -160,6 +166,7 @@ void TestLookups::getBank() {
     QFETCH(QString, korr);
     QFETCH(QString, account);
     QFETCH(QString, caption);
+    QFETCH(QString, filter);
 
     Database db;
     QList<AccountChoice> choices;
@@ -182,6 +189,7 @@ void TestLookups::getBank() {
     QCOMPARE(document.text(p.korr), korr);
     QCOMPARE(document.text(p.account), account);
     QCOMPARE(choices.size(), caption.isEmpty() ? 0 : 1);
+    QCOMPARE(db.data->qrFullAcc.SQL().value(2), filter);
     if (!caption.isEmpty()) {
         const AccountChoice &choice = choices.first();
         QCOMPARE(choice.caption, caption);
