@@ -109,8 +109,8 @@ QList<Column> mapColumns(const QSqlRecord &target, const FieldDefs &targetFields
         columns << column;
     }
     if (columns.isEmpty())
-        throw OrvexError(u"Файл «%1»: в файле нет ни одного поля таблицы %2"_s.arg(
-            native(source.path()), targetTable));
+        throw OrvexError(
+            u"Файл «%1»: нет ни одного поля таблицы %2"_s.arg(native(source.path()), targetTable));
     return columns;
 }
 
