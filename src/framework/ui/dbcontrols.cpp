@@ -70,16 +70,16 @@ void TDBEdit::showField() {
 void TDBEdit::userEdited() {
     if (m_dirty)
         return;
+    // Marked first: starting the edit re-shows the record, which must keep the text
+    // just typed.
+    m_dirty = true;
     const bool started = Guarded([this] {
         if (!m_link->canModify())
             throw DatabaseError(u"Данные нельзя изменить: набор данных не редактируется."_s);
         m_link->edit();
     });
-    if (started) {
-        m_dirty = true;
-    } else {
+    if (!started)
         showField();
-    }
 }
 
 void TDBEdit::UpdateRecord() {
@@ -160,14 +160,13 @@ TDBMemo::TDBMemo(QWidget *parent) : QPlainTextEdit(parent), m_link(new TFieldLin
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (m_showing || m_dirty)
             return;
+        m_dirty = true;
         const bool started = Guarded([this] {
             if (!m_link->canModify())
                 throw DatabaseError(u"Данные нельзя изменить: набор данных не редактируется."_s);
             m_link->edit();
         });
-        if (started)
-            m_dirty = true;
-        else
+        if (!started)
             showField();
     });
 }

@@ -37,3 +37,35 @@ public:
 
 // The enabled state of every button of the toolbar protocol, by name.
 QStringList EnabledButtons(const TADOMainForm &mainForm);
+
+#include "framework/data/connection.h"
+#include "framework/data/datamodule.h"
+#include "framework/ui/adoeditor.h"
+
+class TDBEditBS;
+class TDBLookupComboBoxBS;
+
+// A data database of two small tables: CLIENT (key drawn from LastKey, NAME required)
+// and ACCOUNT with its client.
+struct TestDataDatabase {
+    TestDataDatabase();
+    QString scalar(const QString &sql);
+    QTemporaryDir dir;
+    TADOConnection connection;
+};
+
+// A record editor of CLIENT on its own data module, with edits of NAME and INN.
+class TClientTestEditor : public TADOEditor {
+    Q_OBJECT
+public:
+    TClientTestEditor(TADOConnection &connection, TADOExtQuery *list);
+    TDBEditBS *deNAME;
+    TDBEditBS *deINN;
+
+protected:
+    void CreateDataModule() override;
+
+private:
+    TADOConnection &m_connection;
+    TADOExtQuery *m_list;
+};
