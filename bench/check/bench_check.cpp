@@ -62,6 +62,23 @@ void CheckTypicalDocument(benchmark::State &state) {
 }
 BENCHMARK(CheckTypicalDocument)->Unit(benchmark::kMicrosecond);
 
+// What the editor does on every change: the values taken from its record by name,
+// then the check.
+void FillAndCheckTypicalDocument(benchmark::State &state) {
+    const DocumentValues source = TypicalDocument();
+    QList<std::pair<QString, QVariant>> record;
+    for (const QString &column : DocumentValues::columns())
+        record.append({column, source.value(column)});
+    const CheckReferences references = References();
+    for (auto _ : state) {
+        DocumentValues document;
+        for (const auto &[column, value] : record)
+            document.set(column, value);
+        benchmark::DoNotOptimize(CheckDocument(document, true, Today, references));
+    }
+}
+BENCHMARK(FillAndCheckTypicalDocument)->Unit(benchmark::kMicrosecond);
+
 // A document with many faults: every message line is built.
 void CheckEmptyDocument(benchmark::State &state) {
     const DocumentValues document{{u"DD"_s, Today}};

@@ -265,7 +265,10 @@ const QStringList &DocumentValues::columns() {
 }
 
 int DocumentValues::indexOf(const QString &column) {
-    return ColumnIndex().value(column.toUpper(), -1);
+    // Records name their columns in capitals; only other spellings pay for the folding.
+    const QHash<QString, int> &index = ColumnIndex();
+    const auto exact = index.constFind(column);
+    return exact != index.constEnd() ? *exact : index.value(column.toUpper(), -1);
 }
 
 bool DocumentValues::set(const QString &column, const QVariant &value) {
