@@ -1,0 +1,21 @@
+#include "references/referencewindows.h"
+
+#include "references/codelistbrowsers.h"
+#include "references/constform.h"
+
+using namespace Qt::StringLiterals;
+
+const QList<ReferenceWindow> &ReferenceWindows() {
+    static const QList<ReferenceWindow> windows = [] {
+        QList<ReferenceWindow> list;
+        for (const CodeListDefinition &d : CodeListDefinitions())
+            list.append({d.className.toString(), [create = d.create] {
+                             return create(nullptr);
+                         }});
+        list.append({u"TConstForm"_s, [] {
+                         return new TConstForm;
+                     }});
+        return list;
+    }();
+    return windows;
+}
