@@ -1,0 +1,208 @@
+// The main window's menus on a started workplace: windows bound to items, one window
+// per class, the window commands, the "&Действия" menu merged while a child is active,
+// and the help topic.
+
+#include "apptestsupport.h"
+
+#include "app/orvexmainform.h"
+#include "framework/ui/adoeditor.h"
+#include "framework/ui/helpwindow.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class TBankBrowser : public TADOForm {
+    Q_OBJECT
+public:
+    TBankBrowser() {
+        setWindowTitle(u"Банки"_s);
+        SetHelpContext(40);
+    }
+};
+
+class TClientForm : public TADOEditor {
+    Q_OBJECT
+public:
+    TClientForm() { SetHelpContext(1); }
+};
+
+QStringList menuBarTitles(QMenuBar *bar) {
+    QStringList titles;
+    for (QAction *action : bar->actions())
+        titles.append(action->text());
+    return titles;
+}
+
+const QStringList windowItems = {u"WindowCascadeItem"_s, u"WindowTileItem"_s,
+                                 u"WindowArrangeItem"_s, u"WindowMinimizeItem"_s};
+
+} // namespace
+
+class TstMainMenu : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void unboundItemsStayDisabled();
+    void boundItemOpensOneWindow();
+    void windowItemsFollowChildren();
+    void minimiseAll();
+    void actionsMenuMergedAfterFile();
+    void helpTopicFollowsWindows();
+    void f1OnHighlightedItemShowsItsTopic();
+
+private:
+    bool windowItemsEnabled() const;
+
+    std::unique_ptr<CollectedMessages> m_messages;
+    std::unique_ptr<TestWorkplace> m_workplace;
+    std::unique_ptr<TOrvexMainForm> m_main;
+};
+
+void TstMainMenu::init() {
+    m_messages = std::make_unique<CollectedMessages>();
+    m_workplace = std::make_unique<TestWorkplace>();
+    m_workplace->setParams({{u"CurrentUser.Info3"_s, u"1"_s}});
+    m_main = StartMainForm(*m_workplace);
+    m_main->resize(900, 700);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    QVERIFY(m_main->Children().isEmpty());
+}
+
+void TstMainMenu::cleanup() {
+    m_main.reset();
+    m_workplace.reset();
+    m_messages.reset();
+}
+
+bool TstMainMenu::windowItemsEnabled() const {
+    int enabled = 0;
+    for (const QString &item : windowItems)
+        enabled += m_main->MenuItem(item)->isEnabled() ? 1 : 0;
+    if (enabled != 0 && enabled != windowItems.size())
+        qWarning("the window items disagree");
+    return enabled == windowItems.size();
+}
+
+void TstMainMenu::unboundItemsStayDisabled() {
+    // Lists, code lists and the constants window are bound by the windows that
+    // provide them; until then their items do nothing.
+    for (const QString &item : {u"N1"_s, u"N2"_s, u"N9"_s, u"N16"_s, u"N5"_s, u"N7"_s}) {
+        QVERIFY2(!m_main->MenuItem(item)->isEnabled(), qPrintable(item));
+        m_main->RunMenuItem(item);
+    }
+    QVERIFY(m_main->Children().isEmpty());
+    QVERIFY(m_main->MenuItem(u"miWhereToPress"_s)->isEnabled());
+    QCOMPARE(m_main->MenuItem(u"N27"_s)->shortcut(), QKeySequence(Qt::Key_F1));
+    QCOMPARE(m_main->MenuItem(u"ExitItem"_s)->statusTip(), u"Закрытие программы"_s);
+}
+
+void TstMainMenu::boundItemOpensOneWindow() {
+    int created = 0;
+    m_main->RegisterMenuWindow(u"N2"_s, [&created] {
+        ++created;
+        return new TBankBrowser;
+    });
+    QVERIFY(m_main->MenuItem(u"N2"_s)->isEnabled());
+    m_main->MenuItem(u"N2"_s)->trigger();
+    m_main->MenuItem(u"miWhereToPress"_s)->trigger();
+    QCOMPARE(m_main->ActiveChild()->windowTitle(), u"Куда нажать?"_s);
+    m_main->MenuItem(u"N2"_s)->trigger();
+    QCOMPARE(created, 1);
+    QCOMPARE(m_main->Children().size(), 2);
+    QCOMPARE(m_main->ActiveChild()->windowTitle(), u"Банки"_s);
+}
+
+void TstMainMenu::windowItemsFollowChildren() {
+    QVERIFY(!windowItemsEnabled());
+    m_main->MenuItem(u"miWhereToPress"_s)->trigger();
+    QVERIFY(windowItemsEnabled());
+    // The window menu lists the open windows.
+    QMenu *windowMenu = m_main->findChild<QMenu *>(u"miWindow"_s);
+    emit windowMenu->aboutToShow();
+    QStringList listed;
+    for (QAction *action : windowMenu->actions())
+        listed.append(action->text());
+    QVERIFY(listed.contains(u"&1 Куда нажать?"_s));
+    m_main->ActiveChild()->close();
+    QTRY_VERIFY(m_main->Children().isEmpty());
+    QVERIFY(!windowItemsEnabled());
+}
+
+void TstMainMenu::minimiseAll() {
+    m_main->RegisterMenuWindow(u"N2"_s, [] { return new TBankBrowser; });
+    m_main->MenuItem(u"N2"_s)->trigger();
+    m_main->MenuItem(u"miWhereToPress"_s)->trigger();
+    m_main->AddForm(new TClientForm);
+    QCOMPARE(m_main->Children().size(), 3);
+    m_main->MenuItem(u"WindowMinimizeItem"_s)->trigger();
+    for (TADOForm *form : m_main->Children())
+        QVERIFY2(form->isMinimized(), qPrintable(form->windowTitle()));
+    m_main->MenuItem(u"WindowCascadeItem"_s)->trigger();
+    m_main->MenuItem(u"WindowTileItem"_s)->trigger();
+    QVERIFY(m_messages->errors.isEmpty());
+}
+
+void TstMainMenu::actionsMenuMergedAfterFile() {
+    const QStringList plain = menuBarTitles(m_main->menuBar());
+    QCOMPARE(plain, (QStringList{u"&Файл"_s, u"&Сервис"_s, u"&Окно"_s, u"С&правка"_s}));
+    auto *editor = new TClientForm;
+    m_main->AddForm(editor);
+    QCOMPARE(menuBarTitles(m_main->menuBar()),
+             (QStringList{u"&Файл"_s, u"&Действия"_s, u"&Сервис"_s, u"&Окно"_s, u"С&правка"_s}));
+    QStringList actions;
+    for (QAction *action : editor->ActionsMenu()->actions())
+        actions.append(action->text() + u' ' + action->shortcut().toString());
+    QCOMPARE(actions, (QStringList{u"&Сохранить F11"_s, u"П&редварительный просмотр Shift+F9"_s,
+                                   u"&Печать F9"_s, u"Сохранить и &закрыть F12"_s}));
+    m_main->MenuItem(u"miWhereToPress"_s)->trigger();
+    // The quick-start window has an empty "&Действия" of its own.
+    QCOMPARE(menuBarTitles(m_main->menuBar()).count(u"&Действия"_s), 1);
+    m_main->ActiveChild()->close();
+    editor->close();
+    QTRY_VERIFY(m_main->Children().isEmpty());
+    QCOMPARE(menuBarTitles(m_main->menuBar()), plain);
+}
+
+void TstMainMenu::helpTopicFollowsWindows() {
+    QCOMPARE(m_main->CurrentHelpContext(), 10);
+    m_main->RegisterMenuWindow(u"N2"_s, [] { return new TBankBrowser; });
+    m_main->MenuItem(u"N2"_s)->trigger();
+    QCOMPARE(m_main->CurrentHelpContext(), 40);
+    auto *editor = new TClientForm;
+    m_main->AddForm(editor);
+    QCOMPARE(m_main->CurrentHelpContext(), 1);
+    m_main->MenuItem(u"N27"_s)->trigger();
+    THelpWindow *help = m_main->HelpSystem();
+    QVERIFY(help && help->isVisible());
+    QCOMPARE(help->CurrentTopic(), 1);
+    for (TADOForm *form : m_main->Children())
+        form->close();
+    QTRY_VERIFY(m_main->Children().isEmpty());
+    QCOMPARE(m_main->CurrentHelpContext(), 10);
+    m_main->MenuItem(u"N27"_s)->trigger();
+    QCOMPARE(help->CurrentTopic(), 10);
+}
+
+void TstMainMenu::f1OnHighlightedItemShowsItsTopic() {
+    QMenu *service = m_main->findChild<QMenu *>(u"miService"_s);
+    service->popup(QPoint(10, 10));
+    QVERIFY(QTest::qWaitForWindowExposed(service));
+    service->setActiveAction(m_main->MenuItem(u"N25"_s));
+    QTest::keyClick(service, Qt::Key_F1);
+    QVERIFY(m_main->HelpSystem()->isVisible());
+    QCOMPARE(m_main->HelpSystem()->CurrentTopic(), 230);
+    QVERIFY(!service->isVisible());
+}
+
+QTEST_MAIN(TstMainMenu)
+#include "tst_mainmenu.moc"
