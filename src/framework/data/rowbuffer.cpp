@@ -39,8 +39,7 @@ void ColumnStore::reserve(int rows, qsizetype charsPerRow) {
     m_nulls.reserve(size_t(rows) / 64 + 1);
     switch (m_storage) {
     case Storage::Text:
-        m_start.reserve(size_t(rows));
-        m_length.reserve(size_t(rows));
+        m_spans.reserve(size_t(rows));
         Q_UNUSED(charsPerRow);
         break;
     case Storage::Integer:
@@ -69,8 +68,7 @@ void ColumnStore::setNull(int row, bool null) {
 void ColumnStore::appendNull() {
     switch (m_storage) {
     case Storage::Text:
-        pushBack<quint32>(m_start, 0);
-        pushBack<quint32>(m_length, 0);
+        pushBack(m_spans, Span{0, 0});
         break;
     case Storage::Integer:
         pushBack<qint64>(m_integers, 0);
@@ -112,15 +110,15 @@ quint32 ColumnStore::storeText(const char16_t *text, qsizetype length) {
 }
 
 const char16_t *ColumnStore::textAt(int row) const {
-    const quint32 position = m_start[size_t(row)];
-    if (m_length[size_t(row)] == 0)
+    const auto [position, length] = m_spans[size_t(row)];
+    if (length == 0)
         return nullptr;
     return m_chunks[position >> offsetBits].get() + (position & offsetMask);
 }
 
 void ColumnStore::appendText(const QChar *text, qsizetype length) {
-    pushBack(m_start, storeText(reinterpret_cast<const char16_t *>(text), length));
-    pushBack(m_length, quint32(length));
+    pushBack(m_spans,
+             Span{storeText(reinterpret_cast<const char16_t *>(text), length), quint32(length)});
     grow();
 }
 
@@ -163,11 +161,11 @@ void ColumnStore::set(int row, const QVariant &value) {
         const QString text = null ? QString() : value.toString();
         const size_t at = size_t(row);
         const auto *chars = reinterpret_cast<const char16_t *>(text.constData());
-        if (text.size() <= qsizetype(m_length[at]) && text.size() > 0)
+        if (text.size() <= qsizetype(m_spans[at].length) && text.size() > 0)
             std::copy_n(chars, text.size(), const_cast<char16_t *>(textAt(row)));
         else
-            m_start[at] = storeText(chars, text.size());
-        m_length[at] = quint32(text.size());
+            m_spans[at].position = storeText(chars, text.size());
+        m_spans[at].length = quint32(text.size());
         break;
     }
     case Storage::Integer:
@@ -193,7 +191,7 @@ QVariant ColumnStore::value(int row) const {
     switch (m_storage) {
     case Storage::Text:
         return QString(reinterpret_cast<const QChar *>(textAt(row)),
-                       qsizetype(m_length[size_t(row)]));
+                       qsizetype(m_spans[size_t(row)].length));
     case Storage::Integer:
         if (m_type == FieldType::Bool)
             return m_integers[size_t(row)] != 0;
@@ -213,7 +211,7 @@ bool ColumnStore::equals(int row, const QVariant &target) const {
     switch (m_storage) {
     case Storage::Text: {
         const QString text = target.toString();
-        const qsizetype length = qsizetype(m_length[size_t(row)]);
+        const qsizetype length = qsizetype(m_spans[size_t(row)].length);
         if (length != text.size())
             return false;
         const char16_t *stored = textAt(row);
@@ -233,7 +231,6 @@ bool ColumnStore::equals(int row, const QVariant &target) const {
 
 qsizetype ColumnStore::memoryUsage() const {
     return qsizetype(m_nulls.capacity() * sizeof(quint64) +
-                     size_t(m_charCapacity) * sizeof(char16_t) +
-                     (m_start.capacity() + m_length.capacity()) * sizeof(quint32) +
+                     size_t(m_charCapacity) * sizeof(char16_t) + m_spans.capacity() * sizeof(Span) +
                      m_integers.capacity() * sizeof(qint64) + m_reals.capacity() * sizeof(double));
 }

@@ -50,8 +50,11 @@ private:
     qsizetype m_currentSize = 128; // its size in characters
     qsizetype m_chunkUsed = 0;
     qsizetype m_charCapacity = 0;
-    std::vector<quint32> m_start;
-    std::vector<quint32> m_length;
+    struct Span {
+        quint32 position; // chunk << 20 | offset
+        quint32 length;
+    };
+    std::vector<Span> m_spans;
     std::vector<qint64> m_integers;
     std::vector<double> m_reals;
 };
