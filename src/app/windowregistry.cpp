@@ -1,4 +1,6 @@
+#include "mainmenu.h"
 #include "orvexmainform.h"
+#include "references/referencewindows.h"
 #include "wheretopressform.h"
 
 using namespace Qt::StringLiterals;
@@ -7,4 +9,11 @@ using namespace Qt::StringLiterals;
 // table in mainmenu.cpp). Items without a binding stay disabled.
 void RegisterOrvexWindows(TOrvexMainForm &mainForm) {
     mainForm.RegisterMenuWindow(u"miWhereToPress"_s, [] { return new TWhereToPressForm; });
+    // The reference book windows, each on the item that names its class.
+    for (const ReferenceWindow &window : ReferenceWindows()) {
+        for (const MainMenuItemDef &item : MainMenuItems()) {
+            if (item.windowClass == window.className)
+                mainForm.RegisterMenuWindow(item.name, window.create);
+        }
+    }
 }

@@ -94,9 +94,9 @@ bool TstMainMenu::windowItemsEnabled() const {
 }
 
 void TstMainMenu::unboundItemsStayDisabled() {
-    // Lists, code lists and the constants window are bound by the windows that
-    // provide them; until then their items do nothing.
-    for (const QString &item : {u"N1"_s, u"N2"_s, u"N9"_s, u"N16"_s, u"N5"_s, u"N7"_s}) {
+    // The lists are bound by the windows that provide them; until then their items do
+    // nothing (the code lists and the constants window are bound already).
+    for (const QString &item : {u"N1"_s, u"N2"_s, u"N9"_s}) {
         QVERIFY2(!m_main->MenuItem(item)->isEnabled(), qPrintable(item));
         m_main->RunMenuItem(item);
     }

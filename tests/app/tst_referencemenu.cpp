@@ -1,0 +1,77 @@
+// The reference book windows opened from the main menu of the started program: every
+// code list and the constants window from its item, one window per class.
+
+#include "apptestsupport.h"
+
+#include "app/mainmenu.h"
+#include "app/orvexmainform.h"
+#include "framework/data/dataset.h"
+#include "framework/ui/adobrowser.h"
+#include "framework/ui/adoeditor.h"
+#include "framework/ui/extdbgrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TstReferenceMenu : public QObject {
+    Q_OBJECT
+private slots:
+    void everyReferenceItemOpensItsWindow_data();
+    void everyReferenceItemOpensItsWindow();
+};
+
+void TstReferenceMenu::everyReferenceItemOpensItsWindow_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("caption");
+    const QHash<QString, QString> captions = {
+        {u"TVOBrowser"_s, u"Виды операций"_s},
+        {u"TVPBrowser"_s, u"Виды платежей"_s},
+        {u"TCBCBrowser"_s, u"Коды бюджетной классификации"_s},
+        {u"TOKATOBrowser"_s, u"ОКАТО"_s},
+        {u"TTaxPerBrowser"_s, u"Налоговые периоды"_s},
+        {u"TTaxBaseBrowser"_s, u"Основания налогового платежа"_s},
+        {u"TPayOrdBrowser"_s, u"Очередность платежа"_s},
+        {u"TStatusBrowser"_s, u"Статус составителя"_s},
+        {u"TTaxTypeBrowser"_s, u"Типы налогового платежа"_s},
+        {u"TTNPBrowser"_s, u"Типы населенных пунктов"_s},
+        {u"TConstForm"_s, u"Константы"_s},
+    };
+    int rows = 0;
+    for (const MainMenuItemDef &item : MainMenuItems()) {
+        if (!captions.contains(item.windowClass))
+            continue;
+        QTest::newRow(qPrintable(item.windowClass))
+            << item.name << item.windowClass << captions.value(item.windowClass);
+        ++rows;
+    }
+    QCOMPARE(rows, captions.size());
+}
+
+void TstReferenceMenu::everyReferenceItemOpensItsWindow() {
+    QFETCH(QString, item);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, caption);
+    CollectedMessages messages;
+    TestWorkplace workplace;
+    auto main = StartMainForm(workplace);
+    QVERIFY(main->MenuItem(item)->isEnabled());
+    main->RunMenuItem(item);
+    main->RunMenuItem(item);
+    QApplication::processEvents();
+    QCOMPARE(main->Children().size(), 1);
+    TADOForm *form = main->Children().constFirst();
+    QCOMPARE(QString::fromLatin1(form->metaObject()->className()), windowClass);
+    QCOMPARE(form->windowTitle(), caption);
+    if (auto *list = qobject_cast<TADOBrowser *>(form))
+        QVERIFY(list->MainGrid()->DataSet()->active());
+    if (auto *editor = qobject_cast<TADOEditor *>(form))
+        QCOMPARE(editor->MainDataSet()->fieldByName(u"CONST_ID"_s).asInteger(), 1);
+    QVERIFY2(messages.errors.isEmpty(), qPrintable(messages.errors.join(u"; "_s)));
+}
+
+QTEST_MAIN(TstReferenceMenu)
+#include "tst_referencemenu.moc"
