@@ -40,7 +40,7 @@ TAboutBox::TAboutBox(QWidget *owner)
 
     auto *Comments = new QLabel(
         u"Подготовка, проверка и печать платежных поручений и других расчетных документов "
-        u"банка. Версия %1."_s.arg(QApplication::applicationVersion()),
+        u"банка. Версия %1."_s.arg(QStringLiteral(ORVEX_VERSION)),
         inner);
     Comments->setObjectName(u"Comments"_s);
     Comments->setWordWrap(true);

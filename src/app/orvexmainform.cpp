@@ -44,7 +44,12 @@ const TADOExtQuery &importTarget(const TOrvexMainData &data, ReferenceBook book)
 
 TOrvexMainForm::TOrvexMainForm(QWidget *parent) : TADOMainForm(parent) {
     setObjectName(u"OrvexMainForm"_s);
-    setWindowIcon(QIcon(u":/icons/orvex64.png"_s));
+    QIcon icon;
+    for (int size : {16, 32, 64, 128})
+        icon.addFile(u":/icons/orvex%1.png"_s.arg(size), QSize(size, size));
+    // Every window without an icon of its own shows the program's.
+    QApplication::setWindowIcon(icon);
+    setWindowIcon(icon);
     buildMenus();
     RegisterOrvexWindows(*this);
     updateCommands();

@@ -133,6 +133,13 @@ TADOMainForm::TADOMainForm(QWidget *parent) : QMainWindow(parent) {
     buildStatusBar();
 
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TADOMainForm::subWindowActivated);
+    // Returning to the program from another one shows the main topic until a child
+    // window is activated again; closing a dialog of the program does not.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive)
+                    m_currentHelpContext = 10;
+            });
     menuBar()->installEventFilter(this);
 }
 
@@ -386,9 +393,10 @@ bool TADOMainForm::ExistForm(const QString &className) const {
 TADOForm *TADOMainForm::ShowForm(const QString &className,
                                  const std::function<TADOForm *()> &create) {
     if (TADOForm *form = FindForm(className)) {
-        form->showNormal();
         if (form->isMinimized())
             form->showNormal();
+        else
+            form->show();
         m_mdiArea->setActiveSubWindow(form);
         return form;
     }
@@ -497,15 +505,9 @@ void TADOMainForm::ShowHint(const QString &hint) {
 }
 
 bool TADOMainForm::event(QEvent *event) {
-    switch (event->type()) {
-    case QEvent::StatusTip:
+    if (event->type() == QEvent::StatusTip) {
         ShowHint(static_cast<QStatusTipEvent *>(event)->tip());
         return true;
-    case QEvent::WindowActivate:
-        m_currentHelpContext = 10;
-        break;
-    default:
-        break;
     }
     return QMainWindow::event(event);
 }

@@ -62,7 +62,8 @@ void THelpWindow::ShowTopic(int context) {
     m_topic = context;
     const QString path = m_folder + u'/' + QString::number(context) + u".html"_s;
     if (QFile::exists(path)) {
-        m_browser->setSource(QUrl(u"qrc"_s + path), QTextDocument::HtmlResource);
+        const QUrl url = path.startsWith(u':') ? QUrl(u"qrc"_s + path) : QUrl::fromLocalFile(path);
+        m_browser->setSource(url, QTextDocument::HtmlResource);
     } else {
         m_browser->setHtml(u"<p>Раздел справки %1 не найден.</p>"_s.arg(context));
     }
