@@ -201,6 +201,9 @@ void TADOMainForm::buildToolbar() {
         button->setFocusPolicy(Qt::NoFocus);
         m_buttons.insert(name, button);
     }
+    // Выход on the toolbar closes the program like the menu's "&Выход".
+    connect(m_buttons.value(u"btExit"_s), &QToolButton::clicked, this,
+            Guard([this] { ExitItemClick(); }));
 }
 
 void TADOMainForm::buildStatusBar() {

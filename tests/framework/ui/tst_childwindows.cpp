@@ -41,6 +41,7 @@ private slots:
     void positionStates();
     void positionSharedPerClass();
     void positionsSavedAtShutdownChildrenFirst();
+    void exitButtonClosesProgram();
 
 private:
     QString param(const QString &key) const;
@@ -294,6 +295,16 @@ void TstChildWindows::positionsSavedAtShutdownChildrenFirst() {
     QCOMPARE(param(u"TOtherList.Height"_s), u"204"_s);
     QCOMPARE(param(u"TADOMainForm.Width"_s), u"800"_s);
     QCOMPARE(param(u"TADOMainForm.WindowState"_s), u"0"_s);
+}
+
+void TstChildWindows::exitButtonClosesProgram() {
+    auto *list = new TTestList;
+    m_main->AddForm(list);
+    list->setGeometry(9, 9, 309, 209);
+    QTest::mouseClick(m_main->Button(u"btExit"_s), Qt::LeftButton);
+    QVERIFY(!m_main->isVisible());
+    QVERIFY(m_main->Children().isEmpty());
+    QCOMPARE(param(u"TTestList.Left"_s), u"9"_s);
 }
 
 QTEST_MAIN(TstChildWindows)
