@@ -51,10 +51,12 @@ int TDataSetData::physicalCurrent() const {
 }
 
 QVariant TDataSetData::storedValue(int physicalRow, int field) const {
+    if (physicalRow < 0)
+        return QVariant(); // no record: closed or empty
     const TField &f = *fields[size_t(field)];
     if (f.kind() == FieldKind::Lookup)
         return lookupValue(f, physicalRow, false);
-    if (size_t(field) >= columns.size() || physicalRow < 0)
+    if (size_t(field) >= columns.size())
         return QVariant();
     return columns[size_t(field)].value(physicalRow);
 }
