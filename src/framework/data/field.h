@@ -47,7 +47,8 @@ public:
     // Writes the value into the current record; the data set must be editing or
     // inserting (or computing calculated fields, for a calculated field). The value
     // is converted to the field's type; a text that does not convert raises
-    // ConversionError naming it. An empty text or an invalid QVariant makes the field null.
+    // ConversionError naming it. An invalid QVariant makes the field null, and so does
+    // an empty text for a field that is not a text (a text field keeps the empty text).
     void setValue(const QVariant &value);
     void setValue(const QString &value) { setValue(QVariant(value)); }
     void setAsString(const QString &value) { setValue(value); }
