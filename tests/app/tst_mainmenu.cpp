@@ -165,8 +165,8 @@ void TstMainMenu::actionsMenuMergedAfterFile() {
     QCOMPARE(actions, (QStringList{u"&Сохранить F11"_s, u"П&редварительный просмотр Shift+F9"_s,
                                    u"&Печать F9"_s, u"Сохранить и &закрыть F12"_s}));
     m_main->MenuItem(u"miWhereToPress"_s)->trigger();
-    // The quick-start window has an empty "&Действия" of its own.
-    QCOMPARE(menuBarTitles(m_main->menuBar()).count(u"&Действия"_s), 1);
+    // The quick-start window has no commands: no empty "&Действия" while it is active.
+    QCOMPARE(menuBarTitles(m_main->menuBar()), plain);
     m_main->ActiveChild()->close();
     editor->close();
     QTRY_VERIFY(m_main->Children().isEmpty());

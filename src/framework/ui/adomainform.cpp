@@ -444,7 +444,10 @@ void TADOMainForm::subWindowActivated(QMdiSubWindow *window) {
                 break;
             }
         }
-        menuBar()->insertAction(before, form->ActionsMenu()->menuAction());
+        // A window without commands of its own shows no empty "&Действия".
+        QMenu *actions = form->ActionsMenu();
+        if (!actions->actions().isEmpty())
+            menuBar()->insertAction(before, actions->menuAction());
         form->Activated();
     }
     UpdateMenuItems();
