@@ -12,6 +12,11 @@
 
 using namespace Qt::StringLiterals;
 
+bool LeavesControl(const QFocusEvent *event) {
+    return event->reason() != Qt::ActiveWindowFocusReason &&
+           event->reason() != Qt::PopupFocusReason;
+}
+
 bool IsClearFieldKey(const QKeyEvent *event) {
     return event->key() == Qt::Key_Backspace &&
            (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
@@ -91,23 +96,19 @@ void TDBEdit::UpdateRecord() {
 
 void TDBEdit::focusOutEvent(QFocusEvent *event) {
     QLineEdit::focusOutEvent(event);
-    if (m_dirty && !Guarded([this] { UpdateRecord(); }))
+    // Only leaving the control within its window writes the text: the focus also goes
+    // to the error box that a wrong text brings up.
+    if (!m_dirty || !LeavesControl(event))
+        return;
+    if (!Guarded([this] { UpdateRecord(); }))
         setFocus();
-}
-
-void TDBEdit::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape && m_dirty && m_link->editing()) {
-        // Escape belongs to the window (cancel); the typed text goes with it.
-        m_dirty = false;
-    }
-    QLineEdit::keyPressEvent(event);
 }
 
 // --- TDBEditBS ---
 
 void TDBEditBS::keyPressEvent(QKeyEvent *event) {
     if (!IsClearFieldKey(event)) {
-        TDBEdit::keyPressEvent(event);
+        QLineEdit::keyPressEvent(event);
         return;
     }
     event->accept();
@@ -200,7 +201,9 @@ void TDBMemo::UpdateRecord() {
 
 void TDBMemo::focusOutEvent(QFocusEvent *event) {
     QPlainTextEdit::focusOutEvent(event);
-    if (m_dirty && !Guarded([this] { UpdateRecord(); }))
+    if (!m_dirty || !LeavesControl(event))
+        return;
+    if (!Guarded([this] { UpdateRecord(); }))
         setFocus();
 }
 

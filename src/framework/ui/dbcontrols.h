@@ -35,7 +35,6 @@ public:
 protected:
     TFieldLink *link() const { return m_link; }
     void focusOutEvent(QFocusEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     // The text shown for the field's value, and the value a text stands for.
     virtual QString textOf(const TField &field) const;
     virtual QVariant valueOf(const QString &text) const;
@@ -164,3 +163,5 @@ protected:
 
 // Ctrl+Backspace: the key that empties a field.
 bool IsClearFieldKey(const QKeyEvent *event);
+// The focus moves to another control of the window (not to another window or a popup).
+bool LeavesControl(const QFocusEvent *event);
