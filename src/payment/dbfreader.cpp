@@ -12,6 +12,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <shapefil.h>
 
@@ -227,7 +228,7 @@ Header readHeader(const QString &path) {
         fail(path, u"описание полей таблицы повреждено"_s);
 
     const qint64 room = (fileSize - headerLength) / header.recordLength;
-    if (records > room)
+    if (records > room || records > quint32(std::numeric_limits<int>::max()))
         fail(path, u"файл обрезан или повреждён: в заголовке указано записей: %1, а данных в файле "
                    u"только на %2"_s.arg(records)
                        .arg(room));
