@@ -4,6 +4,7 @@
 
 #include "apptestsupport.h"
 
+#include "app/bdpathdlg.h"
 #include "app/orvexmainform.h"
 #include "framework/ui/adoeditor.h"
 #include "framework/ui/helpwindow.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +60,7 @@ private slots:
     void actionsMenuMergedAfterFile();
     void helpTopicFollowsWindows();
     void f1OnHighlightedItemShowsItsTopic();
+    void helpFromModalDialogIsUsable();
 
 private:
     bool windowItemsEnabled() const;
@@ -202,6 +205,26 @@ void TstMainMenu::f1OnHighlightedItemShowsItsTopic() {
     QVERIFY(m_main->HelpSystem()->isVisible());
     QCOMPARE(m_main->HelpSystem()->CurrentTopic(), 230);
     QVERIFY(!service->isVisible());
+}
+
+void TstMainMenu::helpFromModalDialogIsUsable() {
+    bool shownOverDialog = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<TBDPathDlg *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QTest::keyClick(dialog, Qt::Key_F1);
+        THelpWindow *help = m_main->HelpSystem();
+        shownOverDialog = help->isVisible() && help->CurrentTopic() == 230 &&
+                          help->windowModality() == Qt::ApplicationModal;
+        help->close();
+        dialog->reject();
+    });
+    m_main->MenuItem(u"N25"_s)->trigger();
+    QVERIFY(shownOverDialog);
+    // Asked from the main window, help does not block it.
+    m_main->MenuItem(u"N27"_s)->trigger();
+    QCOMPARE(m_main->HelpSystem()->windowModality(), Qt::NonModal);
+    QVERIFY(!m_workplace->hasParam(u"Connection.DBQ"_s));
 }
 
 QTEST_MAIN(TstMainMenu)

@@ -68,6 +68,16 @@ void THelpWindow::ShowTopic(int context) {
         m_browser->setHtml(u"<p>Раздел справки %1 не найден.</p>"_s.arg(context));
     }
     setWindowTitle(u"Справка - "_s + QApplication::applicationDisplayName());
+    // Asked from a modal dialog, help must not be blocked by it; asked from the main
+    // window, it must not block the work.
+    const QWidget *modal = QApplication::activeModalWidget();
+    const Qt::WindowModality modality = modal == this ? windowModality()
+                                        : modal       ? Qt::ApplicationModal
+                                                      : Qt::NonModal;
+    if (modality != windowModality()) {
+        hide();
+        setWindowModality(modality);
+    }
     show();
     raise();
     activateWindow();
