@@ -144,11 +144,17 @@ TADOMainForm::TADOMainForm(QWidget *parent) : QMainWindow(parent) {
 }
 
 TADOMainForm::~TADOMainForm() {
-    if (!m_destroyed)
-        FormDestroy();
-    // Children go while this object is still a main window.
+    // Children go while this object is still a main window; the main window's own
+    // position is saved only by a close (its class is no longer known here).
+    if (!m_destroyed) {
+        m_destroyed = true;
+        destroyChildren();
+    }
+    QList<QPointer<TADOForm>> remaining;
     for (TADOForm *form : findChildren<TADOForm *>())
-        delete form;
+        remaining.append(form);
+    for (const QPointer<TADOForm> &form : remaining)
+        delete form.data();
     if (theMainForm == this)
         theMainForm = nullptr;
 }
@@ -283,12 +289,16 @@ void TADOMainForm::closeEvent(QCloseEvent *event) {
 
 void TADOMainForm::FormDestroy() {
     m_destroyed = true;
-    for (QList<TADOForm *> children = Children(); !children.isEmpty(); children = Children())
-        children.first()->Destroy();
+    destroyChildren();
     Guarded([this] { SavePosition(this); });
     disconnect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TADOMainForm::subWindowActivated);
     delete m_helpSystem;
     m_helpSystem = nullptr;
+}
+
+void TADOMainForm::destroyChildren() {
+    for (QList<TADOForm *> children = Children(); !children.isEmpty(); children = Children())
+        children.first()->Destroy();
 }
 
 // --- parameters and positions ---

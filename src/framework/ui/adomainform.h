@@ -135,6 +135,7 @@ private:
     void buildStatusBar();
     void subWindowActivated(QMdiSubWindow *window);
     void fillWindowMenu();
+    void destroyChildren();
 
     QMdiArea *m_mdiArea;
     QFrame *m_ptTools = nullptr;
