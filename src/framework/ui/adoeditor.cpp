@@ -203,7 +203,12 @@ void TADOEditor::keyPressEvent(QKeyEvent *event) {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         event->accept();
-        m_btOK->click();
+        // Enter on a focused button presses that button, elsewhere the default one.
+        auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
+        if (focused && qobject_cast<QPushButton *>(focused))
+            focused->click();
+        else
+            m_btOK->click();
         return;
     }
     if (plain && event->key() == Qt::Key_Escape) {

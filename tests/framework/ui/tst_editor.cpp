@@ -26,6 +26,7 @@ private slots:
     void saveKeepsEditorOpen_data();
     void saveKeepsEditorOpen();
     void enterInEditPressesOK();
+    void enterOnFocusedCancelCancels();
     void untouchedNewRecordIsNotInserted();
     void typedNewRecordIsInsertedWithKey();
     void failedSaveCloseKeepsWindow();
@@ -149,6 +150,15 @@ void TstEditor::enterInEditPressesOK() {
     QCOMPARE(m_db->scalar(u"SELECT NAME FROM CLIENT WHERE CLIENT_ID=1"_s), u"ООО Ромашка!"_s);
     QCOMPARE(m_list->fieldByName(u"CLIENT_ID"_s).asInteger(), 1);
     QVERIFY(m_messages->errors.isEmpty());
+}
+
+void TstEditor::enterOnFocusedCancelCancels() {
+    TClientTestEditor *editor = openEditor(u"(CLIENT_ID=1)"_s);
+    type(editor->deNAME, u"!"_s);
+    editor->CancelButton()->setFocus();
+    QTest::keyClick(editor->CancelButton(), Qt::Key_Return);
+    QTRY_VERIFY(m_main->Children().isEmpty());
+    QCOMPARE(m_db->scalar(u"SELECT NAME FROM CLIENT WHERE CLIENT_ID=1"_s), u"ООО Ромашка"_s);
 }
 
 void TstEditor::untouchedNewRecordIsNotInserted() {
