@@ -8,6 +8,7 @@
 #include "framework/ui/adoeditor.h"
 #include "framework/ui/adomainform.h"
 
+#include <QLabel>
 #include <QMdiArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,6 +91,10 @@ void TstChildWindows::initialToolbar() {
     QVERIFY(m_main->Button(u"btSearchDown"_s)->isHidden());
     QVERIFY(m_main->Button(u"btSearchUp"_s)->isHidden());
     QCOMPARE(m_main->Button(u"btToExcel"_s)->toolTip(), u"Экспорт в Excel"_s);
+    // The hint line shows the hint under the pointer.
+    QCOMPARE(m_main->HintLabel()->text(), u"Программа готова к работе"_s);
+    QTest::mouseMove(m_main->Button(u"btExit"_s));
+    QTRY_COMPARE(m_main->HintLabel()->text(), u"Выход"_s);
 }
 
 void TstChildWindows::switchingBetweenListAndEditor() {
