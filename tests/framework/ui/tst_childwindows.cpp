@@ -38,6 +38,7 @@ private slots:
     void helpTopicAfterEditorCloses();
 
     void positionNewClassThenStored();
+    void positionNewClassesPlacedByFrame();
     void positionStates_data();
     void positionStates();
     void positionSharedPerClass();
@@ -221,6 +222,15 @@ void TstChildWindows::positionNewClassThenStored() {
     auto *again = new TTestList;
     m_main->AddForm(again);
     QCOMPARE(again->geometry(), QRect(31, 42, 333, 222));
+}
+
+void TstChildWindows::positionNewClassesPlacedByFrame() {
+    auto *list = new TTestList;
+    m_main->AddForm(list);
+    auto *other = new TOtherList;
+    m_main->AddForm(other);
+    // Without stored rows the frame places them, side by side rather than stacked.
+    QVERIFY2(list->pos() != other->pos(), "both windows at the same place");
 }
 
 void TstChildWindows::positionStates_data() {
