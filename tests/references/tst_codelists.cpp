@@ -278,9 +278,8 @@ void TestCodeLists::budgetCodeChooserFillsTheDocument() {
     MainData().qrCBC.close();
 
     QPointer<TCBCSelect> chooser = new TCBCSelect;
-    chooser->SetSelectMode(&document, &document.fieldByName(u"CODBCLAS"_s));
     chooser->setWindowTitle(u"Платежное поручение - Выбор кода бюджетной классификации"_s);
-    main->AddForm(chooser);
+    chooser->CreateSelect(&document, &document.fieldByName(u"CODBCLAS"_s));
     TADOExtQuery &cbc = MainData().qrCBC;
     QCOMPARE(cbc.recNo(), 1); // it starts at the first row
     QCOMPARE(QString::fromLatin1(chooser->metaObject()->className()), u"TCBCSelect"_s);

@@ -99,6 +99,12 @@ void TADOBrowser::SetSelectMode(QObject *owner, TField *selectField) {
     MenuItem(u"miSelect"_s)->setVisible(true);
 }
 
+void TADOBrowser::CreateSelect(QObject *owner, TField *selectField) {
+    SetSelectMode(owner, selectField);
+    if (MainForm())
+        MainForm()->AddForm(this);
+}
+
 TField *TADOBrowser::SelectField() const {
     if (!m_selectMode || !m_selectDataSet)
         return nullptr;
@@ -111,10 +117,13 @@ void TADOBrowser::FormCreate() {
     if (TDataSet *ds = m_grid->DataSet())
         OpenIfClosed(*ds);
     LocateFirst();
-    if (m_selectMode)
-        connect(m_grid, &TExtDBGrid::doubleClicked, this, Guard([this] { Select(); }));
-    else
-        connect(m_grid, &TExtDBGrid::doubleClicked, this, Guard([this] { m_grid->EditRecord(); }));
+    // A double click selects in select mode and opens the record otherwise.
+    connect(m_grid, &TExtDBGrid::doubleClicked, this, Guard([this] {
+                if (m_selectMode)
+                    Select();
+                else
+                    m_grid->EditRecord();
+            }));
 }
 
 void TADOBrowser::FormActivate() {

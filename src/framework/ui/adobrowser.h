@@ -20,9 +20,13 @@ public:
     explicit TADOBrowser(QWidget *parent = nullptr);
     ~TADOBrowser() override;
 
-    // Select mode (CreateSelect): the field that receives the choice, of the calling
-    // window's record. The chooser closes when its owner goes.
+    // Select mode: the field that receives the choice, of the calling window's record.
+    // Set before the window is created (so that creation and LocateFirst see it); the
+    // chooser closes when its owner goes.
     void SetSelectMode(QObject *owner, TField *selectField);
+    // The select-mode creation: SetSelectMode, then the window is added to the main
+    // window, created and shown. The caller sets the caption first.
+    void CreateSelect(QObject *owner, TField *selectField);
     bool IsSelectMode() const { return m_selectMode; }
     // The field to fill, found again by name on its data set; nullptr outside select
     // mode or when that data set is gone.

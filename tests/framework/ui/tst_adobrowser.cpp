@@ -77,8 +77,7 @@ void TestADOBrowser::cleanup() {
 
 TItemSelect *TestADOBrowser::openSelect() {
     auto *form = new TItemSelect(f.query.get());
-    form->SetSelectMode(document.get(), &document->fieldByName(u"CODE"_s));
-    f.main->AddForm(form);
+    form->CreateSelect(document.get(), &document->fieldByName(u"CODE"_s));
     form->MainGrid()->setFocus();
     QApplication::processEvents();
     return form;
