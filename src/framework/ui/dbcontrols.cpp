@@ -66,7 +66,9 @@ void TDBEdit::showField() {
     m_dirty = false;
     TField *current = m_link->field();
     setText(current ? textOf(*current) : QString());
-    setReadOnly(!current || current->isReadOnly());
+    // A field that cannot be changed now takes no typing (a read-only data set, or no
+    // automatic editing while browsing).
+    setReadOnly(!m_link->canModify());
     if (current && current->size() > 0)
         setMaxLength(current->size());
     setCursorPosition(0);
@@ -187,7 +189,7 @@ void TDBMemo::showField() {
     m_dirty = false;
     TField *current = m_link->field();
     setPlainText(current ? current->asString() : QString());
-    setReadOnly(!current || current->isReadOnly());
+    setReadOnly(!m_link->canModify());
     m_showing = false;
 }
 

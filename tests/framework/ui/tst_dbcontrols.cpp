@@ -124,6 +124,11 @@ void TstDbControls::clearEditWithoutAutoEditFails() {
     TDBEditBS edit;
     edit.setDataSource(m_source.get());
     edit.setDataField(u"INN"_s);
+    // Typing is refused quietly: the edit takes no keys while nothing can change.
+    QVERIFY(edit.isReadOnly());
+    QTest::keyClicks(&edit, u"5"_s);
+    QCOMPARE(edit.text(), u"7701000001"_s);
+    QVERIFY(m_messages->errors.isEmpty());
     ctrlBackspace(&edit);
     QCOMPARE(m_messages->errors.size(), 1);
     QCOMPARE(m_query->state(), DataSetState::Browse);
