@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using fixture::ListWindowFixture;
@@ -47,6 +49,7 @@ private slots:
     void doubleClickOutsideSelectModeOpensRecord();
     void closingResetsHelpContext();
     void closingPostsTypedRowOrStaysOpen();
+    void commandsFollowTheActiveList();
 
 private:
     TItemSelect *openSelect();
@@ -241,6 +244,26 @@ void TestADOBrowser::closingPostsTypedRowOrStaysOpen() {
     QCOMPARE(f.messages.size(), 1);
     QCOMPARE(f.query->state(), DataSetState::Edit);
     f.query->cancel();
+}
+
+void TestADOBrowser::commandsFollowTheActiveList() {
+    auto other = f.makeQuery();
+    auto *first = f.open();
+    auto *second = f.open(other.get());
+    QCOMPARE(f.main->ButtonOwner(u"btRefresh"_s), second);
+    f.main->ClientArea()->setActiveSubWindow(first);
+    first->MainGrid()->setFocus();
+    QApplication::processEvents();
+    QCOMPARE(f.main->ButtonOwner(u"btRefresh"_s), first);
+    // The refresh button re-reads the list it is bound to.
+    f.data->exec(u"DELETE FROM ITEMS WHERE ID = 5"_s);
+    f.main->Button(u"btRefresh"_s)->click();
+    QCOMPARE(f.query->recordCount(), 4);
+    QCOMPARE(other->recordCount(), 5);
+    // Closing the list in front leaves the commands bound to the one behind it.
+    ListWindowFixture::close(first);
+    QTRY_COMPARE(f.main->ButtonOwner(u"btRefresh"_s), second);
+    QVERIFY(f.main->Button(u"btRefresh"_s)->isEnabled());
 }
 
 QTEST_MAIN(TestADOBrowser)

@@ -64,6 +64,9 @@ private slots:
     void inPlaceEditingPostsThroughDataSet();
     void insertedUntouchedRowIsCancelledOnLeaving();
     void gridBindsListCommandsOnFocus();
+    void optionsSwitchTheGrid_data();
+    void optionsSwitchTheGrid();
+    void columnDisplayProperties();
 
 private:
     TExtDBGrid *grid(TADOBrowser *form) { return form->MainGrid(); }
@@ -412,6 +415,85 @@ void TestExtDBGrid::gridBindsListCommandsOnFocus() {
     ListWindowFixture::close(form);
     for (const QString &name : TADOMainForm::BoundButtonNames())
         QVERIFY2(!f.main->Button(name)->isEnabled(), qPrintable(name));
+}
+
+void TestExtDBGrid::optionsSwitchTheGrid_data() {
+    QTest::addColumn<int>("option");
+    QTest::newRow("editing") << int(dgEditing);
+    QTest::newRow("titles") << int(dgTitles);
+    QTest::newRow("indicator") << int(dgIndicator);
+    QTest::newRow("column resize") << int(dgColumnResize);
+    QTest::newRow("tabs") << int(dgTabs);
+    QTest::newRow("row select") << int(dgRowSelect);
+    QTest::newRow("multi-select") << int(dgMultiSelect);
+}
+
+void TestExtDBGrid::optionsSwitchTheGrid() {
+    QFETCH(int, option);
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    QCOMPARE(g->Options(), defaultGridOptions);
+    const auto state = [g](int o) -> bool {
+        switch (o) {
+        case dgEditing:
+            return g->model()->flags(g->model()->index(0, 1)) & Qt::ItemIsEditable;
+        case dgTitles:
+            return !g->horizontalHeader()->isHidden();
+        case dgIndicator:
+            return !g->verticalHeader()->isHidden();
+        case dgColumnResize:
+            return g->horizontalHeader()->sectionsMovable() &&
+                   g->horizontalHeader()->sectionResizeMode(0) == QHeaderView::Interactive;
+        case dgTabs:
+            return g->tabKeyNavigation();
+        case dgRowSelect:
+            return g->selectionBehavior() == QAbstractItemView::SelectRows;
+        case dgMultiSelect:
+            return g->selectionMode() == QAbstractItemView::ExtendedSelection;
+        }
+        return false;
+    };
+    const bool initially = defaultGridOptions & option;
+    QCOMPARE(state(option), initially);
+    g->setOptions(g->Options() ^ GridOptions(option));
+    QCOMPARE(state(option), !initially);
+}
+
+void TestExtDBGrid::columnDisplayProperties() {
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    GridColumn name = column(u"NAME"_s);
+    name.alignment = ColumnAlign::Center;
+    name.color = 0xffffff00;
+    name.font = ColumnFont{u"Liberation Serif"_s, 12, ColumnFont::Bold, 0xffff0000, 204};
+    name.readOnly = true;
+    name.titleCaption = u"Имя"_s;
+    name.titleAlignment = ColumnAlign::Right;
+    name.titleFont = ColumnFont{u"Liberation Sans"_s, 9, ColumnFont::Italic, 0xff0000ff, 1};
+    g->setColumns({column(u"ID"_s), name});
+    QAbstractItemModel *m = g->model();
+    const QModelIndex cell = m->index(0, 1);
+    QCOMPARE(cell.data().toString(), u"Предмет 1"_s);
+    QCOMPARE(cell.data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+             Qt::AlignHCenter | Qt::AlignVCenter);
+    QCOMPARE(cell.data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::yellow));
+    QCOMPARE(cell.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    const QFont font = cell.data(Qt::FontRole).value<QFont>();
+    QCOMPARE(font.family(), u"Liberation Serif"_s);
+    QCOMPARE(font.pointSize(), 12);
+    QVERIFY(font.bold());
+    QVERIFY(!(m->flags(cell) & Qt::ItemIsEditable));
+    QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), u"Имя"_s);
+    QCOMPARE(m->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
+             Qt::AlignRight | Qt::AlignVCenter);
+    QVERIFY(m->headerData(1, Qt::Horizontal, Qt::FontRole).value<QFont>().italic());
+    // Properties that are not set follow the field: numbers right, the field's label.
+    QCOMPARE(m->index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+             Qt::AlignRight | Qt::AlignVCenter);
+    QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), u"Код"_s);
+    QVERIFY(!m->index(0, 0).data(Qt::FontRole).isValid());
+    QVERIFY(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
+    QCOMPARE(g->Columns(), (GridColumns{column(u"ID"_s), name}));
 }
 
 QTEST_MAIN(TestExtDBGrid)
