@@ -101,6 +101,12 @@ void TConstForm::CreateDataModule() {
     MainSource()->setDataSet(&MainData().qrConst);
 }
 
+void TConstForm::FormClose() {
+    if (TDataSet *ds = MainDataSet(); ds && ds->active() && ds->isEditing())
+        ds->cancel();
+    TADOEditor::FormClose();
+}
+
 void TConstForm::OpenRecord(const QString &where) {
     if (TDataSet *ds = MainDataSet(); ds && ds->active() && ds->isEditing()) {
         show();

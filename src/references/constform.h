@@ -22,6 +22,9 @@ public:
 
 protected:
     void CreateDataModule() override;
+    // Closing without saving drops the unsaved change: the row belongs to the shared
+    // qrConst, which every document reads.
+    void FormClose() override;
     void showEvent(QShowEvent *event) override;
     // Shows the stored pen width (1 when none is stored).
     void FormShow();

@@ -62,6 +62,7 @@ private slots:
     void constantsPenWidth_data();
     void constantsPenWidth();
     void constantsCheckBoxesAndReopening();
+    void constantsCancelLeavesSharedRowUnchanged();
 
 private:
     TADOForm *openWindow(const QString &className);
@@ -368,6 +369,23 @@ void TestCodeLists::constantsCheckBoxesAndReopening() {
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toBool(), true);
     QCOMPARE(q.value(1).toString(), u"NDS 0%"_s);
+}
+
+void TestCodeLists::constantsCancelLeavesSharedRowUnchanged() {
+    QPointer<TConstForm> form = openConstants();
+    TADOExtQuery &constants = MainData().qrConst;
+    const QString before = constants.fieldByName(u"NDS0"_s).asString();
+    auto *nds0 = form->findChild<TDBEditBS *>(u"deNDS0"_s);
+    nds0->setFocus();
+    nds0->selectAll();
+    QTest::keyClicks(nds0, u"typed"_s);
+    nds0->UpdateRecord();
+    QCOMPARE(constants.state(), DataSetState::Edit);
+    QTest::keyClick(form, Qt::Key_Escape);
+    settle();
+    QVERIFY(!form);
+    QCOMPARE(constants.state(), DataSetState::Browse);
+    QCOMPARE(constants.fieldByName(u"NDS0"_s).asString(), before);
 }
 
 QTEST_MAIN(TestCodeLists)
