@@ -580,6 +580,18 @@ void TExtDBGrid::ProtectAutoKeyColumn() {
         setColumns(columns);
 }
 
+GridColumns TExtDBGrid::knownColumns(const GridColumns &columns) const {
+    const TDataSet *ds = DataSet();
+    if (!ds || ds->fieldCount() == 0)
+        return columns; // the fields are known only once it opens
+    GridColumns known;
+    for (const GridColumn &c : columns) {
+        if (ds->findField(c.fieldName))
+            known.append(c);
+    }
+    return known;
+}
+
 void TExtDBGrid::LoadView() {
     // The owner's class is known only while it lives: the key is fixed here, and the
     // destructor, which runs after the owner's own, saves under it.
@@ -604,9 +616,13 @@ void TExtDBGrid::LoadView() {
                 m_extQuery->setOrderPart(view->orderStr);
             }
             setOptions(view->options);
-            // A column list that cannot be read leaves the designed columns.
-            if (const auto columns = decodeGridColumns(view->columns))
-                setColumns(*columns);
+            // A column list that cannot be read leaves the designed columns, and so
+            // does one whose fields the data set no longer has.
+            if (const auto columns = decodeGridColumns(view->columns)) {
+                const GridColumns known = knownColumns(*columns);
+                if (!known.isEmpty())
+                    setColumns(known);
+            }
             ProtectAutoKeyColumn();
         }
     }

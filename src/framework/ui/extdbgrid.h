@@ -87,6 +87,8 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    // The stored columns whose fields the data set has.
+    GridColumns knownColumns(const GridColumns &columns) const;
     void applyOptions();
     void applyWidths();
     void syncToDataSet(int row);

@@ -52,6 +52,7 @@ private slots:
     void firstCloseCreatesRowWithNullFilter();
     void ctrlSWritesAtOnceAndCloseAgain();
     void loadViewAppliesOptionsColumnsAndProtectsKey();
+    void damagedColumnListKeepsDesignedColumns_data();
     void damagedColumnListKeepsDesignedColumns();
     void closingWithoutSetupKeepsFilterColumns();
     void twoWindowsOfOneClassLastClosedWins();
@@ -223,14 +224,30 @@ void TestExtDBGrid::loadViewAppliesOptionsColumnsAndProtectsKey() {
     QVERIFY(!(g->model()->flags(g->model()->index(0, 0)) & Qt::ItemIsEditable));
 }
 
+void TestExtDBGrid::damagedColumnListKeepsDesignedColumns_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QStringList>("shown");
+    const QByteArray good = encodeGridColumns({column(u"NAME"_s), column(u"GONE"_s)});
+    const QStringList designed = {u"ID"_s, u"CODE"_s, u"NAME"_s, u"DD"_s};
+    QTest::newRow("truncated") << good.left(9) << designed;
+    QTest::newRow("garbage") << QByteArray("not a column list") << designed;
+    QTest::newRow("a field that is gone") << good << QStringList{u"NAME"_s};
+    QTest::newRow("only fields that are gone")
+        << encodeGridColumns({column(u"GONE"_s)}) << designed;
+}
+
 void TestExtDBGrid::damagedColumnListKeepsDesignedColumns() {
+    QFETCH(QByteArray, stored);
+    QFETCH(QStringList, shown);
     GridViewStore(f.main->Connection()->database())
-        .save(viewKey, defaultGridOptions & ~dgIndicator,
-              encodeGridColumns({column(u"NAME"_s)}).left(9), nullptr);
+        .save(viewKey, defaultGridOptions & ~dgIndicator, stored, nullptr);
     auto *form = f.open();
     TExtDBGrid *g = grid(form);
-    QCOMPARE(g->model()->columnCount(), 4);
-    QVERIFY(!(g->Options() & dgIndicator));
+    QStringList names;
+    for (const GridColumn &c : g->Columns())
+        names.append(c.fieldName);
+    QCOMPARE(names, shown);
+    QVERIFY(!(g->Options() & dgIndicator)); // the options of the row still apply
     QVERIFY(f.messages.isEmpty());
 }
 
