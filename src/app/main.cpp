@@ -1,12 +1,103 @@
+#include "app/checkcommand.h"
+#include "app/importcommand.h"
+#include "app/pdfcommand.h"
 #include "framework/data/workplace.h"
 #include "framework/ui/adoapplication.h"
 #include "framework/ui/memodlg.h"
 #include "orvexmainform.h"
 
 #include <QCommandLineParser>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QTextStream>
+
+#include <cstdio>
+#include <optional>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the command line asks for: a tool that runs without windows, or the desktop.
+struct LaunchRequest {
+    QString workplaceFolder;
+    std::optional<int> exitCode; // set when the run is over before any window
+    std::optional<PdfCommand> pdf;
+};
+
+LaunchRequest ParseCommandLine(int &argc, char **argv) {
+    QCoreApplication core(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Подготовка, проверка и печать расчетных документов банка."_s);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption workplaceOption(
+        u"workplace"_s,
+        u"Папка рабочего места на этот запуск: файл настроек, база данных по умолчанию, "
+        u"папка Import и файл выгрузки."_s,
+        u"DIR"_s);
+    const QCommandLineOption checkOption(
+        u"check"_s,
+        u"Проверить документ ID базы данных рабочего места и вывести сообщения проверки."_s,
+        u"ID"_s);
+    const QCommandLineOption pdfOption(
+        u"pdf"_s, u"Записать документ ID в файл PDF, указанный аргументом FILE."_s, u"ID"_s);
+    const QCommandLineOption layoutOption(
+        u"layout"_s, u"Бланк для --pdf: 01, 02, 06, 09 или 16 (по умолчанию — по виду операции)."_s,
+        u"L"_s);
+    parser.addOptions({workplaceOption, checkOption, pdfOption, layoutOption});
+    parser.addOptions(ImportCommandOptions());
+    parser.addPositionalArgument(u"FILE"_s, u"Файл PDF для --pdf."_s, u"[FILE]"_s);
+    parser.process(core);
+
+    LaunchRequest request;
+    request.workplaceFolder = parser.value(workplaceOption);
+    const QList<ImportCommand> imports = ImportCommandsOf(parser);
+    const QStringList files = parser.positionalArguments();
+    const int tools =
+        int(parser.isSet(checkOption)) + int(parser.isSet(pdfOption)) + int(!imports.isEmpty());
+
+    auto fail = [&](const QString &message) {
+        err << message << Qt::endl;
+        request.exitCode = kPdfCommandUnknown;
+        return request;
+    };
+    if (tools > 1)
+        return fail(u"Укажите одну команду: --check, --pdf или --import-…"_s);
+    if (parser.isSet(layoutOption) && !parser.isSet(pdfOption))
+        return fail(u"Параметр --layout относится только к команде --pdf."_s);
+    if (parser.isSet(pdfOption) && files.size() != 1)
+        return fail(u"Для команды --pdf укажите один файл PDF: --pdf ID FILE."_s);
+    if (!parser.isSet(pdfOption) && !files.isEmpty())
+        return fail(u"Лишний аргумент: %1"_s.arg(files.first()));
+
+    if (parser.isSet(checkOption)) {
+        request.exitCode =
+            RunCheckCommand(parser.value(checkOption), request.workplaceFolder, out, err);
+    } else if (!imports.isEmpty()) {
+        request.exitCode = RunImportCommands(imports, request.workplaceFolder, out, err);
+    } else if (parser.isSet(pdfOption)) {
+        request.pdf =
+            PdfCommand{parser.value(pdfOption), files.first(), parser.value(layoutOption)};
+    }
+    return request;
+}
+
+int RunPdfWithoutWindows(int &argc, char **argv, const LaunchRequest &request) {
+    // Drawing the form needs fonts, not a display.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication gui(argc, argv);
+    QTextStream err(stderr);
+    return RunPdfCommand(*request.pdf, request.workplaceFolder, err);
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication::setApplicationName(u"Orvex"_s);
@@ -14,33 +105,18 @@ int main(int argc, char **argv) {
 
     // The options are read before any window system is needed, so --help, --version
     // and the command-line tools also run without a display.
-    QString workplaceFolder;
-    {
-        QCoreApplication core(argc, argv);
-        QCommandLineParser parser;
-        parser.setApplicationDescription(
-            u"Подготовка, проверка и печать расчетных документов банка."_s);
-        parser.addHelpOption();
-        parser.addVersionOption();
-        const QCommandLineOption workplaceOption(
-            u"workplace"_s,
-            u"Папка рабочего места на этот запуск: файл настроек, база данных по умолчанию, "
-            u"папка Import и файл выгрузки."_s,
-            u"DIR"_s);
-        parser.addOption(workplaceOption);
-        // The command-line tools (--check, --pdf, --import-…) add their options here
-        // and, when one of them is given, run instead of the desktop program and
-        // return its exit code.
-        parser.process(core);
-        workplaceFolder = parser.value(workplaceOption);
-    }
+    const LaunchRequest request = ParseCommandLine(argc, argv);
+    if (request.exitCode)
+        return *request.exitCode;
+    if (request.pdf)
+        return RunPdfWithoutWindows(argc, argv, request);
 
     TADOApplication app(argc, argv);
     QApplication::setApplicationDisplayName(u"Orvex"_s);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
     TOrvexMainForm mainForm;
-    mainForm.SetWorkplace(Workplace(workplaceFolder));
+    mainForm.SetWorkplace(Workplace(request.workplaceFolder));
     mainForm.Create();
     TMemoDlg memoDlg;
     // The column format dialog of the grids is created here too, once it exists.
