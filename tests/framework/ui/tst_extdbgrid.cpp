@@ -63,6 +63,7 @@ private slots:
     void refreshWhenRecordIsGone();
     void copyAppendsCopyOfCurrentRecord();
     void inPlaceEditingPostsThroughDataSet();
+    void insertedUntouchedRowIsCancelledOnLeaving_data();
     void insertedUntouchedRowIsCancelledOnLeaving();
     void gridBindsListCommandsOnFocus();
     void optionsSwitchTheGrid_data();
@@ -401,18 +402,35 @@ void TestExtDBGrid::inPlaceEditingPostsThroughDataSet() {
     QCOMPARE(q.value(0).toString(), u"Правка"_s);
 }
 
+void TestExtDBGrid::insertedUntouchedRowIsCancelledOnLeaving_data() {
+    QTest::addColumn<int>("startRow"); // 1-based
+    QTest::addColumn<int>("newKey");   // the key that starts the new row
+    QTest::addColumn<int>("leaveKey"); // the key that leaves it
+    QTest::addColumn<int>("endRecNo"); // the row below the new one is the one it stood before
+    QTest::newRow("down on the last row, up") << 5 << int(Qt::Key_Down) << int(Qt::Key_Up) << 5;
+    QTest::newRow("insert, escape") << 3 << int(Qt::Key_Insert) << int(Qt::Key_Escape) << 3;
+    QTest::newRow("insert, down") << 3 << int(Qt::Key_Insert) << int(Qt::Key_Down) << 3;
+}
+
 void TestExtDBGrid::insertedUntouchedRowIsCancelledOnLeaving() {
+    QFETCH(int, startRow);
+    QFETCH(int, newKey);
+    QFETCH(int, leaveKey);
+    QFETCH(int, endRecNo);
     auto *form = f.open();
     TExtDBGrid *g = grid(form);
-    f.query->setRecNo(5);
-    QTest::keyClick(g, Qt::Key_Down); // down on the last row appends
+    f.query->setRecNo(startRow);
+    QTest::keyClick(g, Qt::Key(newKey));
     QCOMPARE(f.query->state(), DataSetState::Insert);
     QCOMPARE(g->model()->rowCount(), 6);
-    QCOMPARE(g->currentIndex().row(), 5);
-    QTest::keyClick(g, Qt::Key_Up);
+    QCOMPARE(g->currentIndex().row(), f.query->currentRow());
+    QCOMPARE(g->model()->headerData(f.query->currentRow(), Qt::Vertical).toString(), u"*"_s);
+    QTest::keyClick(g, Qt::Key(leaveKey));
     QCOMPARE(f.query->state(), DataSetState::Browse);
     QCOMPARE(g->model()->rowCount(), 5);
-    QCOMPARE(f.query->recNo(), 5);
+    QCOMPARE(f.query->recordCount(), 5);
+    QCOMPARE(f.query->recNo(), endRecNo);
+    QCOMPARE(g->currentIndex().row(), f.query->currentRow());
     QSqlQuery q = f.data->exec(u"SELECT COUNT(*) FROM ITEMS"_s);
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 5);
