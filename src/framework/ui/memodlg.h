@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/messagelist.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -9,7 +11,7 @@ class QPushButton;
 // The message list dialog: collects messages line by line and shows them together.
 // One instance lives for the whole run (created at launch, reached through MemoDlg());
 // its lines stay between uses until a caller clears them.
-class TMemoDlg : public QDialog {
+class TMemoDlg : public QDialog, public MessageList {
     Q_OBJECT
 public:
     explicit TMemoDlg(QWidget *parent = nullptr);
@@ -17,11 +19,12 @@ public:
 
     // Replaces the text with the lines and shows the dialog modally; the close result.
     int ShowMsg(const QStringList &lines);
-    void Clear();
+    void Clear() override;
     // Appends a last line; an empty text adds nothing.
-    void Add(const QString &text);
+    void Add(const QString &text) override;
+    int Count() const override { return int(m_lines.size()); }
     // Shows the dialog modally when it holds at least one line.
-    void ShowNotEmpty();
+    void ShowNotEmpty() override;
 
     QStringList Lines() const { return m_lines; }
 
