@@ -206,6 +206,15 @@ void TDataSetModel::setColumnProperties(int column, const GridColumn &properties
         emit dataChanged(index(0, column), index(m_rows - 1, column));
 }
 
+void TDataSetModel::setColumnWidth(int column, int width) {
+    if (column < 0 || column >= m_columns.size())
+        return;
+    if (m_design.isEmpty())
+        m_design = m_columns;
+    m_columns[column].width = width;
+    m_design[column].width = width;
+}
+
 int TDataSetModel::fieldIndexOf(int column) const {
     return column >= 0 && column < m_fieldIndex.size() ? m_fieldIndex[column] : -1;
 }

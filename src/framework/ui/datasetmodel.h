@@ -31,6 +31,9 @@ public:
     const GridColumns &columns() const { return m_columns; }
     bool hasDefaultColumns() const { return m_design.isEmpty(); }
     void setColumnProperties(int column, const GridColumn &properties);
+    // The width the user gave a column; it becomes part of the column list (default
+    // columns turn into a list of their own), so re-reading the rows keeps it.
+    void setColumnWidth(int column, int width);
     // The field behind a column; nullptr while the data set is closed or lacks it.
     TField *columnField(int column) const;
     int columnOfField(const QString &fieldName) const;

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -121,10 +122,7 @@ TExtDBGrid::TExtDBGrid(QWidget *parent) : QTableView(parent), m_model(new TDataS
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_model->setGridFonts(font(), horizontalHeader()->font());
 
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        m_widthSet.resize(m_model->columnCount());
-        applyWidths();
-    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyWidths(); });
     connect(m_model, &TDataSetModel::currentRowChanged, this, [this](int row) {
         if (row < 0 || m_model->columnCount() == 0)
             return;
@@ -139,10 +137,14 @@ TExtDBGrid::TExtDBGrid(QWidget *parent) : QTableView(parent), m_model(new TDataS
                                                          : QItemSelectionModel::NoUpdate));
         m_syncing = false;
     });
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int) {
-        if (!m_applyingWidths && logical < m_widthSet.size())
-            m_widthSet[logical] = true;
-    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int logical, int, int width) {
+                if (!m_applyingWidths)
+                    m_model->setColumnWidth(logical, width);
+            });
+    // After the drag has ended: the header is not re-laid out under the mouse.
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
+            [this] { QTimer::singleShot(0, this, [this] { adoptVisualOrder(); }); });
     applyOptions();
 }
 
@@ -209,12 +211,9 @@ void TExtDBGrid::applyOptions() {
 void TExtDBGrid::applyWidths() {
     m_applyingWidths = true;
     const GridColumns &columns = m_model->columns();
-    for (int i = 0; i < columns.size(); ++i) {
-        const bool set = columns[i].width.has_value();
-        m_widthSet[i] = set;
-        horizontalHeader()->resizeSection(i, set ? *columns[i].width
-                                                 : m_model->defaultWidth(i, font()));
-    }
+    for (int i = 0; i < columns.size(); ++i)
+        horizontalHeader()->resizeSection(i, columns[i].width ? *columns[i].width
+                                                              : m_model->defaultWidth(i, font()));
     m_applyingWidths = false;
 }
 
@@ -224,16 +223,22 @@ GridColumns TExtDBGrid::Columns() const {
     const GridColumns &columns = m_model->columns();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
-        if (logical < 0 || logical >= columns.size())
-            continue;
-        GridColumn c = columns[logical];
-        if (logical < m_widthSet.size() && m_widthSet[logical])
-            c.width = header->sectionSize(logical);
-        else
-            c.width.reset();
-        result.append(c);
+        if (logical >= 0 && logical < columns.size())
+            result.append(columns[logical]);
     }
     return result;
+}
+
+void TExtDBGrid::adoptVisualOrder() {
+    const QHeaderView *header = horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        if (header->logicalIndex(visual) != visual) {
+            const int column = SelectedIndex();
+            setColumns(Columns());
+            setSelectedIndex(column);
+            return;
+        }
+    }
 }
 
 void TExtDBGrid::setColumns(const GridColumns &columns) {

@@ -91,6 +91,8 @@ private:
     GridColumns knownColumns(const GridColumns &columns) const;
     void applyOptions();
     void applyWidths();
+    // A column dragged to another place: the column list takes the new order.
+    void adoptVisualOrder();
     void syncToDataSet(int row);
     bool cancelUnchangedInsert();
     bool canModify() const;
@@ -107,5 +109,4 @@ private:
     int m_column = 0;       // the selected column, kept across re-reads
     bool m_syncing = false; // the view follows the data set, not the other way
     bool m_applyingWidths = false;
-    QList<bool> m_widthSet; // per column: width set by the view or the user
 };

@@ -69,6 +69,7 @@ private slots:
     void optionsSwitchTheGrid_data();
     void optionsSwitchTheGrid();
     void columnDisplayProperties();
+    void movedAndResizedColumnsSurviveRereading();
 
 private:
     TExtDBGrid *grid(TADOBrowser *form) { return form->MainGrid(); }
@@ -529,6 +530,23 @@ void TestExtDBGrid::columnDisplayProperties() {
     QVERIFY(!m->index(0, 0).data(Qt::FontRole).isValid());
     QVERIFY(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
     QCOMPARE(g->Columns(), (GridColumns{column(u"ID"_s), name}));
+}
+
+void TestExtDBGrid::movedAndResizedColumnsSurviveRereading() {
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    g->horizontalHeader()->moveSection(2, 0); // as a drag of the title does
+    g->horizontalHeader()->resizeSection(g->horizontalHeader()->logicalIndex(0), 250);
+    QApplication::processEvents();
+    const GridColumns before = g->Columns();
+    QCOMPARE(before.at(0).fieldName, u"NAME"_s);
+    QCOMPARE(before.at(0).width, std::optional<int>(250));
+    QTest::keyClick(g, Qt::Key_Insert); // the rows are re-read as a whole twice
+    QTest::keyClick(g, Qt::Key_Escape);
+    g->RefreshData();
+    QApplication::processEvents();
+    QCOMPARE(g->Columns(), before);
+    QCOMPARE(g->horizontalHeader()->sectionSize(g->horizontalHeader()->logicalIndex(0)), 250);
 }
 
 QTEST_MAIN(TestExtDBGrid)
