@@ -462,6 +462,8 @@ void TestExtDBGrid::optionsSwitchTheGrid_data() {
     QTest::newRow("tabs") << int(dgTabs);
     QTest::newRow("row select") << int(dgRowSelect);
     QTest::newRow("multi-select") << int(dgMultiSelect);
+    QTest::newRow("always show editor") << int(dgAlwaysShowEditor);
+    QTest::newRow("always show selection") << int(dgAlwaysShowSelection);
 }
 
 void TestExtDBGrid::optionsSwitchTheGrid() {
@@ -486,6 +488,19 @@ void TestExtDBGrid::optionsSwitchTheGrid() {
             return g->selectionBehavior() == QAbstractItemView::SelectRows;
         case dgMultiSelect:
             return g->selectionMode() == QAbstractItemView::ExtendedSelection;
+        case dgAlwaysShowEditor: {
+            // Moving to a cell opens its editor at once.
+            const int row = g->currentIndex().row() == 1 ? 2 : 1;
+            g->setCurrentIndex(g->model()->index(row, 1));
+            auto *editor = g->viewport()->findChild<QLineEdit *>();
+            const bool editing = editor && editor->isVisible();
+            if (editing)
+                QTest::keyClick(editor, Qt::Key_Escape);
+            return editing;
+        }
+        case dgAlwaysShowSelection:
+            return g->palette().color(QPalette::Inactive, QPalette::Highlight) ==
+                   g->palette().color(QPalette::Active, QPalette::Highlight);
         }
         return false;
     };
