@@ -116,8 +116,7 @@ void TDataSetModel::connectSource() {
         // Insert and cancel change the number of rows; edit and post do not.
         TDataSet *ds = dataSet();
         const int rows = ds && ds->active() ? ds->recordCount() : 0;
-        if (rows != m_rows ||
-            (ds && ds->active() && m_fieldIndex.isEmpty() && !m_columns.isEmpty()))
+        if (rows != m_rows)
             reset();
         else if (m_rows > 0)
             emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
