@@ -61,6 +61,7 @@ private slots:
     void deleteSelectedRows();
     void refreshKeepsRecordAndColumn();
     void refreshWhenRecordIsGone();
+    void refreshThatFailsIsReportedOnce();
     void copyAppendsCopyOfCurrentRecord();
     void inPlaceEditingPostsThroughDataSet();
     void insertedUntouchedRowIsCancelledOnLeaving_data();
@@ -359,6 +360,22 @@ void TestExtDBGrid::refreshWhenRecordIsGone() {
     QCOMPARE(f.query->recNo(), 1);
     QCOMPARE(g->currentIndex().row(), 0);
     QCOMPARE(g->SelectedIndex(), 0);
+}
+
+void TestExtDBGrid::refreshThatFailsIsReportedOnce() {
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    f.data->exec(u"ALTER TABLE ITEMS RENAME TO ITEMS_OLD"_s);
+    QTest::keyClick(g, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY(!f.query->controlsDisabled());
+    QCOMPARE(g->model()->rowCount(), 0);
+    // Once the table is back, the next refresh reads it again.
+    f.data->exec(u"ALTER TABLE ITEMS_OLD RENAME TO ITEMS"_s);
+    QTest::keyClick(g, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(f.messages.size(), 1);
+    QCOMPARE(g->model()->rowCount(), 5);
+    QVERIFY(form->isVisible());
 }
 
 void TestExtDBGrid::copyAppendsCopyOfCurrentRecord() {
