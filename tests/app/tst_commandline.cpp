@@ -1,0 +1,130 @@
+#include "framework/data/connection.h"
+#include "framework/data/sqldialect.h"
+#include "payment/orvexmaindata.h"
+#include "payment/startup.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The program file's options: which tool runs, and what a wrong call answers.
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void wrongCalls_data();
+    void wrongCalls();
+    void checkPrintsTheMessages();
+    void pdfWritesTheDocument();
+    void importLoadsTheTable();
+    void versionNeedsNoDisplay();
+
+private:
+    struct Run {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    Run run(const QStringList &arguments, bool withDisplay = true) const;
+
+    QTemporaryDir m_dir;
+    QString m_workplace;
+};
+
+TestCommandLine::Run TestCommandLine::run(const QStringList &arguments, bool withDisplay) const {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!withDisplay) {
+        environment.remove(u"QT_QPA_PLATFORM"_s);
+        environment.remove(u"DISPLAY"_s);
+        environment.remove(u"WAYLAND_DISPLAY"_s);
+    }
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(ORVEX_PROGRAM), arguments);
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+void TestCommandLine::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    m_workplace = m_dir.filePath(u"workplace"_s);
+    OrvexWorkplace workplace = OpenOrvexWorkplace(m_workplace);
+    TADOConnection &data = workplace.data->Connection();
+    const QVariant date =
+        data.dialect().toDatabase(FieldType::Date, QDateTime(QDate(2025, 3, 1), QTime()));
+    data.exec(u"INSERT INTO RKCDOF (ORVEX_ID, DD, ND, SU, VO, PRIOR, INNMFKB, KPPA, NAMKL, MFKB, "
+              "KRKB, LSKL, NAMMFKB, INNMF, KPPB, NAMKOR, MF, KR, LSKOR, NAMMF, NKOR) VALUES (7, "
+              "?, 12, 1000, 1, 5, '7701234567', '770101001', 'ООО Ромашка', '041234567', "
+              "'30101810500000000567', '40702810500000000001', 'АКБ ПРИМЕР, г. МОСКВА', "
+              "'7707654321', '0', 'ИФНС № 1', '041234000', NULL, '40101810800000010001', "
+              "'ГУ БАНКА РОССИИ, г. МОСКВА', 'Оплата')"_s,
+              {date});
+}
+
+void TestCommandLine::wrongCalls_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("two tools") << QStringList{u"--check"_s, u"7"_s, u"--pdf"_s, u"7"_s, u"x.pdf"_s}
+                               << u"Укажите одну команду"_s;
+    QTest::newRow("layout alone") << QStringList{u"--layout"_s, u"02"_s}
+                                  << u"--layout относится только к команде --pdf"_s;
+    QTest::newRow("pdf without file")
+        << QStringList{u"--pdf"_s, u"7"_s} << u"укажите один файл PDF"_s;
+    QTest::newRow("stray argument") << QStringList{u"lishnee"_s} << u"Лишний аргумент: lishnee"_s;
+    QTest::newRow("unknown document") << QStringList{u"--check"_s, u"99"_s} << u"99"_s;
+    QTest::newRow("unknown layout")
+        << QStringList{u"--pdf"_s, u"7"_s, m_dir.filePath(u"a.pdf"_s), u"--layout"_s, u"03"_s}
+        << u"03"_s;
+}
+
+void TestCommandLine::wrongCalls() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const Run result = run(QStringList{u"--workplace"_s, m_workplace} + arguments);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QVERIFY(result.out.isEmpty());
+}
+
+void TestCommandLine::checkPrintsTheMessages() {
+    const Run result = run({u"--workplace"_s, m_workplace, u"--check"_s, u"7"_s});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, u"Результат проверки: OK\n"_s);
+}
+
+void TestCommandLine::pdfWritesTheDocument() {
+    const QString file = m_dir.filePath(u"doc.pdf"_s);
+    // No display: the form is drawn all the same.
+    const Run result = run(
+        {u"--workplace"_s, m_workplace, u"--pdf"_s, u"7"_s, file, u"--layout"_s, u"01"_s}, false);
+    QCOMPARE(result.exitCode, 0);
+    QFile pdf(file);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+}
+
+void TestCommandLine::importLoadsTheTable() {
+    const QString file = QStringLiteral(ORVEX_TEST_DATA) + u"/bic-2017-10-16/BNKSEEK.DBF"_s;
+    const Run result = run({u"--workplace"_s, m_workplace, u"--import-banks"_s, file});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.endsWith(u"2108 записей загружено\n"_s), qPrintable(result.out));
+    const Run missing =
+        run({u"--workplace"_s, m_workplace, u"--import-okato"_s, m_dir.filePath(u"no.dbf"_s)});
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY(!missing.err.isEmpty());
+}
+
+void TestCommandLine::versionNeedsNoDisplay() {
+    const Run result = run({u"--version"_s}, false);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.out.startsWith(u"Orvex "_s));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
