@@ -31,45 +31,61 @@ void TDataSetData::endEdit() {
     setState(DataSetState::Browse);
 }
 
-void TDataSet::insert() {
-    d->checkWritable();
-    PostIfEditing(*this);
-    const int position = d->current < 0 ? 0 : d->current;
-    d->insertReturn = d->current;
-    const int row = d->columns.empty() ? 0 : d->columns.front().rowCount();
-    for (ColumnStore &column : d->columns)
+void TDataSetData::startNewRecord(bool atEnd) {
+    checkWritable();
+    PostIfEditing(q);
+    const int position = atEnd ? int(order.size()) : std::max(current, 0);
+    insertReturn = current;
+    const int row = columns.empty() ? 0 : columns.front().rowCount();
+    for (ColumnStore &column : columns)
         column.appendNull();
-    d->order.insert(d->order.begin() + position, row);
-    d->current = position;
-    d->eof = d->bof = false;
-    d->beginEdit(DataSetState::Insert);
-    d->notifyDataSet();
+    order.insert(order.begin() + position, row);
+    current = position;
+    eof = bof = false;
+    beginEdit(DataSetState::Insert);
+    notifyDataSet();
     try {
-        doNewRecord();
+        q.doNewRecord();
     } catch (...) {
-        cancel();
+        q.cancel();
         throw;
     }
 }
 
-void TDataSet::append() {
-    d->checkWritable();
-    PostIfEditing(*this);
-    d->insertReturn = d->current;
-    const int row = d->columns.empty() ? 0 : d->columns.front().rowCount();
-    for (ColumnStore &column : d->columns)
-        column.appendNull();
-    d->order.push_back(row);
-    d->current = int(d->order.size()) - 1;
-    d->eof = d->bof = false;
-    d->beginEdit(DataSetState::Insert);
-    d->notifyDataSet();
-    try {
-        doNewRecord();
-    } catch (...) {
-        cancel();
-        throw;
+QStringList TDataSetData::writeKeys(const QString &table, const QString &refusal) const {
+    QStringList keys = q.keyFieldNames();
+    if (keys.isEmpty())
+        keys = connection->primaryKey(table);
+    if (keys.isEmpty())
+        throw DatabaseError(u"У таблицы %1 нет ключевых полей: %2."_s.arg(table, refusal));
+    return keys;
+}
+
+QString TDataSetData::keyCondition(const QStringList &keys, int physicalRow,
+                                   QVariantList &values) const {
+    const SqlDialect &dialect = connection->dialect();
+    QStringList conditions;
+    for (const QString &key : keys) {
+        const TField &field = q.fieldByName(key);
+        const QVariant original = storedValue(physicalRow, field.index());
+        const QString column =
+            dialect.quoteIdentifier(tableColumns.value(key.toUpper(), field.fieldName()));
+        if (original.isValid()) {
+            conditions << column + u"=?"_s;
+            values << dialect.toDatabase(field.dataType(), original);
+        } else {
+            conditions << column + u" IS NULL"_s;
+        }
     }
+    return conditions.join(u" AND "_s);
+}
+
+void TDataSet::insert() {
+    d->startNewRecord(false);
+}
+
+void TDataSet::append() {
+    d->startNewRecord(true);
 }
 
 void TDataSet::doNewRecord() {
@@ -142,27 +158,10 @@ void TDataSet::post() {
                 sql += u" ("_s + columns.join(u", "_s) + u") VALUES ("_s +
                        QStringList(columns.size(), u"?"_s).join(u", "_s) + u')';
         } else if (!columns.isEmpty()) {
-            QStringList keys = keyFieldNames();
-            if (keys.isEmpty())
-                keys = connection.primaryKey(table);
-            if (keys.isEmpty())
-                throw DatabaseError(
-                    u"У таблицы %1 нет ключевых полей: запись сохранить нельзя."_s.arg(table));
-            QStringList conditions;
-            for (const QString &key : keys) {
-                const TField &field = fieldByName(key);
-                const QVariant original = d->storedValue(row, field.index());
-                const QString column =
-                    dialect.quoteIdentifier(d->tableColumns.value(key.toUpper(), key));
-                if (original.isValid()) {
-                    conditions << column + u"=?"_s;
-                    values << dialect.toDatabase(field.dataType(), original);
-                } else {
-                    conditions << column + u" IS NULL"_s;
-                }
-            }
+            const QString where =
+                d->keyCondition(d->writeKeys(table, u"запись сохранить нельзя"_s), row, values);
             sql = u"UPDATE "_s + dialect.quoteIdentifier(table) + u" SET "_s +
-                  columns.join(u"=?, "_s) + u"=? WHERE "_s + conditions.join(u" AND "_s);
+                  columns.join(u"=?, "_s) + u"=? WHERE "_s + where;
         }
         if (!sql.isEmpty()) {
             QSqlQuery query;
@@ -223,28 +222,11 @@ void TDataSet::deleteRecord() {
     const QString table = mainTableName();
     if (table.isEmpty())
         throw DatabaseError(u"Набор данных не связан с таблицей: запись удалить нельзя."_s);
-    QStringList keys = keyFieldNames();
-    if (keys.isEmpty())
-        keys = connection.primaryKey(table);
-    if (keys.isEmpty())
-        throw DatabaseError(
-            u"У таблицы %1 нет ключевых полей: запись удалить нельзя."_s.arg(table));
-    const int row = d->physicalCurrent();
-    QStringList conditions;
     QVariantList values;
-    for (const QString &key : keys) {
-        const TField &field = fieldByName(key);
-        const QVariant value = d->storedValue(row, field.index());
-        if (value.isValid()) {
-            conditions << dialect.quoteIdentifier(field.fieldName()) + u"=?"_s;
-            values << dialect.toDatabase(field.dataType(), value);
-        } else {
-            conditions << dialect.quoteIdentifier(field.fieldName()) + u" IS NULL"_s;
-        }
-    }
+    const QString where = d->keyCondition(d->writeKeys(table, u"запись удалить нельзя"_s),
+                                          d->physicalCurrent(), values);
     try {
-        connection.exec(u"DELETE FROM "_s + dialect.quoteIdentifier(table) + u" WHERE "_s +
-                            conditions.join(u" AND "_s),
+        connection.exec(u"DELETE FROM "_s + dialect.quoteIdentifier(table) + u" WHERE "_s + where,
                         values);
     } catch (const DatabaseError &error) {
         throw DatabaseError(tableMessage(u"Запись не удалена"_s, table, error.message()));

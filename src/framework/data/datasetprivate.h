@@ -76,6 +76,13 @@ struct TDataSetData {
     void afterScroll();
     void beginEdit(DataSetState editState);
     void endEdit();
+    // insert() (before the current record) and append() (at the end), with the
+    // new-record handling; a failing handler abandons the record.
+    void startNewRecord(bool atEnd);
+    // The fields that identify the row to write; refusal ends the message without keys.
+    QStringList writeKeys(const QString &table, const QString &refusal) const;
+    // "K1=? AND K2 IS NULL" by the stored (original) values of the row, bound into values.
+    QString keyCondition(const QStringList &keys, int physicalRow, QVariantList &values) const;
 };
 
 QString FieldListText(const QStringList &names);

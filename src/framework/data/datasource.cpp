@@ -92,6 +92,10 @@ void TDataSource::setFieldValue(const QString &fieldName, const QVariant &value)
     setFieldValue(m_dataSet->fieldByName(fieldName), value);
 }
 
+TADOExtQuery *TExtDataSource::Query() const {
+    return static_cast<TADOExtQuery *>(m_query.data());
+}
+
 void TExtDataSource::setQuery(TADOExtQuery *query) {
     m_query = query;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "framework/data/dataset.h"
-#include "framework/data/extquery.h"
 
 #include <QObject>
 #include <QPointer>
 #include <functional>
+
+class TADOExtQuery;
 
 // The link between data-aware controls and a data set. Controls listen to its
 // signals and write through it: with autoEdit, changing a field of a browsing record
@@ -57,9 +58,10 @@ class TExtDataSource : public TDataSource {
     Q_OBJECT
 public:
     using TDataSource::TDataSource;
-    TADOExtQuery *Query() const { return m_query; }
+    TADOExtQuery *Query() const;
     void setQuery(TADOExtQuery *query);
 
 private:
-    QPointer<TADOExtQuery> m_query;
+    // Held as a QObject so that this header needs no complete query type.
+    QPointer<QObject> m_query;
 };

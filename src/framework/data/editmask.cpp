@@ -1,6 +1,7 @@
 #include "framework/data/editmask.h"
 
 #include <QStringList>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,21 @@ qsizetype maskPartEnd(const QString &mask) {
     return mask.size();
 }
 
+// The mask commands that have one Qt counterpart: digits (0 required, 9 optional, #
+// with a sign), letters (L, l), letters or digits (A, a), any character (C, c), upper
+// case (>).
+constexpr char16_t CommandPairs[][2] = {{u'0', u'9'}, {u'9', u'0'}, {u'#', u'#'}, {u'L', u'A'},
+                                        {u'l', u'a'}, {u'A', u'N'}, {u'a', u'n'}, {u'C', u'X'},
+                                        {u'c', u'x'}, {u'>', u'>'}};
+
+std::optional<QChar> qtCommandFor(QChar c) {
+    for (const auto &[ours, qt] : CommandPairs) {
+        if (ours == c.unicode())
+            return QChar(qt);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 EditMask translateEditMask(const QString &mask, QChar dateSeparator, QChar timeSeparator) {
@@ -46,37 +62,11 @@ EditMask translateEditMask(const QString &mask, QChar dateSeparator, QChar timeS
     QString out;
     for (qsizetype i = 0; i < end; ++i) {
         const QChar c = mask[i];
+        if (const std::optional<QChar> command = qtCommandFor(c)) {
+            out += *command;
+            continue;
+        }
         switch (c.unicode()) {
-        case u'0':
-            out += u'9';
-            break;
-        case u'9':
-            out += u'0';
-            break;
-        case u'#':
-            out += u'#';
-            break;
-        case u'L':
-            out += u'A';
-            break;
-        case u'l':
-            out += u'a';
-            break;
-        case u'A':
-            out += u'N';
-            break;
-        case u'a':
-            out += u'n';
-            break;
-        case u'C':
-            out += u'X';
-            break;
-        case u'c':
-            out += u'x';
-            break;
-        case u'>':
-            out += u'>';
-            break;
         case u'<':
             if (i + 1 < end && mask[i + 1] == u'>') {
                 out += u'!';
