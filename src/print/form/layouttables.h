@@ -2,24 +2,38 @@
 
 #include "print/form/printlayout.h"
 
+#include <optional>
 #include <span>
 
 // The rows in which the layout files write their tables, and what turns them into a
 // PrintLayout. Private to the print form library.
 
+// The five layouts share one table of data labels and one of static captions: a row per
+// item, a cell per layout in the order of PrintLayoutId (01, 02, 06, 09, 16), empty where
+// the layout has no such item.
+inline constexpr int kLayoutCount = 5;
+
 struct LabelRow {
     const char16_t *name;
-    MmRect box;
     PrintDataLabel::Align align;
+    std::optional<MmRect> boxes[kLayoutCount];
+};
+
+struct CaptionCell {
+    PrintCaption::Place place;
+    MmRect box; // width and height 0 for a fitted caption
 };
 
 struct CaptionRow {
     const char16_t *text;
-    MmRect box;
-    PrintCaption::Place place;
     PrintCaption::Face face;
+    std::optional<CaptionCell> cells[kLayoutCount];
 };
 
+std::span<const LabelRow> LayoutLabelRows();
+std::span<const CaptionRow> LayoutCaptionRows();
+
+// Lines and rectangles are given per layout.
 struct LineRow {
     PrintLine::Dir dir;
     double at;
@@ -35,8 +49,8 @@ struct LayoutHead {
     double bandHeight;
 };
 
-PrintLayout BuildLayout(const LayoutHead &head, std::span<const LabelRow> labels,
-                        std::span<const CaptionRow> captions, std::span<const LineRow> lines,
+// The layout of head.id: its cells of the shared tables, its lines and rectangles.
+PrintLayout BuildLayout(const LayoutHead &head, std::span<const LineRow> lines,
                         std::span<const MmRect> rectangles);
 
 PrintLayout MakeLayout01();

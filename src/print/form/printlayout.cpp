@@ -4,9 +4,9 @@
 
 using namespace Qt::StringLiterals;
 
-PrintLayout BuildLayout(const LayoutHead &head, std::span<const LabelRow> labels,
-                        std::span<const CaptionRow> captions, std::span<const LineRow> lines,
+PrintLayout BuildLayout(const LayoutHead &head, std::span<const LineRow> lines,
                         std::span<const MmRect> rectangles) {
+    const int column = static_cast<int>(head.id);
     PrintLayout layout;
     layout.id = head.id;
     layout.code = QString::fromUtf16(head.code);
@@ -16,10 +16,15 @@ PrintLayout BuildLayout(const LayoutHead &head, std::span<const LabelRow> labels
     layout.caption = layout.reportTitle;
     layout.formCode = QString::fromUtf16(head.formCode);
     layout.bandHeight = head.bandHeight;
-    for (const LabelRow &row : labels)
-        layout.labels.append({QString::fromUtf16(row.name), row.box, row.align});
-    for (const CaptionRow &row : captions)
-        layout.captions.append({QString::fromUtf16(row.text), row.box, row.place, row.face});
+    for (const LabelRow &row : LayoutLabelRows()) {
+        if (const std::optional<MmRect> &box = row.boxes[column])
+            layout.labels.append({QString::fromUtf16(row.name), *box, row.align});
+    }
+    for (const CaptionRow &row : LayoutCaptionRows()) {
+        if (const std::optional<CaptionCell> &cell = row.cells[column])
+            layout.captions.append(
+                {QString::fromUtf16(row.text), cell->box, cell->place, row.face});
+    }
     for (const LineRow &row : lines)
         layout.lines.append({row.dir, row.at, row.from, row.to});
     for (const MmRect &rect : rectangles)
