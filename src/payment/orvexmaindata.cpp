@@ -97,6 +97,9 @@ void TOrvexMainData::setUpQueries() {
 
 void TOrvexMainData::ClearBlankAccounts() {
     ADOQuery1.close();
-    ADOQuery1.setSQL({u"DELETE FROM ACCOUNT"_s, u"WHERE ACCOUNT IS NULL AND BIC IS NULL"_s});
+    // A text field keeps the empty text a user erased down to, so a blank account
+    // saved from a document may hold empty texts instead of nulls.
+    ADOQuery1.setSQL({u"DELETE FROM ACCOUNT"_s,
+                      u"WHERE (ACCOUNT IS NULL OR ACCOUNT='') AND (BIC IS NULL OR BIC='')"_s});
     Connection().exec(ADOQuery1.statementText());
 }

@@ -170,14 +170,16 @@ void TestStartup::blankAccountsAreClearedLast() {
     CreateDatabaseFile(path, &CreateOrvexDatabase);
     execOn(path, u"INSERT INTO ACCOUNT (ACCOUNT_ID, CLIENT_ID, ACCOUNT, BIC) VALUES "
                  "(1, 1, NULL, NULL), (2, 1, '40702810938120061991', NULL), "
-                 "(3, 1, NULL, '044525225'), (4, 2, NULL, NULL)"_s);
+                 "(3, 1, NULL, '044525225'), (4, 2, NULL, NULL), "
+                 // erased texts are as blank as nulls; a space is not erased
+                 "(5, 2, '', ''), (6, 2, '', NULL), (7, 2, ' ', '')"_s);
     OrvexWorkplace opened = OpenOrvexWorkplace(dir->path());
     QSqlQuery query =
         opened.data->Connection().exec(u"SELECT ACCOUNT_ID FROM ACCOUNT ORDER BY 1"_s);
     QList<int> left;
     while (query.next())
         left.append(query.value(0).toInt());
-    QCOMPARE(left, (QList<int>{2, 3}));
+    QCOMPARE(left, (QList<int>{2, 3, 7}));
 }
 
 void TestStartup::dataPathFailures_data() {
