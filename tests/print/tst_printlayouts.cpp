@@ -1,5 +1,6 @@
 #include "print/form/printlayout.h"
 
+#include <QRectF>
 #include <QSet>
 #include <QTest>
 
@@ -33,6 +34,10 @@ private slots:
     void layoutHeads();
     void dataLabels_data();
     void dataLabels();
+    void labelBoxes_data();
+    void labelBoxes();
+    void captionPlaces_data();
+    void captionPlaces();
     void itemsStayOnTheBand();
     void layoutByOperation_data();
     void layoutByOperation();
@@ -119,6 +124,101 @@ void TestPrintLayouts::dataLabels() {
         names.insert(label.name);
     }
     QCOMPARE(names, expected);
+}
+
+void TestPrintLayouts::labelBoxes_data() {
+    // Boxes the layouts share by name but place differently, as the forms give them.
+    QTest::addColumn<PrintLayoutId>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRectF>("box");
+    const auto f01 = PrintLayoutId::Form01, f02 = PrintLayoutId::Form02,
+               f06 = PrintLayoutId::Form06, f09 = PrintLayoutId::Form09,
+               f16 = PrintLayoutId::Form16;
+    QTest::newRow("01 number") << f01 << u"lbND"_s << QRectF(57.1, 15.3, 29.9, 4.8);
+    QTest::newRow("02 number") << f02 << u"lbND"_s << QRectF(59.3, 15.3, 29.9, 4.8);
+    QTest::newRow("06 number") << f06 << u"lbND"_s << QRectF(58.7, 15.3, 27.8, 4.8);
+    QTest::newRow("09 number") << f09 << u"lbND"_s << QRectF(55.0, 10.6, 27.8, 4.8);
+    QTest::newRow("16 number") << f16 << u"lbND"_s << QRectF(46.6, 10.6, 27.8, 4.8);
+    QTest::newRow("01 purpose") << f01 << u"lbNKOR"_s << QRectF(0.5, 136.3, 178.6, 23.5);
+    QTest::newRow("02 purpose") << f02 << u"lbNKOR"_s << QRectF(0.5, 141.8, 178.6, 23.5);
+    QTest::newRow("06 purpose") << f06 << u"lbNKOR"_s << QRectF(0.5, 127.0, 178.6, 27.8);
+    QTest::newRow("09 purpose") << f09 << u"lbNKOR"_s << QRectF(0.5, 106.9, 177.5, 18.3);
+    QTest::newRow("16 purpose") << f16 << u"lbNKOR"_s << QRectF(0.5, 127.5, 114.0, 27.3);
+    QTest::newRow("06 payer") << f06 << u"lbNAMKL"_s << QRectF(0.5, 46.0, 99.2, 14.8);
+    QTest::newRow("09 receiver") << f09 << u"lbNAMKOR"_s << QRectF(0.5, 86.3, 99.2, 13.5);
+    QTest::newRow("16 status") << f16 << u"lbSSTATUS"_s << QRectF(173.6, 10.6, 5.6, 4.8);
+    QTest::newRow("16 priority") << f16 << u"lbPRIOR"_s << QRectF(157.2, 91.0, 21.2, 5.6);
+    QTest::newRow("02 condition") << f02 << u"lbPAYCOND"_s << QRectF(22.0, 25.9, 126.5, 12.4);
+    QTest::newRow("06 tax type") << f06 << u"lbTYPNAL"_s << QRectF(171.4, 120.7, 8.5, 5.6);
+}
+
+void TestPrintLayouts::labelBoxes() {
+    QFETCH(PrintLayoutId, id);
+    QFETCH(QString, name);
+    QFETCH(QRectF, box);
+    const PrintDataLabel *label = PrintLayoutOf(id).label(name);
+    QVERIFY(label);
+    const MmRect &b = label->box;
+    QCOMPARE(QRectF(b.left, b.top, b.width, b.height), box);
+}
+
+void TestPrintLayouts::captionPlaces_data() {
+    // Captions whose place or kind differs between the layouts, and some a layout lacks.
+    QTest::addColumn<PrintLayoutId>("id");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("place");
+    QTest::addColumn<QRectF>("box"); // QRectF(): the layout has no such caption
+    const int fitted = int(PrintCaption::Place::Fitted);
+    const int centred = int(PrintCaption::Place::Centred);
+    const int wrapped = int(PrintCaption::Place::Wrapped);
+    const auto f01 = PrintLayoutId::Form01, f02 = PrintLayoutId::Form02,
+               f06 = PrintLayoutId::Form06, f09 = PrintLayoutId::Form09,
+               f16 = PrintLayoutId::Form16;
+    QTest::newRow("01 signatures centred")
+        << f01 << u"Подписи"_s << centred << QRectF(50.8, 166.2, 59.5, 4.0);
+    QTest::newRow("09 signatures fitted")
+        << f09 << u"Подписи"_s << fitted << QRectF(0.5, 129.1, 0, 0);
+    QTest::newRow("16 no signatures") << f16 << u"Подписи"_s << fitted << QRectF();
+    QTest::newRow("16 bank marks fitted")
+        << f16 << u"Отметки банка"_s << fitted << QRectF(138.1, 122.0, 0, 0);
+    QTest::newRow("09 words caption")
+        << f09 << u"Сумма прописью"_s << wrapped << QRectF(0.5, 20.9, 17.2, 8.2);
+    QTest::newRow("02 acceptance caption")
+        << f02 << u"Срок для акцепта"_s << wrapped << QRectF(150.8, 25.9, 17.2, 11.4);
+    QTest::newRow("06 form code") << f06 << u"0401071"_s << fitted << QRectF(163.0, 0.5, 0, 0);
+    QTest::newRow("09 receiver INN") << f09 << u"ИНН"_s << fitted << QRectF(0.0, 80.7, 0, 0);
+    QTest::newRow("02 partial number")
+        << f02 << u"№ ч. плат."_s << centred << QRectF(0.5, 206.6, 9.0, 9.0);
+    QTest::newRow("16 partial number")
+        << f16 << u"№ ч. плат."_s << centred << QRectF(0.0, 100.8, 19.3, 4.0);
+    QTest::newRow("16 remaining amount")
+        << f16 << u"Сумма ост. пл."_s << wrapped << QRectF(101.3, 105.8, 11.1, 7.4);
+    QTest::newRow("06 no payment term") << f06 << u"Срок плат."_s << fitted << QRectF();
+    QTest::newRow("09 payment term")
+        << f09 << u"Срок плат."_s << fitted << QRectF(135.7, 90.8, 0, 0);
+    QTest::newRow("06 receiver bank marks")
+        << f06 << u"Отметки банка получателя"_s << centred << QRectF(124.9, 161.9, 53.2, 4.0);
+}
+
+void TestPrintLayouts::captionPlaces() {
+    QFETCH(PrintLayoutId, id);
+    QFETCH(QString, text);
+    QFETCH(int, place);
+    QFETCH(QRectF, box);
+    bool printed = false;
+    bool atPlace = false;
+    for (const PrintCaption &caption : PrintLayoutOf(id).captions) {
+        if (caption.text != text)
+            continue;
+        printed = true;
+        const MmRect &b = caption.box;
+        atPlace = atPlace ||
+                  (int(caption.place) == place && QRectF(b.left, b.top, b.width, b.height) == box);
+    }
+    if (box != QRectF())
+        QVERIFY2(atPlace, qPrintable(text));
+    else
+        QVERIFY2(!printed, qPrintable(text));
 }
 
 void TestPrintLayouts::itemsStayOnTheBand() {
