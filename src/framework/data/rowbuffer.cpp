@@ -189,9 +189,13 @@ QVariant ColumnStore::value(int row) const {
     if (isNull(row))
         return QVariant();
     switch (m_storage) {
-    case Storage::Text:
-        return QString(reinterpret_cast<const QChar *>(textAt(row)),
-                       qsizetype(m_spans[size_t(row)].length));
+    case Storage::Text: {
+        const qsizetype length = qsizetype(m_spans[size_t(row)].length);
+        // An empty text is not a null string: bound into a statement it must stay ''.
+        if (length == 0)
+            return QString(u""_s);
+        return QString(reinterpret_cast<const QChar *>(textAt(row)), length);
+    }
     case Storage::Integer:
         if (m_type == FieldType::Bool)
             return m_integers[size_t(row)] != 0;

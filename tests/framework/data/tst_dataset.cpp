@@ -50,6 +50,7 @@ private slots:
     void postWritesBoundValues_data();
     void postWritesBoundValues();
     void postUpdatesOnlyByKey();
+    void emptyTextStaysEmptyText();
     void rejectedPostKeepsTheUsersValues();
     void cancelAndDelete();
     void readOnlyDataSetsRefuse();
@@ -265,6 +266,35 @@ void TstDataSet::postUpdatesOnlyByKey() {
     q->fieldByName(u"NAME"_s).setValue(u"Гамма-2"_s);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, q->post());
     QCOMPARE(q->state(), DataSetState::Edit);
+}
+
+void TstDataSet::emptyTextStaysEmptyText() {
+    TestDatabase db;
+    fillClients(db);
+    db.exec(u"INSERT INTO CLIENT VALUES (5, '', '', NULL, 0)"_s);
+    auto q = clientQuery(db);
+    q->open();
+    QVERIFY(q->locate(u"CLIENT_ID"_s, 5));
+    for (const QString &name : {u"NAME"_s, u"INN"_s}) {
+        const TField &field = q->fieldByName(name);
+        QVERIFY(!field.isNull());
+        // Bound into a statement (a look-up by the value) it is '', never NULL.
+        QSqlQuery count = db.connection().exec(
+            u"SELECT COUNT(*) FROM CLIENT WHERE "_s + name + u"=?"_s, {field.value()});
+        QVERIFY(count.next());
+        QCOMPARE(count.value(0).toInt(), 1);
+    }
+
+    // A copy keeps the empty texts of its original.
+    db.exec(u"INSERT INTO ACCOUNT VALUES (1, 5, '', '044525225')"_s);
+    TADOExtQuery accounts;
+    accounts.setConnection(&db.connection());
+    accounts.setSQL({u"SELECT *"_s, u"FROM ACCOUNT"_s});
+    accounts.setExtKeyFields(u"ACCOUNT_ID"_s);
+    accounts.setExtAutoKeyField(u"ACCOUNT_ID"_s);
+    accounts.open();
+    accounts.AppendCopy();
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ACCOUNT WHERE ACCOUNT=''"_s), u"2"_s);
 }
 
 void TstDataSet::rejectedPostKeepsTheUsersValues() {
