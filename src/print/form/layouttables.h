@@ -5,13 +5,14 @@
 #include <optional>
 #include <span>
 
-// The rows in which the layout files write their tables, and what turns them into a
-// PrintLayout. Private to the print form library.
+// The rows in which the layouts are written, and what turns them into a PrintLayout.
+// Private to the print form library.
 
 // The five layouts share one table of data labels and one of static captions: a row per
 // item, a cell per layout in the order of PrintLayoutId (01, 02, 06, 09, 16), empty where
 // the layout has no such item.
 inline constexpr int kLayoutCount = 5;
+static_assert(static_cast<int>(PrintLayoutId::Form16) == kLayoutCount - 1);
 
 struct LabelRow {
     const char16_t *name;
