@@ -216,7 +216,9 @@ void TstMainMenu::helpFromModalDialogIsUsable() {
         THelpWindow *help = m_main->HelpSystem();
         shownOverDialog = help->isVisible() && help->CurrentTopic() == 230 &&
                           help->windowModality() == Qt::ApplicationModal;
-        help->close();
+        // Escape closes help and leaves the dialog open.
+        QTest::keyClick(help, Qt::Key_Escape);
+        shownOverDialog = shownOverDialog && !help->isVisible() && dialog->isVisible();
         dialog->reject();
     });
     m_main->MenuItem(u"N25"_s)->trigger();

@@ -128,6 +128,10 @@ TADOMainForm::TADOMainForm(QWidget *parent) : QMainWindow(parent) {
     m_mdiArea->setObjectName(u"ClientArea"_s);
     m_mdiArea->setBackground(palette().brush(QPalette::Dark));
     m_mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    // Like the platform's frame: parts of child windows beyond the client area are
+    // reached by scrolling, and child windows never widen the main window.
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(m_mdiArea, 1);
     setCentralWidget(central);
     buildStatusBar();
@@ -420,9 +424,14 @@ TADOForm *TADOMainForm::ShowForm(const QString &className,
 
 void TADOMainForm::AddForm(TADOForm *form) {
     m_mdiArea->addSubWindow(form);
+    const QPoint placed = form->pos();
     form->Create();
     if (form->IsDestroyed())
         return;
+    // The frame places a window wider or taller than its free space partly left of or
+    // above it; a window without a stored position starts with its caption in view.
+    if (form->pos() == placed)
+        form->move(qMax(0, placed.x()), qMax(0, placed.y()));
     form->show();
     m_mdiArea->setActiveSubWindow(form);
     UpdateMenuItems();

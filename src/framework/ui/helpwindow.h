@@ -18,6 +18,9 @@ public:
     void ShowTopic(int context);
     int CurrentTopic() const { return m_topic; }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QString m_folder;
     int m_topic = 0;

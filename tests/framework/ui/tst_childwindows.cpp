@@ -39,6 +39,7 @@ private slots:
 
     void positionNewClassThenStored();
     void positionNewClassesPlacedByFrame();
+    void positionLargeWindowStartsInView();
     void positionStates_data();
     void positionStates();
     void positionSharedPerClass();
@@ -231,6 +232,31 @@ void TstChildWindows::positionNewClassesPlacedByFrame() {
     m_main->AddForm(other);
     // Without stored rows the frame places them, side by side rather than stacked.
     QVERIFY2(list->pos() != other->pos(), "both windows at the same place");
+}
+
+void TstChildWindows::positionLargeWindowStartsInView() {
+    // A child window larger than the main window's client area, behind a smaller one.
+    m_main->resize(696, 480);
+    auto *small = new TTestList;
+    small->resize(490, 278);
+    m_main->AddForm(small);
+    auto *large = new TOtherList;
+    large->resize(760, 520);
+    m_main->AddForm(large);
+    QVERIFY2(large->x() >= 0 && large->y() >= 0,
+             qPrintable(u"placed at %1,%2"_s.arg(large->x()).arg(large->y())));
+    // What does not fit is reached by scrolling; arranging never widens the main window.
+    QCOMPARE(m_main->ClientArea()->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    m_main->WindowTileItemClick();
+    QCOMPARE(m_main->size(), QSize(696, 480));
+
+    // A stored position is applied as it is, also off the client area.
+    large->move(-40, -30);
+    large->close();
+    QTRY_COMPARE(m_main->Children().size(), 1);
+    auto *again = new TOtherList;
+    m_main->AddForm(again);
+    QCOMPARE(again->pos(), QPoint(-40, -30));
 }
 
 void TstChildWindows::positionStates_data() {
