@@ -351,7 +351,8 @@ int TDataSetModel::defaultWidth(int column, const QFont &font) const {
     const QFontMetrics fm(font);
     TField *f = columnField(column);
     const int chars = f ? fieldDisplayChars(*f) : 10;
-    const int data = chars * fm.averageCharWidth() + 6;
+    // Codes and numbers are digits, which are wider than the average letter.
+    const int data = chars * qMax(fm.averageCharWidth(), fm.horizontalAdvance(u'0')) + 6;
     const QFontMetrics tm(m_titleFont);
     const int title =
         tm.horizontalAdvance(headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) + 10;

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -495,9 +496,11 @@ void TExtDBGrid::DeleteRecord() {
         if (m_options & dgConfirmDelete) {
             const QString text =
                 rows.isEmpty() ? u"Удалить запись?"_s : u"Удалить все выделенные записи?"_s;
-            confirmed = QMessageBox::question(this, QApplication::applicationDisplayName(), text,
-                                              QMessageBox::Ok | QMessageBox::Cancel,
-                                              QMessageBox::Cancel) == QMessageBox::Ok;
+            QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+                            QMessageBox::Ok | QMessageBox::Cancel, this);
+            box.button(QMessageBox::Cancel)->setText(u"Отмена"_s);
+            box.setDefaultButton(QMessageBox::Cancel);
+            confirmed = box.exec() == QMessageBox::Ok;
         }
         if (confirmed) {
             if (rows.isEmpty()) {

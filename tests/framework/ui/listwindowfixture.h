@@ -141,14 +141,21 @@ struct ListWindowFixture {
     }
 };
 
-// Answers the next message box with the button and records its text.
-inline void answerNextBox(QMessageBox::StandardButton button, QString *text) {
-    QTimer::singleShot(0, [button, text] {
+// Answers the next message box with the button and records its text and the
+// captions of its buttons.
+inline void answerNextBox(QMessageBox::StandardButton button, QString *text,
+                          QStringList *buttons = nullptr) {
+    QTimer::singleShot(0, [button, text, buttons] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
         if (text)
             *text = box->text();
+        if (buttons) {
+            for (QAbstractButton *b : box->buttons())
+                buttons->append(b->text());
+            buttons->sort();
+        }
         box->button(button)->click();
     });
 }

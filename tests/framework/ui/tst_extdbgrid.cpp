@@ -95,6 +95,10 @@ void TestExtDBGrid::showsRowsWithLabelsWithoutCopying() {
     QCOMPARE(g->windowTitle(), QString());
     QCOMPARE(g->Caption(), u"Предметы"_s);
     QCOMPARE(g->ViewKey(), viewKey);
+    // A code column is wide enough for its whole width in digits.
+    const int codeWidth = g->fontMetrics().horizontalAdvance(u"0123456789"_s);
+    QVERIFY2(g->horizontalHeader()->sectionSize(1) > codeWidth,
+             qPrintable(QString::number(g->horizontalHeader()->sectionSize(1))));
 }
 
 void TestExtDBGrid::keyWhereText_data() {
@@ -108,20 +112,29 @@ void TestExtDBGrid::keyWhereText_data() {
         << u"(ACCOUNT_ID=12) and (CLIENT_ID=5)"_s;
     QTest::newRow("quoted string") << u"NAME"_s << row(1, 2, u"O'Neil"_s) << u"(NAME='O''Neil')"_s;
     QTest::newRow("no usable name") << u"NOPE"_s << row(1, 2, u"x"_s) << QString();
+    // 15/01/2024 12:00 is day 45306 and a half since 30/12/1899.
+    QTest::newRow("date as a day number")
+        << u"DD;ACCOUNT_ID"_s << QVariantList{12, 5, u"x"_s, 45306.5}
+        << u"(DD=45306.5) and (ACCOUNT_ID=12)"_s;
+    QTest::newRow("date without time")
+        << u"DD"_s << QVariantList{12, 5, u"x"_s, 45306} << u"(DD=45306)"_s;
 }
 
 void TestExtDBGrid::keyWhereText() {
     QFETCH(QString, keyFields);
     QFETCH(QVariantList, values);
     QFETCH(QString, expected);
-    f.data->exec(u"CREATE TABLE ACC (ACCOUNT_ID INTEGER, CLIENT_ID INTEGER, NAME TEXT)"_s);
-    f.data->exec(u"INSERT INTO ACC VALUES (?, ?, ?)"_s, values);
+    f.data->exec(u"CREATE TABLE ACC (ACCOUNT_ID INTEGER, CLIENT_ID INTEGER, NAME TEXT, DD REAL)"_s);
+    if (values.size() < 4)
+        values.append(QVariant());
+    f.data->exec(u"INSERT INTO ACC VALUES (?, ?, ?, ?)"_s, values);
     TADOExtQuery q;
     q.setConnection(f.data.get());
     q.setSQL({u"SELECT *"_s, u"FROM ACC"_s});
     q.setFieldDefs({fixture::fieldDef(u"ACCOUNT_ID"_s, FieldType::Int32),
                     fixture::fieldDef(u"CLIENT_ID"_s, FieldType::Int32),
-                    fixture::fieldDef(u"NAME"_s, FieldType::Text, 20)});
+                    fixture::fieldDef(u"NAME"_s, FieldType::Text, 20),
+                    fixture::fieldDef(u"DD"_s, FieldType::Date)});
     q.setExtKeyFields(keyFields);
     q.open();
     QCOMPARE(TExtDBGrid::KeyWhereText(q), expected);
@@ -307,9 +320,11 @@ void TestExtDBGrid::deleteAsksUnlessConfirmIsOff() {
     };
     f.query->setRecNo(3);
     QString asked;
-    fixture::answerNextBox(QMessageBox::StandardButton(answer), &asked);
+    QStringList buttons;
+    fixture::answerNextBox(QMessageBox::StandardButton(answer), &asked, &buttons);
     QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(asked, confirm ? u"Удалить запись?"_s : QString());
+    QCOMPARE(buttons, confirm ? (QStringList{u"OK"_s, u"Отмена"_s}) : QStringList());
     QCOMPARE(deleteEvents, 1);
     QSqlQuery q = f.data->exec(u"SELECT COUNT(*), SUM(ID = 3) FROM ITEMS"_s);
     QVERIFY(q.next());
