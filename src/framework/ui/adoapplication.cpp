@@ -2,7 +2,23 @@
 
 #include "errorhandler.h"
 
-TADOApplication::TADOApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+using namespace Qt::StringLiterals;
+
+TADOApplication::TADOApplication(int &argc, char **argv) : QApplication(argc, argv) {
+    // The platform's own dialogs and buttons (file dialog, message box buttons, edit
+    // menus) speak Russian like the rest of the program, whatever the system's language.
+    // Without the translation files they stay in English and work the same.
+    auto *platformTexts = new QTranslator(this);
+    if (platformTexts->load(QLocale(QLocale::Russian, QLocale::Russia), u"qtbase"_s, u"_"_s,
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(platformTexts);
+    else
+        delete platformTexts;
+}
 
 bool TADOApplication::notify(QObject *receiver, QEvent *event) {
     try {
