@@ -479,10 +479,20 @@ void TExtDBGrid::InsertRecord() {
     EditForm->NewRecord();
 }
 
+void TExtDBGrid::CommitEdit() {
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void TExtDBGrid::CopyRecord() {
     auto *query = qobject_cast<TADOExtQuery *>(DataSet());
     if (!query || !canModify() || query->isEmpty())
         return;
+    CommitEdit();
     query->AppendCopy();
 }
 
@@ -533,6 +543,13 @@ void TExtDBGrid::RefreshData() {
         return;
     const int column = m_column;
     TDataSet *ds = DataSet();
+    // Re-reading closes the data set: a row being typed is saved first (or, when the
+    // database refuses it, stays with its message and nothing is re-read).
+    CommitEdit();
+    if (ds && ds->active()) {
+        cancelUnchangedInsert();
+        PostIfEditing(*ds);
+    }
     if (ds)
         ds->disableControls();
     bool found = false;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QToolButton>
@@ -233,6 +234,20 @@ void TestADOBrowser::closingPostsTypedRowOrStaysOpen() {
     QSqlQuery q = f.data->exec(u"SELECT NAME FROM ITEMS WHERE ID = 2"_s);
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), u"Набрано"_s);
+
+    // Text still in the cell editor when the window is closed is saved too.
+    form = f.open();
+    TExtDBGrid *g = form->MainGrid();
+    g->setCurrentIndex(g->model()->index(2, 2));
+    QTest::keyClick(g, Qt::Key_F2);
+    auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(line);
+    line->setText(u"В редакторе"_s);
+    ListWindowFixture::close(form);
+    QVERIFY(!form);
+    q = f.data->exec(u"SELECT NAME FROM ITEMS WHERE ID = 3"_s);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), u"В редакторе"_s);
 
     // A row the database refuses (a duplicate key) keeps the window open with the row.
     form = f.open();

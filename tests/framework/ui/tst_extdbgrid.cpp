@@ -62,6 +62,8 @@ private slots:
     void refreshKeepsRecordAndColumn();
     void refreshWhenRecordIsGone();
     void refreshThatFailsIsReportedOnce();
+    void refreshSavesTheTypedRowFirst_data();
+    void refreshSavesTheTypedRowFirst();
     void copyAppendsCopyOfCurrentRecord();
     void inPlaceEditingPostsThroughDataSet();
     void insertedUntouchedRowIsCancelledOnLeaving_data();
@@ -391,6 +393,54 @@ void TestExtDBGrid::refreshThatFailsIsReportedOnce() {
     QCOMPARE(f.messages.size(), 1);
     QCOMPARE(g->model()->rowCount(), 5);
     QVERIFY(form->isVisible());
+}
+
+void TestExtDBGrid::refreshSavesTheTypedRowFirst_data() {
+    QTest::addColumn<bool>("editorOpen"); // the text is still in the cell editor
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("committed cell") << false << 2 << u"Правка"_s << true;
+    QTest::newRow("open cell editor") << true << 2 << u"Правка"_s << true;
+    QTest::newRow("refused: a duplicate key") << true << 0 << u"1"_s << false;
+}
+
+void TestExtDBGrid::refreshSavesTheTypedRowFirst() {
+    QFETCH(bool, editorOpen);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(bool, saved);
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    g->setCurrentIndex(g->model()->index(1, column));
+    QTest::keyClick(g, Qt::Key_F2);
+    auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(line);
+    line->setText(typed);
+    if (!editorOpen) {
+        QTest::keyClick(line, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    // Ctrl+R typed in the cell editor reaches the grid.
+    QTest::keyClick(editorOpen ? static_cast<QWidget *>(line) : g, Qt::Key_R, Qt::ControlModifier);
+    QApplication::processEvents();
+    QSqlQuery q = f.data->exec(u"SELECT COUNT(*) FROM ITEMS WHERE ID = 2"_s);
+    QVERIFY(q.next());
+    if (saved) {
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(f.query->state(), DataSetState::Browse);
+        q = f.data->exec(u"SELECT NAME FROM ITEMS WHERE ID = 2"_s);
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), typed);
+        QCOMPARE(g->model()->index(1, column).data().toString(), typed);
+    } else {
+        // The row stays as typed, with the database's message, and is not re-read.
+        QCOMPARE(f.messages.size(), 1);
+        QCOMPARE(f.query->state(), DataSetState::Edit);
+        QCOMPARE(f.query->fieldByName(u"ID"_s).asInteger(), 1);
+        QCOMPARE(q.value(0).toInt(), 1);
+        f.query->cancel();
+    }
 }
 
 void TestExtDBGrid::copyAppendsCopyOfCurrentRecord() {
