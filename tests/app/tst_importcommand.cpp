@@ -1,15 +1,26 @@
 #include "app/importcommand.h"
+#include "app/orvexmainform.h"
+#include "apptestsupport.h"
 #include "framework/data/connection.h"
 #include "payment/orvexmaindata.h"
 #include "payment/startup.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
+#include <functional>
+#include <shapefil.h>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +34,8 @@ private slots:
     void importsBanksFromRelativePath();
     void failureKeepsRows_data();
     void failureKeepsRows();
+    void menuCommands_data();
+    void menuCommands();
 
 private:
     int run(const QList<ImportCommand> &commands, QStringList *output, QString *errors);
@@ -132,5 +145,118 @@ void TestImportCommand::failureKeepsRows() {
     QCOMPARE(bankRows(), 2108);
 }
 
-QTEST_GUILESS_MAIN(TestImportCommand)
+void TestImportCommand::menuCommands_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("initialFile");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("chosen"); // in the Import folder; empty: the dialog is cancelled
+    QTest::addColumn<QString>("hint");   // after the command
+    QTest::addColumn<QString>("error");  // in the error box; empty: none
+
+    QTest::newRow("banks") << u"N26"_s << u"Открытие файла - справочник банков"_s
+                           << u"Справочник банков (bnkseek.dbf)"_s << u"bnkseek.dbf"_s
+                           << u"BNKSEEK"_s << u"BNKSEEK.DBF"_s << u"2108 записей загружено"_s
+                           << QString();
+    QTest::newRow("budget codes") << u"N23"_s
+                                  << u"Открытие файла - классификатор платежей в бюджет"_s
+                                  << u"Классификатор платежей в бюджет (CBC.dbf)"_s << u"CBC.dbf"_s
+                                  << u"CBC"_s << u"CBC.dbf"_s << u"2 записей загружено"_s
+                                  << QString();
+    QTest::newRow("OKATO cancelled")
+        << u"N24"_s << u"Открытие файла - ОКАТО"_s << u"ОКАТО (OKATO.dbf)"_s << u"OKATO.dbf"_s
+        << u"OKATO"_s << QString() << u"Программа готова к работе"_s << QString();
+    // The file in the Import folder is not an OKATO list.
+    QTest::newRow("OKATO from a foreign file")
+        << u"N24"_s << u"Открытие файла - ОКАТО"_s << u"ОКАТО (OKATO.dbf)"_s << u"OKATO.dbf"_s
+        << u"OKATO"_s << u"OKATO.dbf"_s << u"Программа готова к работе"_s
+        << u"Импорт ОКАТО не выполнен"_s;
+}
+
+// The three commands of the service menu: the file dialog with its title, filter and
+// initial file in the workplace's Import folder, then the import with its count in the
+// hint line; a cancelled dialog leaves the table as it was.
+void TestImportCommand::menuCommands() {
+    QFETCH(QString, item);
+    QFETCH(QString, title);
+    QFETCH(QString, filter);
+    QFETCH(QString, initialFile);
+    QFETCH(QString, table);
+    QFETCH(QString, chosen);
+    QFETCH(QString, hint);
+    QFETCH(QString, error);
+
+    TestWorkplace workplace;
+    const QString import = workplace.folder() + u"/Import/"_s;
+    QVERIFY(QDir().mkpath(import));
+    // The distribution's own spelling of the directory file.
+    QVERIFY(QFile::copy(QStringLiteral(ORVEX_TEST_DATA "/bic-2017-10-16/BNKSEEK.DBF"),
+                        import + u"BNKSEEK.DBF"_s));
+    QVERIFY(QFile::copy(QStringLiteral(ORVEX_TEST_DATA "/bic-2017-10-16/BNKSEEK.DBF"),
+                        import + u"OKATO.dbf"_s));
+    DBFHandle codes = DBFCreate(QFile::encodeName(import + u"CBC.dbf"_s).constData());
+    QVERIFY(codes);
+    DBFAddField(codes, "CODE", FTString, 20, 0);
+    DBFAddField(codes, "NAME", FTString, 40, 0);
+    DBFWriteStringAttribute(codes, 0, 0, "18210102010011000110");
+    DBFWriteStringAttribute(codes, 0, 1, "NDFL");
+    DBFWriteStringAttribute(codes, 1, 0, "18210301000011000110");
+    DBFWriteStringAttribute(codes, 1, 1, "NDS");
+    DBFClose(codes);
+
+    CollectedMessages messages;
+    std::unique_ptr<TOrvexMainForm> form = StartMainForm(workplace);
+    TADOConnection &data = form->OrvexMainData()->Connection();
+    auto rows = [&data, &table] {
+        QSqlQuery query = data.exec(u"SELECT COUNT(*) FROM "_s + table);
+        return query.next() ? query.value(0).toInt() : -1;
+    };
+    if (table != u"BNKSEEK"_s) // a row that a failed or cancelled import must keep
+        data.exec(u"INSERT INTO %1 (CODE, NAME) VALUES ('00000000000', 'Прежняя')"_s.arg(table));
+    const int before = rows();
+    QVERIFY(before > 0 || table == u"BNKSEEK"_s);
+
+    QString seenTitle, seenFilter, seenFile, seenFolder;
+    std::function<void()> answer = [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        seenTitle = dialog->windowTitle();
+        seenFilter = dialog->nameFilters().join(u";;"_s);
+        seenFolder = dialog->directory().absolutePath();
+        auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        if (!edit) {
+            dialog->reject();
+            return;
+        }
+        seenFile = edit->text();
+        if (chosen.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        // The user types the file's name and confirms it.
+        edit->setText(chosen);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    QTimer::singleShot(0, answer);
+    form->MenuItem(item)->trigger();
+
+    QCOMPARE(seenTitle, title);
+    QCOMPARE(seenFilter, filter);
+    QCOMPARE(seenFile, initialFile);
+    QCOMPARE(seenFolder, QDir(import).absolutePath());
+    QCOMPARE(messages.errors.size(), error.isEmpty() ? 0 : 1);
+    if (!error.isEmpty())
+        QVERIFY2(messages.errors.first().contains(error), qPrintable(messages.errors.first()));
+    QCOMPARE(form->findChild<QLabel *>(u"lbHint"_s)->text(), hint);
+    QVERIFY(!form->findChild<QProgressBar *>(u"Gauge1"_s)->isVisible());
+    QCOMPARE(rows(),
+             chosen.isEmpty() || !error.isEmpty() ? before : hint.section(u' ', 0, 0).toInt());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+QTEST_MAIN(TestImportCommand)
 #include "tst_importcommand.moc"
