@@ -2,6 +2,7 @@
 #include "framework/data/field.h"
 #include "payment/lookupfixture.h"
 #include "payment/orvexdata.h"
+#include "payment/referenceimport.h"
 
 #include <QTest>
 
@@ -51,6 +52,8 @@ private slots:
     void bankNamePlace_data();
     void bankNamePlace();
     void emptyDividerJoinsWithoutSpace();
+    void bankNamePlaceOnTheRealDirectory_data();
+    void bankNamePlaceOnTheRealDirectory();
     void getBank_data();
     void getBank();
     void getClient_data();
@@ -108,6 +111,38 @@ void TestLookups::emptyDividerJoinsWithoutSpace() {
     constants.fieldByName(u"BANKPLACEDEVIDER"_s).setValue(QString());
     constants.post();
     QCOMPARE(db.data->BankNamePlace(BankA).bank, u"АКБ ПРИМЕРг. МОСКВА"_s);
+}
+
+void TestLookups::bankNamePlaceOnTheRealDirectory_data() {
+    QTest::addColumn<QString>("bic");
+    QTest::addColumn<QString>("bank");
+    QTest::addColumn<QString>("korr");
+
+    QTest::newRow("commercial bank")
+        << u"044525225"_s << u"ПАО СБЕРБАНК, г. МОСКВА"_s << u"30101810400000000225"_s;
+    // The directory writes the participant kind "00", the list keeps the number 0.
+    QTest::newRow("main branch, kind 00")
+        << u"044525000"_s << u"ГУ/О ГУ БАНКА РОССИИ ПО ЦФО, г. МОСКВА 35"_s << QString();
+    QTest::newRow("settlement centre in a settlement of type 4")
+        << u"043004000"_s << u"РКЦ РКЦ ПАЛАНА, пгт ПАЛАНА"_s << QString();
+    QTest::newRow("no settlement type, no place")
+        << u"040012002"_s << u"ПУ ПУ БАНКА РОССИИ N 03148 "_s << QString();
+}
+
+// The directory as the Bank of Russia distributes it, with the code lists of a new
+// database.
+void TestLookups::bankNamePlaceOnTheRealDirectory() {
+    QFETCH(QString, bic);
+    QFETCH(QString, bank);
+    QFETCH(QString, korr);
+    Database db;
+    QCOMPARE(ImportBNKSEEK(db.connection(),
+                           QStringLiteral(ORVEX_TEST_DATA "/bic-2017-10-16/BNKSEEK.DBF"), {}),
+             2108);
+    db.data->qrBank.Requery();
+    const BankPlace place = db.data->BankNamePlace(bic);
+    QCOMPARE(place.bank, bank);
+    QCOMPARE(place.corrAccount, korr);
 }
 
 void TestLookups::getBank_data() {
