@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -46,6 +47,18 @@ public:
         if (o & dgRowLines)
             painter->drawLine(r.bottomLeft(), r.bottomRight());
         painter->restore();
+    }
+
+    // The cell editor takes no more characters than the text field holds, as the
+    // data-aware edits do.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const TField *field = m_grid->Model()->columnField(index.column());
+        if (auto *line = qobject_cast<QLineEdit *>(editor);
+            line && field && field->dataType() == FieldType::Text && field->size() > 0)
+            line->setMaxLength(field->size());
+        return editor;
     }
 
 private:

@@ -473,7 +473,8 @@ void TestExtDBGrid::inPlaceEditingPostsThroughDataSet() {
     QVERIFY(editor && editor != g);
     auto *line = qobject_cast<QLineEdit *>(editor);
     QVERIFY(line);
-    line->setText(u"Правка"_s); // the test keyboard types Latin letters only
+    QCOMPARE(line->maxLength(), 40); // as long as the text field
+    line->setText(u"Правка"_s);      // the test keyboard types Latin letters only
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents(); // the delegate commits the editor's text queued
     QCOMPARE(f.query->state(), DataSetState::Edit);
