@@ -42,7 +42,8 @@ QString findSourceTable(const QString &chosenFile, const QString &table) {
     const QString wanted = table + u".dbf"_s;
     if (chosen.isFile() && chosen.fileName().compare(wanted, Qt::CaseInsensitive) == 0)
         return chosen.absoluteFilePath();
-    const QDir folder = chosen.absoluteDir();
+    // A folder given on the command line is the folder to read from.
+    const QDir folder = chosen.isDir() ? QDir(chosen.absoluteFilePath()) : chosen.absoluteDir();
     if (!folder.exists())
         throw OrvexError(u"папка «%1» не найдена"_s.arg(native(folder.absolutePath())));
     QStringList matches;

@@ -24,14 +24,13 @@ struct ImportCallbacks {
 
 // Replaces every row of targetTable of the data database by the rows of the dBase
 // table sourceTable, the file "<sourceTable>.dbf" (any letter case) in the folder of
-// chosenFile. Fields are copied by name, letter case ignored: source fields the target
-// lacks are skipped, target columns the source lacks stay empty. The column types come
-// from targetFields where it defines them, else from the database's catalogue.
-// Emptying and loading form one transaction: when anything fails (the file, the table
-// in the folder, a damaged record, a row the database refuses) the table keeps all
-// its previous rows, the status and the progress are reset, and an OrvexError whose
-// Russian message names the file is thrown. On success the status reads
-// "N записей загружено" and N is returned.
+// chosenFile (or in chosenFile itself when it names a folder). Fields are copied by name, letter
+// case ignored: source fields the target lacks are skipped, target columns the source lacks stay
+// empty. The column types come from targetFields where it defines them, else from the database's
+// catalogue. Emptying and loading form one transaction: when anything fails (the file, the table in
+// the folder, a damaged record, a row the database refuses) the table keeps all its previous rows,
+// the status and the progress are reset, and an OrvexError whose Russian message names the file is
+// thrown. On success the status reads "N записей загружено" and N is returned.
 int ImportTable(TADOConnection &connection, const QString &statusText, const QString &chosenFile,
                 const QString &sourceTable, const QString &targetTable,
                 const ImportCallbacks &callbacks, const FieldDefs &targetFields = {});

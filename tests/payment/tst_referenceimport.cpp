@@ -200,18 +200,23 @@ void TestReferenceImport::sourceFoundByName_data() {
     QTest::newRow("OKATO.dbf") << u"OKATO.dbf"_s << u"OKATO.dbf"_s;
     QTest::newRow("another file chosen") << u"Okato.Dbf"_s << u"readme.txt"_s;
     QTest::newRow("chosen file missing") << u"OKATO.DBF"_s << u"okato-2024.dbf"_s;
+    // A folder named on the command line is the folder itself, not a file in its parent.
+    QTest::newRow("folder chosen") << u"OKATO.DBF"_s << u"<folder>"_s;
 }
 
 void TestReferenceImport::sourceFoundByName() {
     QFETCH(QString, fileName);
     QFETCH(QString, chosen);
     writeOkato(path(u"Upd/"_s + fileName), {{"45000000000", cp866(u"Москва"_s)}});
-    if (chosen != fileName) {
-        QFile other(path(u"Upd/"_s + chosen));
+    // An older list in the folder above, which no case may take.
+    writeOkato(path(u"OKATO.DBF"_s), {{"45000000000", "old"}, {"46000000000", "old"}});
+    const QString chosenPath = chosen == u"<folder>"_s ? path(u"Upd"_s) : path(u"Upd/"_s + chosen);
+    if (chosen != fileName && !QFileInfo(chosenPath).isDir()) {
+        QFile other(chosenPath);
         QVERIFY(chosen.endsWith(u".dbf"_s) || other.open(QIODevice::WriteOnly));
     }
     Screen screen;
-    QCOMPARE(ImportOKATO(*m_connection, path(u"Upd/"_s + chosen), screen.callbacks()), 1);
+    QCOMPARE(ImportOKATO(*m_connection, chosenPath, screen.callbacks()), 1);
     QCOMPARE(scalar(u"SELECT NAME FROM OKATO WHERE CODE = '45000000000'"_s).toString(),
              u"Москва"_s);
 }
