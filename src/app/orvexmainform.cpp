@@ -251,11 +251,19 @@ void TOrvexMainForm::FormCreate() {
 }
 
 void TOrvexMainForm::FormShow() {
+    // The status window stays on top of everything: it goes also when a stored value
+    // read here is wrong and stops the rest of the first show.
+    struct StatusWindowHide {
+        TForm1 *window;
+        ~StatusWindowHide() {
+            if (window)
+                window->hide();
+        }
+    } statusWindowHide{m_statusWindow};
+
     TADOMainForm::FormShow();
     if (HasSettings() && LoadIntParam(TWhereToPressForm::InfoParam(), 0) != 1)
         miWhereToPressClick();
-    if (m_statusWindow)
-        m_statusWindow->hide();
 }
 
 // --- commands ---

@@ -28,6 +28,8 @@ private slots:
     void quickStartAtFirstShow_data();
     void quickStartAtFirstShow();
     void quickStartRemembersItsBox();
+    void wrongStoredValueAtFirstShow_data();
+    void wrongStoredValueAtFirstShow();
     void databasePathDialog_data();
     void databasePathDialog();
 };
@@ -132,6 +134,28 @@ void TstMainStartup::quickStartAtFirstShow() {
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QCOMPARE(form->ExistForm(u"TWhereToPressForm"_s), shown);
     QVERIFY(messages.errors.isEmpty());
+}
+
+void TstMainStartup::wrongStoredValueAtFirstShow_data() {
+    QTest::addColumn<QString>("key");
+    QTest::newRow("main window position") << u"TOrvexMainForm.Left"_s;
+    QTest::newRow("quick-start flag") << u"CurrentUser.Info3"_s;
+}
+
+void TstMainStartup::wrongStoredValueAtFirstShow() {
+    QFETCH(QString, key);
+    CollectedMessages messages;
+    TestWorkplace workplace;
+    workplace.setParams({{key, u"abc"_s}});
+    auto form = StartMainForm(workplace);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    // The conversion error is shown, the rest of the first show skipped, and the status
+    // window does not stay on top of the work.
+    QCOMPARE(messages.errors.size(), 1);
+    QVERIFY2(messages.errors.first().contains(u"abc"_s), qPrintable(messages.errors.first()));
+    QVERIFY(!form->ExistForm(u"TWhereToPressForm"_s));
+    QVERIFY(!form->StatusWindow()->isVisible());
 }
 
 void TstMainStartup::quickStartRemembersItsBox() {
