@@ -396,6 +396,14 @@ void TExtDBGrid::keyPressEvent(QKeyEvent *event) {
     const bool editing = (m_options & dgEditing) && !m_readOnly && canModify();
     if (mods == Qt::NoModifier && state() != QAbstractItemView::EditingState && ds) {
         switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Enter opens the cell for typing; in the open cell it writes the text.
+            if (editing && (m_model->flags(currentIndex()) & Qt::ItemIsEditable)) {
+                edit(currentIndex());
+                return;
+            }
+            break;
         case Qt::Key_Insert:
             if (editing)
                 Guarded([this] { appendOrInsert(false); });

@@ -468,7 +468,7 @@ void TestExtDBGrid::inPlaceEditingPostsThroughDataSet() {
     TExtDBGrid *g = grid(form);
     g->setCurrentIndex(g->model()->index(1, 2));
     QCOMPARE(f.query->recNo(), 2);
-    QTest::keyClick(g, Qt::Key_F2);
+    QTest::keyClick(g, Qt::Key_Return); // Enter opens the cell, as F2 does
     QWidget *editor = QApplication::focusWidget();
     QVERIFY(editor && editor != g);
     auto *line = qobject_cast<QLineEdit *>(editor);
