@@ -178,6 +178,28 @@ struct Header {
     QList<DbfField> fields;
 };
 
+bool isNumeric(char type) {
+    return type == 'N' || type == 'F';
+}
+
+// Clipper and FoxPro keep the high byte of a character field's width where numbers keep
+// their decimals, for fields wider than 255; other writers leave a display hint there.
+// The record length tells which: the wide reading is taken only when it adds up.
+void widenCharacterFields(Header &header) {
+    int offset = 1;
+    QList<DbfField> wide = header.fields;
+    for (DbfField &field : wide) {
+        if (!isNumeric(field.type)) {
+            field.width += field.decimals * 256;
+            field.decimals = 0;
+        }
+        field.offset = offset;
+        offset += field.width;
+    }
+    if (offset == header.recordLength)
+        header.fields = wide;
+}
+
 Header readHeader(const QString &path) {
     QFile file(path);
     if (!QFileInfo::exists(path))
@@ -224,6 +246,8 @@ Header readHeader(const QString &path) {
             fail(path, u"описание полей таблицы повреждено"_s);
         header.fields.append(def);
     }
+    if (!header.fields.isEmpty() && offset != header.recordLength)
+        widenCharacterFields(header);
     if (header.fields.isEmpty() || offset > header.recordLength)
         fail(path, u"описание полей таблицы повреждено"_s);
 

@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +22,8 @@ private slots:
     void fixedTablesMatchConverter();
     void values_data();
     void values();
+    void wideCharacterField_data();
+    void wideCharacterField();
     void badValues_data();
     void badValues();
     void damage_data();
@@ -210,6 +213,56 @@ void TestDbfReader::values() {
     if (!expected.isNull())
         QCOMPARE(value, expected);
     QCOMPARE(reader.value(0), QVariant(u"<<<"_s));
+    QCOMPARE(reader.value(2), QVariant(u">>>"_s));
+}
+
+void TestDbfReader::wideCharacterField_data() {
+    QTest::addColumn<int>("byte17"); // of the middle field, a character field
+    QTest::addColumn<int>("width");  // its width as the record length counts it
+    // Clipper and FoxPro write the high byte of a width past 255 there.
+    QTest::newRow("high byte of the width") << 1 << 300;
+    // Other writers leave a display hint there, which the record length does not count.
+    QTest::newRow("display hint") << 2 << 44;
+}
+
+// shapelib writes no character field wider than 255, so the table is laid out here.
+void TestDbfReader::wideCharacterField() {
+    QFETCH(int, byte17);
+    QFETCH(int, width);
+    const int recordLength = 1 + 3 + width + 3;
+    QByteArray file(32, '\0');
+    file[0] = 0x03;
+    file[1] = 117;
+    file[2] = 1;
+    file[3] = 1;
+    qToLittleEndian<quint32>(1, file.data() + 4);
+    qToLittleEndian<quint16>(32 + 3 * 32 + 1, file.data() + 8);
+    qToLittleEndian<quint16>(quint16(recordLength), file.data() + 10);
+    const struct {
+        const char *name;
+        int low, high;
+    } fields[] = {{"BEFORE", 3, 0}, {"VALUE", 300 % 256, byte17}, {"AFTER", 3, 0}};
+    for (const auto &field : fields) {
+        QByteArray descriptor(32, '\0');
+        descriptor.replace(0, int(qstrlen(field.name)), field.name);
+        descriptor[11] = 'C';
+        descriptor[16] = char(field.low);
+        descriptor[17] = char(field.high);
+        file += descriptor;
+    }
+    file += '\r';
+    const QByteArray value = QByteArray(width - 1, 'x') + 'y';
+    file += ' ' + QByteArray("<<<") + value + QByteArray(">>>") + '\x1a';
+    QFile out(tablePath());
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+
+    DbfReader reader(tablePath());
+    QCOMPARE(reader.fields().at(1).width, width);
+    QVERIFY(reader.readRecord(0));
+    QCOMPARE(reader.value(0), QVariant(u"<<<"_s));
+    QCOMPARE(reader.value(1), QVariant(QString::fromLatin1(value)));
     QCOMPARE(reader.value(2), QVariant(u">>>"_s));
 }
 
