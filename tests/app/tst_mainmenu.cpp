@@ -10,6 +10,7 @@
 #include "framework/ui/helpwindow.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -59,6 +60,7 @@ private slots:
     void minimiseAll();
     void actionsMenuMergedAfterFile();
     void helpTopicFollowsWindows();
+    void helpTopicAfterReturningToProgram();
     void f1OnHighlightedItemShowsItsTopic();
     void helpFromModalDialogIsUsable();
 
@@ -194,6 +196,28 @@ void TstMainMenu::helpTopicFollowsWindows() {
     QCOMPARE(m_main->CurrentHelpContext(), 10);
     m_main->MenuItem(u"N27"_s)->trigger();
     QCOMPARE(help->CurrentTopic(), 10);
+}
+
+void TstMainMenu::helpTopicAfterReturningToProgram() {
+    m_main->RegisterMenuWindow(u"N2"_s, [] { return new TBankBrowser; });
+    m_main->MenuItem(u"N2"_s)->trigger();
+    QCOMPARE(m_main->CurrentHelpContext(), 40);
+    // A dialog of the program opened and closed over the list keeps the list's topic.
+    QTimer::singleShot(0, this, [] {
+        if (QWidget *dialog = QApplication::activeModalWidget())
+            static_cast<QDialog *>(dialog)->reject();
+    });
+    m_main->MenuItem(u"N21"_s)->trigger();
+    QCOMPARE(m_main->CurrentHelpContext(), 40);
+    // Back from another program: the main topic until a child window is activated.
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    QCOMPARE(m_main->CurrentHelpContext(), 10);
+    auto *editor = new TClientForm;
+    m_main->AddForm(editor);
+    QCOMPARE(m_main->CurrentHelpContext(), 1);
+    m_main->ClientArea()->setActiveSubWindow(m_main->FindForm(u"TBankBrowser"_s));
+    QCOMPARE(m_main->CurrentHelpContext(), 40);
 }
 
 void TstMainMenu::f1OnHighlightedItemShowsItsTopic() {
