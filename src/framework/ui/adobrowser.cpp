@@ -191,8 +191,10 @@ void TADOBrowser::closeEvent(QCloseEvent *event) {
     // A row typed in the grid is saved before the window goes; if the database refuses
     // it, the window stays open with the row so that nothing typed is lost.
     TDataSet *ds = m_grid->DataSet();
-    if (!IsDestroyed())
-        m_grid->CommitEdit();
+    if (!IsDestroyed() && !m_grid->CommitEdit()) {
+        event->ignore();
+        return;
+    }
     if (!IsDestroyed() && ds && ds->state() == DataSetState::Insert && !ds->modified() &&
         (m_grid->Options() & dgCancelOnExit))
         Guarded([ds] { ds->cancel(); });

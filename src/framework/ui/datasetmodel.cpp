@@ -333,6 +333,7 @@ Qt::ItemFlags TDataSetModel::flags(const QModelIndex &index) const {
 }
 
 bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+    m_writeRefused = false;
     if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
         return false;
     TDataSet *ds = dataSet();
@@ -344,7 +345,8 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
         return false;
     if (f->displayText() == value.toString() && !f->isNull() == !value.toString().isEmpty())
         return true;
-    return Guarded([&] { m_source->setFieldValue(*f, value); });
+    m_writeRefused = !Guarded([&] { m_source->setFieldValue(*f, value); });
+    return !m_writeRefused;
 }
 
 int TDataSetModel::defaultWidth(int column, const QFont &font) const {

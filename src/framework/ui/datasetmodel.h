@@ -50,6 +50,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    // Whether the last text written from a cell editor was refused (its message shown).
+    bool writeRefused() const { return m_writeRefused; }
 
     // The default width of a column in pixels for the font: the field's display width.
     int defaultWidth(int column, const QFont &font) const;
@@ -74,6 +76,7 @@ private:
     bool m_editable = true;
     bool m_indicator = true;
     int m_rows = 0;
+    bool m_writeRefused = false;
 };
 
 // The widget-free column properties as Qt values, falling back to the given defaults.

@@ -27,11 +27,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Cells painted with the lines the options ask for: column lines on the right edge,
-// row lines along the bottom.
-class GridLinesDelegate : public QStyledItemDelegate {
+// The grid's cells: painted with the lines the options ask for (column lines on the
+// right edge, row lines along the bottom) and edited in a cell editor.
+class GridCellDelegate : public QStyledItemDelegate {
 public:
-    explicit GridLinesDelegate(TExtDBGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    explicit GridCellDelegate(TExtDBGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override {
@@ -59,6 +59,26 @@ public:
             line && field && field->dataType() == FieldType::Text && field->size() > 0)
             line->setMaxLength(field->size());
         return editor;
+    }
+
+protected:
+    // Enter and Tab write the text first: a text the field refuses keeps the editor
+    // open with it, after the message, instead of closing it and losing what was typed.
+    bool eventFilter(QObject *object, QEvent *event) override {
+        if (event->type() == QEvent::KeyPress) {
+            switch (static_cast<QKeyEvent *>(event)->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                if (!m_grid->WriteEditor())
+                    return true;
+                break;
+            default:
+                break;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
@@ -120,7 +140,7 @@ public:
 TExtDBGrid::TExtDBGrid(QWidget *parent) : QTableView(parent), m_model(new TDataSetModel(this)) {
     setObjectName(u"MainGrid"_s);
     setModel(m_model);
-    setItemDelegate(new GridLinesDelegate(this));
+    setItemDelegate(new GridCellDelegate(this));
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
@@ -500,20 +520,35 @@ void TExtDBGrid::InsertRecord() {
     EditForm->NewRecord();
 }
 
-void TExtDBGrid::CommitEdit() {
+bool TExtDBGrid::WriteEditor() {
     if (state() != QAbstractItemView::EditingState)
-        return;
-    if (QWidget *editor = indexWidget(currentIndex())) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return true;
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor)
+        return true;
+    commitData(editor);
+    if (!m_model->writeRefused())
+        return true;
+    editor->setFocus();
+    return false;
+}
+
+bool TExtDBGrid::CommitEdit() {
+    if (!WriteEditor())
+        return false;
+    if (state() == QAbstractItemView::EditingState) {
+        if (QWidget *editor = indexWidget(currentIndex()))
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+    return true;
 }
 
 void TExtDBGrid::CopyRecord() {
     auto *query = qobject_cast<TADOExtQuery *>(DataSet());
     if (!query || !canModify() || query->isEmpty())
         return;
-    CommitEdit();
+    if (!CommitEdit())
+        return;
     query->AppendCopy();
 }
 
@@ -566,7 +601,8 @@ void TExtDBGrid::RefreshData() {
     TDataSet *ds = DataSet();
     // Re-reading closes the data set: a row being typed is saved first (or, when the
     // database refuses it, stays with its message and nothing is re-read).
-    CommitEdit();
+    if (!CommitEdit())
+        return;
     if (ds && ds->active()) {
         cancelUnchangedInsert();
         PostIfEditing(*ds);

@@ -70,9 +70,12 @@ public:
     void LoadView();
     void ActivateCommands();
     void ProtectAutoKeyColumn();
-    // Writes the text of an open cell editor into its field, so that what was typed
-    // is part of the record before the record is saved, copied or re-read.
-    void CommitEdit();
+    // Writes the text of an open cell editor into its field and closes the editor, so
+    // that what was typed is part of the record before the record is saved, copied or
+    // re-read. A text the field refuses keeps the editor open with it: false.
+    bool CommitEdit();
+    // Writes the text of an open cell editor into its field; false when refused.
+    bool WriteEditor();
 
     // The condition that finds the data set's current record by its extended query's
     // key fields: "(ACCOUNT_ID=12) and (CLIENT_ID is Null)".

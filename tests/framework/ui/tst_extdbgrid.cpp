@@ -64,6 +64,8 @@ private slots:
     void refreshThatFailsIsReportedOnce();
     void refreshSavesTheTypedRowFirst_data();
     void refreshSavesTheTypedRowFirst();
+    void refusedTextStaysInTheCell_data();
+    void refusedTextStaysInTheCell();
     void copyAppendsCopyOfCurrentRecord();
     void inPlaceEditingPostsThroughDataSet();
     void insertedUntouchedRowIsCancelledOnLeaving_data();
@@ -441,6 +443,41 @@ void TestExtDBGrid::refreshSavesTheTypedRowFirst() {
         QCOMPARE(q.value(0).toInt(), 1);
         f.query->cancel();
     }
+}
+
+void TestExtDBGrid::refusedTextStaysInTheCell_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers();
+    QTest::newRow("Ctrl+R") << int(Qt::Key_R) << Qt::KeyboardModifiers(Qt::ControlModifier);
+}
+
+void TestExtDBGrid::refusedTextStaysInTheCell() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    g->setCurrentIndex(g->model()->index(1, 0));
+    QTest::keyClick(g, Qt::Key_F2);
+    auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(line);
+    line->setText(u"abc"_s); // not a number
+    QTest::keyClick(line, Qt::Key(key), modifiers);
+    QApplication::processEvents();
+    QCOMPARE(f.messages.size(), 1);
+    QCOMPARE(g->indexWidget(g->currentIndex()), line); // the editor is still open
+    QCOMPARE(QApplication::focusWidget(), line);
+    QCOMPARE(line->text(), u"abc"_s);
+    QCOMPARE(f.query->recNo(), 2);
+    // Nor does the window close over it.
+    QPointer<TItemBrowser> guard(form);
+    ListWindowFixture::close(form);
+    QVERIFY(guard);
+    QCOMPARE(f.messages.size(), 2);
+    QTest::keyClick(line, Qt::Key_Escape); // the editor goes, the cell keeps its value
+    QApplication::processEvents();
+    QCOMPARE(g->model()->index(1, 0).data().toString(), u"2"_s);
 }
 
 void TestExtDBGrid::copyAppendsCopyOfCurrentRecord() {
