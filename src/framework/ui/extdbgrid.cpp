@@ -392,6 +392,18 @@ bool TExtDBGrid::canModify() const {
 void TExtDBGrid::keyPressEvent(QKeyEvent *event) {
     const auto mods =
         event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    // Moving to another row from the open cell: a text the field refuses stays in it.
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (!WriteEditor())
+            return;
+        break;
+    default:
+        break;
+    }
     if (mods == Qt::ControlModifier) {
         switch (event->key()) {
         case Qt::Key_R:

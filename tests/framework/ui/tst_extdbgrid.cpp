@@ -450,6 +450,7 @@ void TestExtDBGrid::refusedTextStaysInTheCell_data() {
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
     QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers();
+    QTest::newRow("Down") << int(Qt::Key_Down) << Qt::KeyboardModifiers();
     QTest::newRow("Ctrl+R") << int(Qt::Key_R) << Qt::KeyboardModifiers(Qt::ControlModifier);
 }
 
