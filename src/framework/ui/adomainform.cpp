@@ -424,14 +424,22 @@ TADOForm *TADOMainForm::ShowForm(const QString &className,
 
 void TADOMainForm::AddForm(TADOForm *form) {
     m_mdiArea->addSubWindow(form);
-    const QPoint placed = form->pos();
+    const QRect placed = form->geometry();
     form->Create();
     if (form->IsDestroyed())
         return;
-    // The frame places a window wider or taller than its free space partly left of or
-    // above it; a window without a stored position starts with its caption in view.
-    if (form->pos() == placed)
-        form->move(qMax(0, placed.x()), qMax(0, placed.y()));
+    // Without a stored position the default placement chooses place and size: the
+    // window fits the client area, caption and close box in view (the frame itself
+    // would place a larger window partly left of or above it).
+    if (form->geometry() == placed) {
+        QSize size = placed.size();
+        const QSize area = m_mdiArea->viewport()->size();
+        if (m_mdiArea->isVisible())
+            size = size.boundedTo(area).expandedTo(form->minimumSizeHint());
+        form->setGeometry(qBound(0, placed.x(), qMax(0, area.width() - size.width())),
+                          qBound(0, placed.y(), qMax(0, area.height() - size.height())),
+                          size.width(), size.height());
+    }
     form->show();
     m_mdiArea->setActiveSubWindow(form);
     UpdateMenuItems();

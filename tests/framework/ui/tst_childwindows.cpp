@@ -243,8 +243,12 @@ void TstChildWindows::positionLargeWindowStartsInView() {
     auto *large = new TOtherList;
     large->resize(760, 520);
     m_main->AddForm(large);
-    QVERIFY2(large->x() >= 0 && large->y() >= 0,
-             qPrintable(u"placed at %1,%2"_s.arg(large->x()).arg(large->y())));
+    // Without a stored position it is placed and sized inside the client area.
+    const QRect area = m_main->ClientArea()->viewport()->rect();
+    QVERIFY2(area.contains(large->geometry()), qPrintable(u"placed at %1,%2 %3×%4"_s.arg(large->x())
+                                                              .arg(large->y())
+                                                              .arg(large->width())
+                                                              .arg(large->height())));
     // What does not fit is reached by scrolling; arranging never widens the main window.
     QCOMPARE(m_main->ClientArea()->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     m_main->WindowTileItemClick();
