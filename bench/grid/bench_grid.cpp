@@ -98,7 +98,7 @@ int main(int argc, char **argv) {
     PaintWatch watch;
     app.installEventFilter(&watch);
 
-    QList<double> readMs, openMs, endMs, pageMs;
+    QList<double> readMs, openMs, endMs, pageMs, insertMs;
     QList<double> gridBytes, dataBytes;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer t;
@@ -136,6 +136,16 @@ int main(int argc, char **argv) {
             waitForPaint(watch);
         }
         pageMs.append(t.nsecsElapsed() / 1e6 / 50);
+
+        // A new row started and given up: the grid follows the changed row count.
+        watch.painted = false;
+        t.start();
+        QTest::keyClick(grid, Qt::Key_Insert);
+        waitForPaint(watch);
+        watch.painted = false;
+        QTest::keyClick(grid, Qt::Key_Escape);
+        waitForPaint(watch);
+        insertMs.append(t.nsecsElapsed() / 1e6);
         form->close();
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -162,6 +172,7 @@ int main(int argc, char **argv) {
     std::printf("menu command to first painted rows    %8.1f ms\n", median(openMs));
     std::printf("Ctrl+End to the painted last row      %8.1f ms\n", median(endMs));
     std::printf("one PageUp, painted                   %8.2f ms\n", median(pageMs));
+    std::printf("Insert and Escape, both painted       %8.1f ms\n", median(insertMs));
     std::printf("heap added by the open window         %8.0f KiB (%.1f bytes a row)\n",
                 median(gridBytes) / 1024, median(gridBytes) / rows);
     std::printf("heap of a grid on the open data set   %8.0f KiB (%.1f bytes a row)\n",
