@@ -197,7 +197,7 @@ int copyRows(TADOConnection &connection, DbfReader &source, const QString &table
             throw OrvexError(u"Файл «%1», запись %2: база данных отвергла строку: %3"_s
                                  .arg(native(source.path()))
                                  .arg(record + 1)
-                                 .arg(withoutFinalStop(insert.lastError().text())));
+                                 .arg(withoutFinalStop(DatabaseErrorText(insert.lastError()))));
         ++loaded;
     }
     if (callbacks.setProgress)

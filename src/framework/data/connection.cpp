@@ -3,6 +3,7 @@
 #include "common/errors.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlIndex>
@@ -27,6 +28,56 @@ QString driverText(const QSqlError &error) {
         text = error.driverText().trimmed();
     return text;
 }
+
+// Driver texts (SQLite's, PostgreSQL's and the ODBC drivers' wording) and what they
+// mean to the user. The first part of the driver text that matches wins.
+struct KnownError {
+    const char16_t *pattern; // regular expression, case-insensitive
+    const char16_t *message; // %1: the first capture, when the pattern has one
+};
+
+constexpr KnownError knownErrors[] = {
+    {u"database is locked|database table is locked|could not obtain lock|deadlock",
+     u"База данных занята другой программой. Повторите действие немного позже."},
+    {u"readonly database|read-only|read only",
+     u"Файл базы данных открыт только для чтения: изменения сохранить нельзя."},
+    {u"database or disk is full|disk full|no space",
+     u"На диске нет места: изменения не сохранены."},
+    {u"disk I/O error", u"Ошибка чтения или записи файла базы данных."},
+    {u"no such table: ([^\\s]+)|relation \"([^\"]+)\" does not exist",
+     u"В базе данных нет таблицы %1."},
+    {u"no such column: ([^\\s]+)|column \"([^\"]+)\" does not exist",
+     u"В базе данных нет поля %1."},
+    {u"UNIQUE constraint failed: ([^\\s,]+)|duplicate key value",
+     u"Такое значение уже есть: поле %1 не может повторяться."},
+    {u"NOT NULL constraint failed: ([^\\s,]+)|null value in column \"([^\"]+)\"",
+     u"Не заполнено обязательное поле %1."},
+    {u"file is not a database|file is encrypted", u"Файл не является базой данных."},
+};
+
+} // namespace
+
+QString DatabaseErrorText(const QSqlError &error) {
+    const QString text = driverText(error);
+    for (const KnownError &known : knownErrors) {
+        const QRegularExpression pattern(QString::fromUtf16(known.pattern),
+                                         QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = pattern.match(text);
+        if (!match.hasMatch())
+            continue;
+        QString message = QString::fromUtf16(known.message);
+        if (message.contains(u"%1"_s)) {
+            QString subject;
+            for (int i = 1; i <= match.lastCapturedIndex() && subject.isEmpty(); ++i)
+                subject = match.captured(i);
+            message = message.arg(subject.isEmpty() ? u"таблицы"_s : subject);
+        }
+        return message + u" ("_s + text + u')';
+    }
+    return u"Ошибка базы данных: "_s + text;
+}
+
+namespace {
 
 int nativeCode(const QSqlError &error) {
     bool ok = false;
@@ -162,7 +213,7 @@ QSqlQuery TADOConnection::prepare(const QString &sql) {
     QSqlQuery query(database());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw DatabaseError(u"Ошибка базы данных: %1"_s.arg(driverText(query.lastError())));
+        throw DatabaseError(DatabaseErrorText(query.lastError()));
     return query;
 }
 
@@ -181,7 +232,7 @@ QSqlQuery TADOConnection::exec(const QString &sql, const QVariantList &bindValue
         }
     }
     if (!ok)
-        throw DatabaseError(u"Ошибка базы данных: %1"_s.arg(driverText(query.lastError())));
+        throw DatabaseError(DatabaseErrorText(query.lastError()));
     return query;
 }
 
@@ -194,7 +245,7 @@ void TADOConnection::beginWriteTransaction() {
         if (begin.isEmpty()) {
             QSqlDatabase db = database();
             if (!db.transaction())
-                throw DatabaseError(u"Ошибка базы данных: %1"_s.arg(driverText(db.lastError())));
+                throw DatabaseError(DatabaseErrorText(db.lastError()));
         } else {
             exec(begin);
         }
@@ -210,7 +261,7 @@ void TADOConnection::commit() {
     } else if (m_dialect->beginWriteTransaction().isEmpty()) {
         QSqlDatabase db = database();
         if (!db.commit())
-            throw DatabaseError(u"Ошибка базы данных: %1"_s.arg(driverText(db.lastError())));
+            throw DatabaseError(DatabaseErrorText(db.lastError()));
     } else {
         exec(u"COMMIT"_s);
     }
@@ -241,7 +292,15 @@ bool TADOConnection::isView(const QString &name) const {
 }
 
 QStringList TADOConnection::columns(const QString &table) const {
-    const QSqlRecord record = database().record(table);
+    QSqlRecord record = database().record(table);
+    if (record.isEmpty()) {
+        // The driver answers a table it could not read (locked, gone) with no columns;
+        // reading no row of it tells which, with the engine's own reason.
+        QSqlQuery probe(database());
+        if (!probe.exec(u"SELECT * FROM "_s + m_dialect->quoteIdentifier(table) + u" WHERE 1=0"_s))
+            throw DatabaseError(DatabaseErrorText(probe.lastError()));
+        record = probe.record();
+    }
     QStringList names;
     for (int i = 0; i < record.count(); ++i)
         names << record.fieldName(i);

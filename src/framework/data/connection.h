@@ -24,6 +24,13 @@ struct ConnectionSettings {
     bool createIfMissing = false; // SQLite: create a missing file instead of failing
 };
 
+class QSqlError;
+
+// The driver's error in words a user understands: the common failures of the engines
+// (a locked or read-only file, a full disk, a missing table, a duplicate or missing
+// required value) in Russian, with the driver's own text in brackets for support.
+QString DatabaseErrorText(const QSqlError &error);
+
 // One database connection over Qt SQL with a name of its own. Every error is thrown as
 // a DatabaseError carrying the driver's text.
 class TADOConnection {

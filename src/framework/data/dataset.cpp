@@ -223,7 +223,7 @@ void TDataSet::open() {
         ++row;
     }
     if (query.lastError().isValid())
-        throw DatabaseError(u"Ошибка базы данных: %1"_s.arg(query.lastError().text()));
+        throw DatabaseError(DatabaseErrorText(query.lastError()));
     query = QSqlQuery();
 
     d->columns = std::move(columns);

@@ -1,5 +1,7 @@
 #include "framework/data/gridviewstore.h"
 
+#include "framework/data/connection.h"
+
 #include "common/errors.h"
 
 #include <QSqlError>
@@ -28,7 +30,7 @@ QVariant cut(const QString &text, int width) {
 }
 
 [[noreturn]] void fail(const QSqlQuery &q) {
-    throw DatabaseError(q.lastError().text());
+    throw DatabaseError(DatabaseErrorText(q.lastError()));
 }
 
 void exec(QSqlQuery &q) {

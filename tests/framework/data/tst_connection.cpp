@@ -1,7 +1,10 @@
 #include "common/errors.h"
 #include "datafixture.h"
+#include "framework/data/dataset.h"
+#include "framework/data/extquery.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -15,6 +18,9 @@ private slots:
     void unusableFilesFailNamingTheFile();
     void lockedFileFailsNamingTheFile();
     void driverErrorsCarryTheDriverText();
+    void commonErrorsSpeakRussian_data();
+    void commonErrorsSpeakRussian();
+    void lockDuringPostIsReportedAsBusy();
     void boundValuesAreNeverSpliced();
     void transactionsRollBackAndNest();
     void catalogue();
@@ -107,6 +113,69 @@ void TstConnection::driverErrorsCarryTheDriverText() {
     } catch (const DatabaseError &error) {
         QVERIFY2(error.message().contains(u"NOSUCHTABLE"_s), qPrintable(error.message()));
     }
+}
+
+void TstConnection::commonErrorsSpeakRussian_data() {
+    QTest::addColumn<QString>("statements");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing table") << u"SELECT * FROM NOSUCHTABLE"_s
+                                   << u"В базе данных нет таблицы NOSUCHTABLE. (no such table"_s;
+    QTest::newRow("duplicate key")
+        << u"CREATE TABLE U (A INTEGER PRIMARY KEY);INSERT INTO U VALUES (1);"
+           "INSERT INTO U VALUES (1)"_s
+        << u"Такое значение уже есть: поле U.A не может повторяться."_s;
+    QTest::newRow("required value")
+        << u"CREATE TABLE N (A INTEGER NOT NULL);INSERT INTO N VALUES (NULL)"_s
+        << u"Не заполнено обязательное поле N.A."_s;
+    QTest::newRow("anything else keeps the driver text")
+        << u"SELEKT 1"_s << u"Ошибка базы данных: near \"SELEKT\""_s;
+}
+
+void TstConnection::commonErrorsSpeakRussian() {
+    QFETCH(QString, statements);
+    QFETCH(QString, message);
+    TestDatabase db;
+    const QStringList list = statements.split(u';');
+    for (int i = 0; i + 1 < list.size(); ++i)
+        db.exec(list[i]);
+    try {
+        db.exec(list.last());
+        QFAIL("no error");
+    } catch (const DatabaseError &error) {
+        QVERIFY2(error.message().startsWith(message), qPrintable(error.message()));
+    }
+}
+
+void TstConnection::lockDuringPostIsReportedAsBusy() {
+    TestDatabase db;
+    db.exec(u"CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(20))"_s);
+    db.exec(u"INSERT INTO T VALUES (1, 'a')"_s);
+    TADOExtQuery query;
+    query.setConnection(&db.connection());
+    query.setSQL({u"SELECT *"_s, u"FROM T"_s});
+    query.setExtKeyFields(u"ID"_s);
+    query.open();
+
+    // Another program holds the write lock while the user saves.
+    ConnectionSettings settings = SqliteSettings(db.path());
+    settings.pageTimeoutSeconds = 1;
+    TADOConnection other;
+    other.open(settings);
+    other.exec(u"BEGIN EXCLUSIVE"_s);
+    query.edit();
+    query.fieldByName(u"NAME"_s).setValue(u"b"_s);
+    try {
+        query.post();
+        QFAIL("saved into a locked file");
+    } catch (const DatabaseError &error) {
+        QVERIFY2(error.message().contains(u"База данных занята другой программой"_s),
+                 qPrintable(error.message()));
+    }
+    QVERIFY(query.isEditing());
+    QCOMPARE(query.fieldByName(u"NAME"_s).asString(), u"b"_s);
+    other.exec(u"ROLLBACK"_s);
+    query.post();
+    QCOMPARE(db.scalar(u"SELECT NAME FROM T"_s), u"b"_s);
 }
 
 void TstConnection::boundValuesAreNeverSpliced() {
