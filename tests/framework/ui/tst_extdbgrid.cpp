@@ -71,6 +71,8 @@ private slots:
     void insertedUntouchedRowIsCancelledOnLeaving_data();
     void insertedUntouchedRowIsCancelledOnLeaving();
     void gridBindsListCommandsOnFocus();
+    void dialogKeysAreConsumed_data();
+    void dialogKeysAreConsumed();
     void optionsSwitchTheGrid_data();
     void optionsSwitchTheGrid();
     void columnDisplayProperties();
@@ -572,6 +574,42 @@ void TestExtDBGrid::gridBindsListCommandsOnFocus() {
     ListWindowFixture::close(form);
     for (const QString &name : TADOMainForm::BoundButtonNames())
         QVERIFY2(!f.main->Button(name)->isEnabled(), qPrintable(name));
+}
+
+void TestExtDBGrid::dialogKeysAreConsumed_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Ctrl+E export") << int(Qt::Key_E);
+    QTest::newRow("Ctrl+F search") << int(Qt::Key_F);
+    QTest::newRow("Ctrl+U view setup") << int(Qt::Key_U);
+}
+
+// Their dialogs are not there yet: the keys do nothing, and nothing else gets them.
+void TestExtDBGrid::dialogKeysAreConsumed() {
+    QFETCH(int, key);
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    f.query->setRecNo(3);
+    int reachedParent = 0;
+    struct KeyCounter : QObject {
+        int *count;
+        bool eventFilter(QObject *, QEvent *event) override {
+            // The test keyboard presses Ctrl on its own first.
+            if (event->type() == QEvent::KeyPress &&
+                static_cast<QKeyEvent *>(event)->key() != Qt::Key_Control)
+                ++*count;
+            return false;
+        }
+    } counter;
+    counter.count = &reachedParent;
+    g->parentWidget()->installEventFilter(&counter);
+    QTest::keyClick(g, Qt::Key(key), Qt::ControlModifier);
+    QApplication::processEvents();
+    QCOMPARE(reachedParent, 0);
+    QCOMPARE(QApplication::focusWidget(), g); // no cell editor
+    QCOMPARE(f.query->state(), DataSetState::Browse);
+    QCOMPARE(f.query->recNo(), 3);
+    QVERIFY(f.messages.isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestExtDBGrid::optionsSwitchTheGrid_data() {
