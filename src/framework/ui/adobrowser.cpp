@@ -133,6 +133,9 @@ void TADOBrowser::FormActivate() {
 }
 
 void TADOBrowser::FormDestroy() {
+    // At shutdown the window goes without being closed: the typed row is saved here
+    // too (a row the database refuses is reported; the window cannot stay then).
+    SaveTypedRow();
     TADOForm::FormDestroy();
     if (MainForm())
         MainForm()->SetCurrentHelpContext(10);
@@ -187,18 +190,22 @@ bool TADOBrowser::eventFilter(QObject *watched, QEvent *event) {
     return TADOForm::eventFilter(watched, event);
 }
 
+bool TADOBrowser::SaveTypedRow() {
+    if (!m_grid->CommitEdit())
+        return false;
+    TDataSet *ds = m_grid->DataSet();
+    if (!ds)
+        return true;
+    if (ds->state() == DataSetState::Insert && !ds->modified() &&
+        (m_grid->Options() & dgCancelOnExit))
+        Guarded([ds] { ds->cancel(); });
+    return !ds->isEditing() || Guarded([ds] { ds->post(); });
+}
+
 void TADOBrowser::closeEvent(QCloseEvent *event) {
     // A row typed in the grid is saved before the window goes; if the database refuses
     // it, the window stays open with the row so that nothing typed is lost.
-    TDataSet *ds = m_grid->DataSet();
-    if (!IsDestroyed() && !m_grid->CommitEdit()) {
-        event->ignore();
-        return;
-    }
-    if (!IsDestroyed() && ds && ds->state() == DataSetState::Insert && !ds->modified() &&
-        (m_grid->Options() & dgCancelOnExit))
-        Guarded([ds] { ds->cancel(); });
-    if (!IsDestroyed() && ds && ds->isEditing() && !Guarded([ds] { ds->post(); })) {
+    if (!IsDestroyed() && !SaveTypedRow()) {
         event->ignore();
         return;
     }

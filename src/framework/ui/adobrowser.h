@@ -38,6 +38,9 @@ public:
 
     // Select mode only: DoOnSelect, then close.
     void Select();
+    // Saves the row typed in the grid (an untouched new row is given up); false when
+    // the field or the database refused it, after its message.
+    bool SaveTypedRow();
 
 protected:
     void FormCreate() override;

@@ -50,6 +50,8 @@ private slots:
     void doubleClickOutsideSelectModeOpensRecord();
     void closingResetsHelpContext();
     void closingPostsTypedRowOrStaysOpen();
+    void shutdownSavesTypedRow_data();
+    void shutdownSavesTypedRow();
     void commandsFollowTheActiveList();
 
 private:
@@ -259,6 +261,35 @@ void TestADOBrowser::closingPostsTypedRowOrStaysOpen() {
     QCOMPARE(f.messages.size(), 1);
     QCOMPARE(f.query->state(), DataSetState::Edit);
     f.query->cancel();
+}
+
+void TestADOBrowser::shutdownSavesTypedRow_data() {
+    QTest::addColumn<bool>("editorOpen"); // the text is still in the cell editor
+    QTest::newRow("row in edit") << false;
+    QTest::newRow("open cell editor") << true;
+}
+
+// The main window destroys its children without closing them.
+void TestADOBrowser::shutdownSavesTypedRow() {
+    QFETCH(bool, editorOpen);
+    QPointer<TItemBrowser> form = f.open();
+    TExtDBGrid *g = form->MainGrid();
+    g->setCurrentIndex(g->model()->index(1, 2));
+    QTest::keyClick(g, Qt::Key_F2);
+    auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(line);
+    line->setText(u"При выходе"_s);
+    if (!editorOpen) {
+        QTest::keyClick(line, Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(f.query->state(), DataSetState::Edit);
+    }
+    form->Destroy();
+    QVERIFY(!form);
+    QVERIFY(f.messages.isEmpty());
+    QSqlQuery q = f.data->exec(u"SELECT NAME FROM ITEMS WHERE ID = 2"_s);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), u"При выходе"_s);
 }
 
 void TestADOBrowser::commandsFollowTheActiveList() {
