@@ -13,6 +13,7 @@
 #include "framework/ui/extdbgrid.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -140,6 +141,17 @@ struct ListWindowFixture {
         return q.next() ? q.value(0).toInt() : -1;
     }
 };
+
+// Opens the cell editor of a cell as F2 does and types the text into it (the test
+// keyboard types Latin letters only); nullptr when no line editor opened.
+inline QLineEdit *typeIntoOpenCell(TExtDBGrid *grid, int row, int column, const QString &text) {
+    grid->setCurrentIndex(grid->model()->index(row, column));
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    if (line)
+        line->setText(text);
+    return line;
+}
 
 // Answers the next message box with the button and records its text and the
 // captions of its buttons.

@@ -240,11 +240,8 @@ void TestADOBrowser::closingPostsTypedRowOrStaysOpen() {
     // Text still in the cell editor when the window is closed is saved too.
     form = f.open();
     TExtDBGrid *g = form->MainGrid();
-    g->setCurrentIndex(g->model()->index(2, 2));
-    QTest::keyClick(g, Qt::Key_F2);
-    auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QLineEdit *line = fixture::typeIntoOpenCell(g, 2, 2, u"В редакторе"_s);
     QVERIFY(line);
-    line->setText(u"В редакторе"_s);
     ListWindowFixture::close(form);
     QVERIFY(!form);
     q = f.data->exec(u"SELECT NAME FROM ITEMS WHERE ID = 3"_s);
@@ -274,11 +271,8 @@ void TestADOBrowser::shutdownSavesTypedRow() {
     QFETCH(bool, editorOpen);
     QPointer<TItemBrowser> form = f.open();
     TExtDBGrid *g = form->MainGrid();
-    g->setCurrentIndex(g->model()->index(1, 2));
-    QTest::keyClick(g, Qt::Key_F2);
-    auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QLineEdit *line = fixture::typeIntoOpenCell(g, 1, 2, u"При выходе"_s);
     QVERIFY(line);
-    line->setText(u"При выходе"_s);
     if (!editorOpen) {
         QTest::keyClick(line, Qt::Key_Return);
         QApplication::processEvents();

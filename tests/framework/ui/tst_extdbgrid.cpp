@@ -416,11 +416,8 @@ void TestExtDBGrid::refreshSavesTheTypedRowFirst() {
     QFETCH(bool, saved);
     auto *form = f.open();
     TExtDBGrid *g = grid(form);
-    g->setCurrentIndex(g->model()->index(1, column));
-    QTest::keyClick(g, Qt::Key_F2);
-    auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QLineEdit *line = fixture::typeIntoOpenCell(g, 1, column, typed);
     QVERIFY(line);
-    line->setText(typed);
     if (!editorOpen) {
         QTest::keyClick(line, Qt::Key_Return);
         QApplication::processEvents();
@@ -461,11 +458,8 @@ void TestExtDBGrid::refusedTextStaysInTheCell() {
     QFETCH(Qt::KeyboardModifiers, modifiers);
     auto *form = f.open();
     TExtDBGrid *g = grid(form);
-    g->setCurrentIndex(g->model()->index(1, 0));
-    QTest::keyClick(g, Qt::Key_F2);
-    auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QLineEdit *line = fixture::typeIntoOpenCell(g, 1, 0, u"abc"_s); // not a number
     QVERIFY(line);
-    line->setText(u"abc"_s); // not a number
     QTest::keyClick(line, Qt::Key(key), modifiers);
     QApplication::processEvents();
     QCOMPARE(f.messages.size(), 1);
