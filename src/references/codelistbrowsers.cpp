@@ -18,23 +18,18 @@ template <class T> TCodeListBrowser *make(QWidget *parent) {
 }
 
 const QList<CodeListDefinition> definitions = {
-    {u"TVOBrowser", u"Виды операций", &TOrvexMainData::qrVO, u"Виды опера&ций", &make<TVOBrowser>},
-    {u"TVPBrowser", u"Виды платежей", &TOrvexMainData::qrVP, u"Виды &платежей", &make<TVPBrowser>},
-    {u"TCBCBrowser", u"Коды бюджетной классификации", &TOrvexMainData::qrCBC,
-     u"Классификатор платежей в &бюджет", &make<TCBCBrowser>},
-    {u"TOKATOBrowser", u"ОКАТО", &TOrvexMainData::qrOKATO, u"Коды ОКА&ТО", &make<TOKATOBrowser>},
-    {u"TTaxPerBrowser", u"Налоговые периоды", &TOrvexMainData::qrTaxPeriod, u"Налоговые п&ериоды",
-     &make<TTaxPerBrowser>},
+    {u"TVOBrowser", u"Виды операций", &TOrvexMainData::qrVO, &make<TVOBrowser>},
+    {u"TVPBrowser", u"Виды платежей", &TOrvexMainData::qrVP, &make<TVPBrowser>},
+    {u"TCBCBrowser", u"Коды бюджетной классификации", &TOrvexMainData::qrCBC, &make<TCBCBrowser>},
+    {u"TOKATOBrowser", u"ОКАТО", &TOrvexMainData::qrOKATO, &make<TOKATOBrowser>},
+    {u"TTaxPerBrowser", u"Налоговые периоды", &TOrvexMainData::qrTaxPeriod, &make<TTaxPerBrowser>},
     {u"TTaxBaseBrowser", u"Основания налогового платежа", &TOrvexMainData::qrTaxBase,
-     u"&Основания налогового платежа", &make<TTaxBaseBrowser>},
-    {u"TPayOrdBrowser", u"Очередность платежа", &TOrvexMainData::qrPayOrd, u"О&чередность платежа",
-     &make<TPayOrdBrowser>},
-    {u"TStatusBrowser", u"Статус составителя", &TOrvexMainData::qrTaxStatus,
-     u"&Статусы составителя документов", &make<TStatusBrowser>},
+     &make<TTaxBaseBrowser>},
+    {u"TPayOrdBrowser", u"Очередность платежа", &TOrvexMainData::qrPayOrd, &make<TPayOrdBrowser>},
+    {u"TStatusBrowser", u"Статус составителя", &TOrvexMainData::qrTaxStatus, &make<TStatusBrowser>},
     {u"TTaxTypeBrowser", u"Типы налогового платежа", &TOrvexMainData::qrTaxType,
-     u"Типы налогового п&латежа", &make<TTaxTypeBrowser>},
-    {u"TTNPBrowser", u"Типы населенных пунктов", &TOrvexMainData::qrTNP,
-     u"Типы населенных п&унктов", &make<TTNPBrowser>},
+     &make<TTaxTypeBrowser>},
+    {u"TTNPBrowser", u"Типы населенных пунктов", &TOrvexMainData::qrTNP, &make<TTNPBrowser>},
 };
 
 } // namespace

@@ -17,7 +17,6 @@ struct CodeListDefinition {
     QStringView className; // the window class, also its position and view key
     QStringView caption;
     TADOExtQuery TOrvexMainData::*query;
-    QStringView menuCommand; // the main menu item that opens it
     TCodeListBrowser *(*create)(QWidget *parent);
 };
 

@@ -2,6 +2,7 @@
 #include "framework/data/extquery.h" // datasource.h needs the complete query type
 #include "framework/data/workplace.h"
 #include "framework/ui/adomainform.h"
+#include "framework/ui/datasetmodel.h"
 #include "framework/ui/dbcontrols.h"
 #include "framework/ui/errorhandler.h"
 #include "framework/ui/extdbgrid.h"
@@ -56,6 +57,8 @@ private slots:
     void everyCodeListOpensOnItsSharedQuery_data();
     void everyCodeListOpensOnItsSharedQuery();
     void kindOfPaymentAddedIsOfferedAtOnce();
+    void rowTypedByKeyboardShowsWhatWasSaved_data();
+    void rowTypedByKeyboardShowsWhatWasSaved();
     void rowsAreChangedAndDeletedInTheGrid();
     void viewFilterStaysOnTheSharedQuery();
     void budgetCodeChooserFillsTheDocument();
@@ -222,6 +225,75 @@ void TestCodeLists::kindOfPaymentAddedIsOfferedAtOnce() {
     QVERIFY(vp.locate(u"VP"_s, u"курьером"_s));
     QCOMPARE(tableCount(u"VP WHERE VP = 'курьером'"_s), 1);
     QVERIFY(dropDown.findText(u"курьером"_s) >= 0);
+}
+
+void TestCodeLists::rowTypedByKeyboardShowsWhatWasSaved_data() {
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("code"); // typed into the first column; empty: drawn
+    QTest::newRow("PAYDOC, code typed") << u"TVOBrowser"_s << u"PAYDOC"_s << u"18"_s;
+    QTest::newRow("TAXBASE, code typed") << u"TTaxBaseBrowser"_s << u"TAXBASE"_s << u"ZZ"_s;
+    QTest::newRow("PAYORD, code typed") << u"TPayOrdBrowser"_s << u"PAYORD"_s << u"9"_s;
+    QTest::newRow("VP, key drawn") << u"TVPBrowser"_s << u"VP"_s << QString();
+}
+
+void TestCodeLists::rowTypedByKeyboardShowsWhatWasSaved() {
+    QFETCH(QString, className);
+    QFETCH(QString, table);
+    QFETCH(QString, code);
+    // The second opening: the window has a saved view of its columns.
+    openWindow(className);
+    main->ClientArea()->closeAllSubWindows();
+    settle();
+    TADOForm *form = openWindow(className);
+    TExtDBGrid *grid = gridOf(form);
+    TDataSet *ds = grid->DataSet();
+    const QString name = u"Typed row"_s;
+    const QString nameColumn = table == u"VP"_s ? u"VP"_s : u"NAME"_s;
+    const int keyColumn = 0;
+    const int textColumn = grid->Model()->columnOfField(nameColumn);
+    QVERIFY(textColumn > 0);
+    if (!code.isEmpty())
+        QCOMPARE(tableCount(table + u" WHERE CODE = '"_s + code + u"'"_s), 0);
+    grid->setCurrentIndex(grid->model()->index(1, keyColumn));
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QCOMPARE(ds->state(), DataSetState::Insert);
+    const int row = grid->currentIndex().row();
+    // As a bookkeeper types: the code, Tab to the name, the name, Up to leave the row
+    // (the open cell is written by each key that leaves it).
+    grid->setCurrentIndex(grid->model()->index(row, code.isEmpty() ? textColumn : keyColumn));
+    const QString first = code.isEmpty() ? name : code;
+    QTest::keyClick(grid, first.at(0).toLatin1()); // a key opens the cell with itself
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, first.mid(1));
+    if (!code.isEmpty()) {
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(grid->currentIndex().column(), textColumn);
+        editor = qobject_cast<QLineEdit *>(QApplication::focusWidget()); // Tab opens it
+        QVERIFY(editor);
+        QTest::keyClicks(editor, name);
+    }
+    QTest::keyClick(editor, Qt::Key_Up); // leaving the row posts it
+    QApplication::processEvents();
+    QCOMPARE(ds->state(), DataSetState::Browse);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u"; "_s)));
+    QSqlQuery saved =
+        MainData().Connection().exec(u"SELECT "_s + ds->field(0)->fieldName() + u" FROM "_s +
+                                     table + u" WHERE "_s + nameColumn + u" = 'Typed row'"_s);
+    QVERIFY(saved.next());
+    const QString stored = saved.value(0).toString();
+    if (!code.isEmpty())
+        QCOMPARE(stored, code);
+    // The grid shows the row as it was saved, without re-reading the list.
+    int shown = -1;
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        if (grid->model()->index(r, textColumn).data().toString() == name)
+            shown = r;
+    }
+    QVERIFY(shown >= 0);
+    QCOMPARE(grid->model()->index(shown, keyColumn).data().toString(), stored);
+    QCOMPARE(ds->cellText(shown, 0), stored);
 }
 
 void TestCodeLists::rowsAreChangedAndDeletedInTheGrid() {
