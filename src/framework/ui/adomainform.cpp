@@ -286,6 +286,12 @@ void TADOMainForm::showEvent(QShowEvent *event) {
 }
 
 void TADOMainForm::closeEvent(QCloseEvent *event) {
+    // Nothing typed may be lost at exit: a child that cannot save what it holds stays
+    // open, and so does the program.
+    if (!m_destroyed && !closeChildren()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (event->isAccepted() && !m_destroyed)
         FormDestroy();
@@ -298,6 +304,17 @@ void TADOMainForm::FormDestroy() {
     disconnect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TADOMainForm::subWindowActivated);
     delete m_helpSystem;
     m_helpSystem = nullptr;
+}
+
+bool TADOMainForm::closeChildren() {
+    const QList<TADOForm *> children = Children();
+    QList<QPointer<TADOForm>> open(children.cbegin(), children.cend());
+    for (const QPointer<TADOForm> &child : std::as_const(open)) {
+        // A child may have gone with another one (a selection list with its caller).
+        if (child && !child->IsDestroyed() && !child->close())
+            return false;
+    }
+    return true;
 }
 
 void TADOMainForm::destroyChildren() {

@@ -136,6 +136,9 @@ private:
     void subWindowActivated(QMdiSubWindow *window);
     void fillWindowMenu();
     void destroyChildren();
+    // Asks each child window to close, as its own close box does; false as soon as one
+    // stays open (what was typed in it could not be saved).
+    bool closeChildren();
 
     QMdiArea *m_mdiArea;
     QFrame *m_ptTools = nullptr;

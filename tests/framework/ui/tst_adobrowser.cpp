@@ -52,6 +52,7 @@ private slots:
     void closingPostsTypedRowOrStaysOpen();
     void shutdownSavesTypedRow_data();
     void shutdownSavesTypedRow();
+    void exitStopsWhileATypedRowIsRefused();
     void commandsFollowTheActiveList();
 
 private:
@@ -284,6 +285,42 @@ void TestADOBrowser::shutdownSavesTypedRow() {
     QSqlQuery q = f.data->exec(u"SELECT NAME FROM ITEMS WHERE ID = 2"_s);
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), u"При выходе"_s);
+}
+
+// Файл → Выход and the main window's close box: each child is asked to close first.
+void TestADOBrowser::exitStopsWhileATypedRowIsRefused() {
+    QPointer<TItemBrowser> other = f.open(); // closes and saves its position
+    auto query = f.makeQuery();
+    QPointer<TItemBrowser> form = f.open(query.get());
+    TExtDBGrid *g = form->MainGrid();
+    g->setCurrentIndex(g->model()->index(1, 0));
+    QTest::keyClick(g, Qt::Key_Insert);
+    QLineEdit *line = fixture::typeIntoOpenCell(g, 1, 0, u"1"_s); // a duplicate key
+    QVERIFY(line);
+    QTest::keyClick(line, Qt::Key_Return);
+    QVERIFY(fixture::typeIntoOpenCell(g, 1, 2, u"Typed at exit"_s)); // left open
+
+    QVERIFY(!f.main->close());
+    QVERIFY(f.main->isVisible());
+    QVERIFY(form);
+    QVERIFY(!form->IsDestroyed());
+    QCOMPARE(f.messages.size(), 1); // the database's refusal, once
+    QCOMPARE(query->state(), DataSetState::Insert);
+    QCOMPARE(query->fieldByName(u"NAME"_s).asString(), u"Typed at exit"_s);
+    QCOMPARE(query->fieldByName(u"ID"_s).asInteger(), 1);
+
+    // With the key put right, the exit goes on and the row is saved.
+    line = fixture::typeIntoOpenCell(g, 1, 0, u"77"_s);
+    QVERIFY(line);
+    QTest::keyClick(line, Qt::Key_Return);
+    QVERIFY(f.main->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!form);
+    QVERIFY(!other);
+    QCOMPARE(f.messages.size(), 1);
+    QSqlQuery q = f.data->exec(u"SELECT NAME FROM ITEMS WHERE ID = 77"_s);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), u"Typed at exit"_s);
 }
 
 void TestADOBrowser::commandsFollowTheActiveList() {
