@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -85,20 +86,24 @@ private:
     TExtDBGrid *m_grid;
 };
 
+// What a command needs of the data set to be offered at all.
+enum class CommandNeeds { OpenDataSet, CurrentRecord };
+
 // A grid command: the toolbar button and the action-menu item that call it.
 struct GridCommand {
     const char *button;
     const char *menuItem;
     void (TExtDBGrid::*command)();
+    CommandNeeds needs;
 };
 
 // The view setup, search and export commands join this table with their dialogs.
 const GridCommand gridCommands[] = {
-    {"btOpen", "miOpen", &TExtDBGrid::EditRecord},
-    {"btNew", "miNew", &TExtDBGrid::InsertRecord},
-    {"btCopy", "miCopy", &TExtDBGrid::CopyRecord},
-    {"btDelete", "miDelete", &TExtDBGrid::DeleteRecord},
-    {"btRefresh", "miRefresh", &TExtDBGrid::RefreshData},
+    {"btOpen", "miOpen", &TExtDBGrid::EditRecord, CommandNeeds::CurrentRecord},
+    {"btNew", "miNew", &TExtDBGrid::InsertRecord, CommandNeeds::OpenDataSet},
+    {"btCopy", "miCopy", &TExtDBGrid::CopyRecord, CommandNeeds::CurrentRecord},
+    {"btDelete", "miDelete", &TExtDBGrid::DeleteRecord, CommandNeeds::CurrentRecord},
+    {"btRefresh", "miRefresh", &TExtDBGrid::RefreshData, CommandNeeds::OpenDataSet},
 };
 
 QString keyTerm(const TField &field, const SqlDialect &dialect) {
@@ -156,7 +161,10 @@ TExtDBGrid::TExtDBGrid(QWidget *parent) : QTableView(parent), m_model(new TDataS
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_model->setGridFonts(font(), horizontalHeader()->font());
 
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyWidths(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyWidths();
+        UpdateCommands();
+    });
     connect(m_model, &TDataSetModel::currentRowChanged, this, [this](int row) {
         if (row < 0 || m_model->columnCount() == 0)
             return;
@@ -188,6 +196,12 @@ TExtDBGrid::~TExtDBGrid() {
 
 void TExtDBGrid::setDataSource(TDataSource *source) {
     m_model->setDataSource(source);
+    disconnect(m_stateConnection);
+    // Opening, closing and the first or last row coming or going change what the
+    // bound commands can do.
+    if (source)
+        m_stateConnection =
+            connect(source, &TDataSource::stateChanged, this, &TExtDBGrid::UpdateCommands);
 }
 TDataSource *TExtDBGrid::DataSource() const {
     return m_model->dataSource();
@@ -654,7 +668,34 @@ void TExtDBGrid::ActivateCommands() {
         if (!binding)
             binding = new GridCommandBinding(item, c.command);
         binding->grid = this;
-        item->setEnabled(true);
+    }
+    UpdateCommands();
+}
+
+bool TExtDBGrid::commandAvailable(int command) const {
+    const TDataSet *ds = DataSet();
+    if (!ds || !ds->active())
+        return false; // nothing works on a list that could not be read
+    return gridCommands[command].needs == CommandNeeds::OpenDataSet || !ds->isEmpty();
+}
+
+void TExtDBGrid::UpdateCommands() {
+    TADOForm *owner = Owner();
+    if (!owner || owner->IsDestroyed())
+        return;
+    TADOMainForm *main = MainForm();
+    for (int i = 0; i < int(std::size(gridCommands)); ++i) {
+        const GridCommand &c = gridCommands[i];
+        const bool available = commandAvailable(i);
+        const QString button = QString::fromLatin1(c.button);
+        if (main && main->ButtonOwner(button) == owner && main->Button(button))
+            main->Button(button)->setEnabled(available);
+        auto *item = owner->findChild<QAction *>(QString::fromLatin1(c.menuItem));
+        auto *binding =
+            item ? item->findChild<GridCommandBinding *>(QString(), Qt::FindDirectChildrenOnly)
+                 : nullptr;
+        if (binding && binding->grid == this)
+            item->setEnabled(available);
     }
 }
 

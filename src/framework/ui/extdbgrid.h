@@ -69,6 +69,9 @@ public:
     void SaveView();
     void LoadView();
     void ActivateCommands();
+    // Enables the bound commands that can work now: none while the data set is
+    // closed; open, copy and delete only on a current record.
+    void UpdateCommands();
     void ProtectAutoKeyColumn();
     // Writes the text of an open cell editor into its field and closes the editor, so
     // that what was typed is part of the record before the record is saved, copied or
@@ -104,6 +107,7 @@ private:
     bool canModify() const;
     void appendOrInsert(bool append);
     QString commandCaption() const;
+    bool commandAvailable(int command) const;
 
     TDataSetModel *m_model;
     QPointer<TADOExtQuery> m_extQuery;
@@ -115,4 +119,5 @@ private:
     int m_column = 0;       // the selected column, kept across re-reads
     bool m_syncing = false; // the view follows the data set, not the other way
     bool m_applyingWidths = false;
+    QMetaObject::Connection m_stateConnection;
 };

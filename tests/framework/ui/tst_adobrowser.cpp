@@ -54,6 +54,8 @@ private slots:
     void shutdownSavesTypedRow();
     void exitStopsWhileATypedRowIsRefused();
     void commandsFollowTheActiveList();
+    void commandsFollowWhatTheListHolds_data();
+    void commandsFollowWhatTheListHolds();
 
 private:
     TItemSelect *openSelect();
@@ -345,3 +347,59 @@ void TestADOBrowser::commandsFollowTheActiveList() {
 
 QTEST_MAIN(TestADOBrowser)
 #include "tst_adobrowser.moc"
+
+void TestADOBrowser::commandsFollowWhatTheListHolds_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("enabled"); // of open, new, copy, delete, refresh
+    QTest::newRow("rows") << u"rows"_s
+                          << QStringList{u"Open"_s, u"New"_s, u"Copy"_s, u"Delete"_s, u"Refresh"_s};
+    QTest::newRow("empty") << u"empty"_s << QStringList{u"New"_s, u"Refresh"_s};
+    QTest::newRow("not open") << u"closed"_s << QStringList{};
+}
+
+// A command that cannot work on the list is not offered, on the toolbar or in the menu.
+void TestADOBrowser::commandsFollowWhatTheListHolds() {
+    QFETCH(QString, list);
+    QFETCH(QStringList, enabled);
+    struct Command {
+        QString name, button, item;
+    };
+    const QList<Command> commands = {{u"Open"_s, u"btOpen"_s, u"miOpen"_s},
+                                     {u"New"_s, u"btNew"_s, u"miNew"_s},
+                                     {u"Copy"_s, u"btCopy"_s, u"miCopy"_s},
+                                     {u"Delete"_s, u"btDelete"_s, u"miDelete"_s},
+                                     {u"Refresh"_s, u"btRefresh"_s, u"miRefresh"_s}};
+    if (list == u"empty"_s)
+        f.data->exec(u"DELETE FROM ITEMS"_s);
+    auto query = f.makeQuery();
+    if (list == u"closed"_s)
+        query->setSQL({u"SELECT *"_s, u"FROM MISSING_TABLE"_s}); // the data file failed
+    TItemBrowser *form = f.open(query.get());
+    QCOMPARE(query->active(), list != u"closed"_s);
+    f.messages.clear();
+    auto check = [&](const QStringList &expected) {
+        for (const Command &c : commands) {
+            const bool on = expected.contains(c.name);
+            QVERIFY2(f.main->Button(c.button)->isEnabled() == on, qPrintable(c.button));
+            QVERIFY2(form->MenuItem(c.item)->isEnabled() == on, qPrintable(c.item));
+        }
+    };
+    check(enabled);
+    if (list != u"empty"_s)
+        return;
+    // The first row typed brings open, copy and delete; deleting the last takes them away.
+    TExtDBGrid *g = form->MainGrid();
+    QTest::keyClick(g, Qt::Key_Insert);
+    QLineEdit *line = fixture::typeIntoOpenCell(g, 0, 0, u"1"_s);
+    QVERIFY(line);
+    QTest::keyClick(line, Qt::Key_Return);
+    QApplication::processEvents();
+    query->post();
+    const QStringList all = {u"Open"_s, u"New"_s, u"Copy"_s, u"Delete"_s, u"Refresh"_s};
+    check(all);
+    g->setOptions(g->Options() & ~dgConfirmDelete);
+    f.main->Button(u"btDelete"_s)->click();
+    QCOMPARE(query->recordCount(), 0);
+    check(enabled);
+    QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(u"; "_s)));
+}
