@@ -231,16 +231,23 @@ void TestCodeLists::rowTypedByKeyboardShowsWhatWasSaved_data() {
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("code"); // typed into the first column; empty: drawn
-    QTest::newRow("PAYDOC, code typed") << u"TVOBrowser"_s << u"PAYDOC"_s << u"18"_s;
-    QTest::newRow("TAXBASE, code typed") << u"TTaxBaseBrowser"_s << u"TAXBASE"_s << u"ZZ"_s;
-    QTest::newRow("PAYORD, code typed") << u"TPayOrdBrowser"_s << u"PAYORD"_s << u"9"_s;
-    QTest::newRow("VP, key drawn") << u"TVPBrowser"_s << u"VP"_s << QString();
+    QTest::addColumn<bool>("byMouse"); // the row is left by a click on another row
+    QTest::newRow("PAYDOC, code typed") << u"TVOBrowser"_s << u"PAYDOC"_s << u"18"_s << false;
+    QTest::newRow("PAYDOC, left by mouse") << u"TVOBrowser"_s << u"PAYDOC"_s << u"18"_s << true;
+    QTest::newRow("TAXBASE, code typed")
+        << u"TTaxBaseBrowser"_s << u"TAXBASE"_s << u"ZZ"_s << false;
+    QTest::newRow("PAYORD, code typed") << u"TPayOrdBrowser"_s << u"PAYORD"_s << u"9"_s << false;
+    QTest::newRow("VP, key drawn") << u"TVPBrowser"_s << u"VP"_s << QString() << false;
+    // No code typed: the database gives the row the next number.
+    QTest::newRow("PAYDOC, code left empty")
+        << u"TVOBrowser"_s << u"PAYDOC"_s << QString() << false;
 }
 
 void TestCodeLists::rowTypedByKeyboardShowsWhatWasSaved() {
     QFETCH(QString, className);
     QFETCH(QString, table);
     QFETCH(QString, code);
+    QFETCH(bool, byMouse);
     // The second opening: the window has a saved view of its columns.
     openWindow(className);
     main->ClientArea()->closeAllSubWindows();
@@ -274,7 +281,11 @@ void TestCodeLists::rowTypedByKeyboardShowsWhatWasSaved() {
         QVERIFY(editor);
         QTest::keyClicks(editor, name);
     }
-    QTest::keyClick(editor, Qt::Key_Up); // leaving the row posts it
+    if (byMouse) // leaving the row posts it
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row + 2, textColumn)).center());
+    else
+        QTest::keyClick(editor, Qt::Key_Up);
     QApplication::processEvents();
     QCOMPARE(ds->state(), DataSetState::Browse);
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u"; "_s)));

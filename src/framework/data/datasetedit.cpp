@@ -61,6 +61,22 @@ QStringList TDataSetData::writeKeys(const QString &table, const QString &refusal
     return keys;
 }
 
+void TDataSetData::takeAssignedKey(TADOConnection &connection, const QString &table,
+                                   const QVariant &assigned) {
+    if (!assigned.isValid() || assigned.isNull())
+        return;
+    const QStringList keys = connection.primaryKey(table);
+    if (keys.size() != 1)
+        return;
+    const TField *field = q.findField(keys.first());
+    if (!field || !field->isDataField() ||
+        (field->dataType() != FieldType::Int32 && field->dataType() != FieldType::Int16))
+        return;
+    QVariant &value = editValues[field->index()];
+    if (!value.isValid() || value.isNull())
+        value = assigned;
+}
+
 QString TDataSetData::keyCondition(const QStringList &keys, int physicalRow,
                                    QVariantList &values) const {
     const SqlDialect &dialect = connection->dialect();
@@ -170,6 +186,8 @@ void TDataSet::post() {
             } catch (const DatabaseError &error) {
                 throw DatabaseError(tableMessage(u"Запись не сохранена"_s, table, error.message()));
             }
+            if (inserting)
+                d->takeAssignedKey(connection, table, query.lastInsertId());
             if (!inserting && query.numRowsAffected() == 0)
                 throw DatabaseError(
                     u"Запись таблицы %1 не найдена: её изменила или удалила другая программа. "

@@ -83,6 +83,10 @@ struct TDataSetData {
     QStringList writeKeys(const QString &table, const QString &refusal) const;
     // "K1=? AND K2 IS NULL" by the stored (original) values of the row, bound into values.
     QString keyCondition(const QStringList &keys, int physicalRow, QVariantList &values) const;
+    // A new row posted without its integer key got one from the database (the row's
+    // number): the record takes it, so it shows and finds the row it was saved as.
+    void takeAssignedKey(TADOConnection &connection, const QString &table,
+                         const QVariant &assigned);
 };
 
 QString FieldListText(const QStringList &names);
