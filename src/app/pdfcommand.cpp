@@ -10,8 +10,8 @@
 #include "print/printoutput.h"
 
 #include <QSqlRecord>
-#include <algorithm>
 #include <QTextStream>
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
