@@ -115,8 +115,7 @@ void TDBEditBS::keyPressEvent(QKeyEvent *event) {
     }
     event->accept();
     Guarded([this] {
-        link()->edit();
-        link()->setValue(QVariant());
+        link()->clearField();
         showField();
     });
 }
@@ -213,8 +212,7 @@ void TDBMemo::keyPressEvent(QKeyEvent *event) {
     if (IsClearFieldKey(event)) {
         event->accept();
         Guarded([this] {
-            m_link->edit();
-            m_link->setValue(QVariant());
+            m_link->clearField();
             showField();
         });
         return;

@@ -36,6 +36,11 @@ void TFieldLink::edit() {
         m_source->edit();
 }
 
+void TFieldLink::clearField() {
+    edit();
+    setValue(QVariant());
+}
+
 void TFieldLink::setValue(const QVariant &value) {
     if (!m_source)
         return;

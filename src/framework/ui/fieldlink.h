@@ -30,6 +30,8 @@ public:
     void edit();
     // Writes a value through the data source; throws the layer's error.
     void setValue(const QVariant &value);
+    // Ctrl+Backspace: the record goes into editing and the field becomes null.
+    void clearField();
 
     // Called to show the field (the record moved, the data set opened or closed, the
     // field changed from elsewhere, editing ended).
