@@ -228,6 +228,10 @@ class TestGridExport : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        QVERIFY2(!QStandardPaths::findExecutable(u"unzip"_s).isEmpty(),
+                 "unzip, the reader of the workbook, is missing: scripts/bootstrap installs it");
+    }
     void exportFileLines_data();
     void exportFileLines();
     void columnWidthHalvesToEven_data();
