@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <xlsxwriter.h>
@@ -113,10 +114,8 @@ struct WorkbookColumn {
 QString workbookError(const QString &path, lxw_error error) {
     switch (error) {
     case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE: // made in the workbook's folder
         return cannotCreate(path);
-    case LXW_ERROR_CREATING_TMPFILE:
-        return u"Книгу «%1» не удалось записать: не создаётся временный файл (нет места на "
-               "диске или доступа к временной папке)."_s.arg(path);
     default:
         return u"Книгу «%1» не удалось записать (%2)."_s.arg(
             path, QString::fromUtf8(lxw_strerror(error)));
@@ -140,10 +139,14 @@ bool isDigitFormat(const QString &format) {
 
 class Workbook {
 public:
-    explicit Workbook(const QString &path) : m_path(path) {
+    explicit Workbook(const QString &path)
+        : m_path(path), m_folder(QFile::encodeName(QFileInfo(path).absolutePath())) {
         const QByteArray name = QFile::encodeName(path);
         lxw_workbook_options options = {};
         options.constant_memory = LXW_TRUE;
+        // The rows wait on disk beside the workbook, not in a temporary folder that may
+        // be held in memory.
+        options.tmpdir = m_folder.data();
         m_book = workbook_new_opt(name.constData(), &options);
         if (!m_book)
             throw OrvexError(workbookError(path, LXW_ERROR_CREATING_TMPFILE));
@@ -185,6 +188,7 @@ public:
 
 private:
     QString m_path;
+    QByteArray m_folder;
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
 };
