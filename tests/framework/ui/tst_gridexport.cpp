@@ -243,6 +243,7 @@ private slots:
     void unwritableFileNamesIt();
 
     void ctrlEExportsListAndOpensWorkbook();
+    void typedCellIsSavedAndExported();
     void exportFailureLeavesListAsItWas();
     void withoutSpreadsheetProgramSaysWhereWorkbookIs();
 };
@@ -507,6 +508,26 @@ void TestGridExport::ctrlEExportsListAndOpensWorkbook() {
     QVERIFY(!f.main->Gauge()->isVisible());
     QCOMPARE(f.main->HintLabel()->text(), hint);
     QVERIFY(!QApplication::overrideCursor());
+    f.tearDown();
+}
+
+// Ctrl+E from the open cell: what was typed is saved and is in the export.
+void TestGridExport::typedCellIsSavedAndExported() {
+    ListWindowFixture f;
+    f.setUp(2);
+    TOpenedUrls opened;
+    auto *form = f.open();
+    QLineEdit *line = fixture::typeIntoOpenCell(form->MainGrid(), 1, 2, u"Typed name"_s);
+    QVERIFY(line);
+    QTest::keyClick(line, Qt::Key_E, Qt::ControlModifier);
+    QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(u"; "_s)));
+    QCOMPARE(opened.urls.size(), 1);
+    QVERIFY(readAll(f.main->CurrentWorkplace().exportFilePath())
+                .endsWith("\r\n2\tC2\tTyped name\t03/01/2004\t\r\n"));
+    QCOMPARE(f.query->state(), DataSetState::Browse);
+    QSqlQuery q = f.data->exec(u"SELECT NAME FROM ITEMS WHERE ID = 2"_s);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), u"Typed name"_s);
     f.tearDown();
 }
 
