@@ -101,7 +101,7 @@ int RunCheckCommand(const QString &documentId, OrvexWorkplace &workplace, QTextS
 }
 
 int RunCheckCommand(const QString &documentId, const QString &workplaceFolder, QTextStream &out,
-                    QTextStream &errors) {
+                    QTextStream &errors, const std::optional<ConnectionSettings> &database) {
     // A bad key is reported before the workplace is touched.
     if (!DocumentKey(documentId)) {
         errors << u"Неверный код документа «%1»: код документа — целое число."_s.arg(documentId)
@@ -109,7 +109,7 @@ int RunCheckCommand(const QString &documentId, const QString &workplaceFolder, Q
         return kCheckCommandUnknown;
     }
     try {
-        OrvexWorkplace workplace = OpenOrvexWorkplace(workplaceFolder);
+        OrvexWorkplace workplace = OpenOrvexWorkplace(workplaceFolder, {}, database);
         return RunCheckCommand(documentId, workplace, out, errors);
     } catch (const OrvexError &error) {
         errors << error.message() << Qt::endl;

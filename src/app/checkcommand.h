@@ -1,6 +1,9 @@
 #pragma once
 
+#include "framework/data/connection.h"
+
 #include <QString>
+#include <optional>
 
 class QTextStream;
 struct OrvexWorkplace;
@@ -17,6 +20,8 @@ inline constexpr int kCheckCommandUnknown = 2; // no such document
 int RunCheckCommand(const QString &documentId, OrvexWorkplace &workplace, QTextStream &out,
                     QTextStream &errors);
 
-// Opens the workplace in folder (the default one when empty) and runs the command.
+// Opens the workplace in folder (the default one when empty), on database when given
+// (the --database of the run), and runs the command.
 int RunCheckCommand(const QString &documentId, const QString &workplaceFolder, QTextStream &out,
-                    QTextStream &errors);
+                    QTextStream &errors,
+                    const std::optional<ConnectionSettings> &database = std::nullopt);

@@ -66,9 +66,10 @@ int RunImportCommands(const QList<ImportCommand> &commands, OrvexWorkplace &work
 }
 
 int RunImportCommands(const QList<ImportCommand> &commands, const QString &workplaceFolder,
-                      QTextStream &output, QTextStream &errors) {
+                      QTextStream &output, QTextStream &errors,
+                      const std::optional<ConnectionSettings> &database) {
     try {
-        OrvexWorkplace workplace = OpenOrvexWorkplace(workplaceFolder);
+        OrvexWorkplace workplace = OpenOrvexWorkplace(workplaceFolder, {}, database);
         return RunImportCommands(commands, workplace, output, errors);
     } catch (const OrvexError &error) {
         errors << error.message() << Qt::endl;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "framework/data/connection.h"
 #include "payment/referenceimport.h"
 
 #include <QCommandLineOption>
 #include <QList>
 #include <QString>
+#include <optional>
 
 class QCommandLineParser;
 class QTextStream;
@@ -30,8 +32,10 @@ QList<ImportCommand> ImportCommandsOf(const QCommandLineParser &parser);
 // order. Each import's status texts and its final "N записей загружено" go to output;
 // a failure's message goes to errors, the imports after it do not run, and the result
 // is kImportCommandFailed.
+// database, when given, is the data database of the run (--database).
 int RunImportCommands(const QList<ImportCommand> &commands, const QString &workplaceFolder,
-                      QTextStream &output, QTextStream &errors);
+                      QTextStream &output, QTextStream &errors,
+                      const std::optional<ConnectionSettings> &database = std::nullopt);
 // The same on a workplace that is already open.
 int RunImportCommands(const QList<ImportCommand> &commands, OrvexWorkplace &workplace,
                       QTextStream &output, QTextStream &errors);

@@ -1,6 +1,8 @@
 #include "app/checkcommand.h"
 #include "app/importcommand.h"
 #include "app/pdfcommand.h"
+#include "common/errors.h"
+#include "framework/data/databaseurl.h"
 #include "framework/data/workplace.h"
 #include "framework/ui/adoapplication.h"
 #include "framework/ui/memodlg.h"
@@ -21,7 +23,8 @@ namespace {
 // What the command line asks for: a tool that runs without windows, or the desktop.
 struct LaunchRequest {
     QString workplaceFolder;
-    std::optional<int> exitCode; // set when the run is over before any window
+    std::optional<ConnectionSettings> database; // --database: in place of the parameters
+    std::optional<int> exitCode;                // set when the run is over before any window
     std::optional<PdfCommand> pdf;
 };
 
@@ -49,7 +52,14 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
     const QCommandLineOption layoutOption(
         u"layout"_s, u"Бланк для --pdf: 01, 02, 06, 09 или 16 (по умолчанию — по виду операции)."_s,
         u"L"_s);
-    parser.addOptions({workplaceOption, checkOption, pdfOption, layoutOption});
+    const QCommandLineOption databaseOption(
+        u"database"_s,
+        u"База данных на этот запуск вместо параметров рабочего места: "
+        u"postgresql://пользователь@сервер:порт/база (сервер может быть папкой сокета: "
+        u"?host=/папка) или путь к файлу. Пароль в адресе не указывают: его берут из "
+        u"~/.pgpass, файла служб или переменной PGPASSWORD."_s,
+        u"URL"_s);
+    parser.addOptions({workplaceOption, databaseOption, checkOption, pdfOption, layoutOption});
     parser.addOptions(ImportCommandOptions());
     parser.addPositionalArgument(u"FILE"_s, u"Файл PDF для --pdf."_s, u"[FILE]"_s);
     parser.process(core);
@@ -68,6 +78,13 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
     };
     if (tools > 1)
         return fail(u"Укажите одну команду: --check, --pdf или --import-…"_s);
+    if (parser.isSet(databaseOption)) {
+        try {
+            request.database = ParseDatabaseUrl(parser.value(databaseOption));
+        } catch (const OrvexError &error) {
+            return fail(error.message());
+        }
+    }
     if (parser.isSet(layoutOption) && !parser.isSet(pdfOption))
         return fail(u"Параметр --layout относится только к команде --pdf."_s);
     if (parser.isSet(pdfOption) && files.size() != 1)
@@ -76,10 +93,11 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
         return fail(u"Лишний аргумент: %1"_s.arg(files.first()));
 
     if (parser.isSet(checkOption)) {
-        request.exitCode =
-            RunCheckCommand(parser.value(checkOption), request.workplaceFolder, out, err);
+        request.exitCode = RunCheckCommand(parser.value(checkOption), request.workplaceFolder, out,
+                                           err, request.database);
     } else if (!imports.isEmpty()) {
-        request.exitCode = RunImportCommands(imports, request.workplaceFolder, out, err);
+        request.exitCode =
+            RunImportCommands(imports, request.workplaceFolder, out, err, request.database);
     } else if (parser.isSet(pdfOption)) {
         request.pdf =
             PdfCommand{parser.value(pdfOption), files.first(), parser.value(layoutOption)};
@@ -94,7 +112,7 @@ int RunPdfWithoutWindows(int &argc, char **argv, const LaunchRequest &request) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication gui(argc, argv);
     QTextStream err(stderr);
-    return RunPdfCommand(*request.pdf, request.workplaceFolder, err);
+    return RunPdfCommand(*request.pdf, request.workplaceFolder, err, request.database);
 }
 
 } // namespace
@@ -117,6 +135,7 @@ int main(int argc, char **argv) {
 
     TOrvexMainForm mainForm;
     mainForm.SetWorkplace(Workplace(request.workplaceFolder));
+    mainForm.SetDataDatabase(request.database);
     mainForm.Create();
     TMemoDlg memoDlg;
     // The column format dialog of the grids is created here too, once it exists.

@@ -244,8 +244,9 @@ void TOrvexMainForm::FormCreate() {
         setStatus(text);
     };
     data->Connection().close();
-    const QString path = ReadDataPath(*Params(), CurrentWorkplace());
-    OpenOrvexDataDatabase(*data, path, CurrentWorkplace(), status);
+    OpenOrvexDataDatabase(
+        *data, m_dataDatabase ? *m_dataDatabase : ReadDataConnection(*Params(), CurrentWorkplace()),
+        CurrentWorkplace(), status);
     OpenReferenceQueries(*data, status);
     FinishLoading(*data, status, [this] { SetHelpFile(u":/help"_s); });
 }

@@ -2,8 +2,11 @@
 
 #include "framework/ui/adomainform.h"
 
+#include "framework/data/connection.h"
+
 #include <QHash>
 #include <functional>
+#include <optional>
 
 class QAction;
 class TForm1;
@@ -31,6 +34,11 @@ public:
     void RunMenuItem(const QString &itemName);
 
     TOrvexMainData *OrvexMainData() const;
+    // The data database of this run in place of the one of the parameters (--database);
+    // set before Create.
+    void SetDataDatabase(const std::optional<ConnectionSettings> &database) {
+        m_dataDatabase = database;
+    }
     TForm1 *StatusWindow() const { return m_statusWindow; }
 
     // The commands that are not plain window openings.
@@ -54,6 +62,7 @@ private:
     QHash<QString, QAction *> m_items;
     QHash<QString, FormFactory> m_factories;
     TForm1 *m_statusWindow = nullptr;
+    std::optional<ConnectionSettings> m_dataDatabase;
 };
 
 // Registers the windows of the program with their menu items.

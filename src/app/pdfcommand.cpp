@@ -107,12 +107,13 @@ int RunPdfCommand(const PdfCommand &command, OrvexWorkplace &workplace, QTextStr
     return kPdfCommandDone;
 }
 
-int RunPdfCommand(const PdfCommand &command, const QString &workplaceFolder, QTextStream &errors) {
+int RunPdfCommand(const PdfCommand &command, const QString &workplaceFolder, QTextStream &errors,
+                  const std::optional<ConnectionSettings> &database) {
     // Bad arguments are reported before the workplace is touched.
     if (!CheckArguments(command, errors))
         return kPdfCommandUnknown;
     try {
-        OrvexWorkplace workplace = OpenOrvexWorkplace(workplaceFolder);
+        OrvexWorkplace workplace = OpenOrvexWorkplace(workplaceFolder, {}, database);
         return RunPdfCommand(command, workplace, errors);
     } catch (const OrvexError &error) {
         errors << error.message() << Qt::endl;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "framework/data/connection.h"
+
 #include <QString>
+#include <optional>
 
 class QTextStream;
 struct OrvexWorkplace;
@@ -20,7 +23,9 @@ inline constexpr int kPdfCommandUnknown = 2; // no such document or layout
 // Needs a QGuiApplication (fonts); a headless run can use the offscreen platform.
 // Opens the workplace in folder (the default one when empty) and runs the command.
 // Returns the exit code; every message goes to errors, in Russian.
-int RunPdfCommand(const PdfCommand &command, const QString &workplaceFolder, QTextStream &errors);
+// database, when given, is the data database of the run (--database).
+int RunPdfCommand(const PdfCommand &command, const QString &workplaceFolder, QTextStream &errors,
+                  const std::optional<ConnectionSettings> &database = std::nullopt);
 
 // The same on a workplace that is already open.
 int RunPdfCommand(const PdfCommand &command, OrvexWorkplace &workplace, QTextStream &errors);

@@ -1,6 +1,8 @@
 #include "payment/startup.h"
 
+#include "common/errors.h"
 #include "framework/data/connection.h"
+#include "framework/data/databaseurl.h"
 #include "framework/data/paramstore.h"
 #include "framework/data/workplace.h"
 #include "payment/orvexmaindata.h"
@@ -42,6 +44,49 @@ QString DataPathParam() {
     return u"Connection.DBQ"_s;
 }
 
+QString DataDriverParam() {
+    return u"Connection.Driver"_s;
+}
+QString DataHostParam() {
+    return u"Connection.Host"_s;
+}
+QString DataPortParam() {
+    return u"Connection.Port"_s;
+}
+QString DataDatabaseParam() {
+    return u"Connection.Database"_s;
+}
+QString DataUserParam() {
+    return u"Connection.User"_s;
+}
+QString DataServiceParam() {
+    return u"Connection.Service"_s;
+}
+
+ConnectionSettings ReadDataConnection(const ParamStore &params, const Workplace &workplace) {
+    ConnectionSettings settings;
+    const QString driver = params.LoadStrParam(DataDriverParam(), QString()).trimmed().toUpper();
+    if (driver.isEmpty() || driver == u"QSQLITE"_s) {
+        settings.databasePath = ReadDataPath(params, workplace);
+        return settings;
+    }
+    if (driver != u"QPSQL"_s)
+        throw DatabaseError(u"Драйвер базы данных «%1» в параметре %2 не поддерживается: "
+                            u"укажите QSQLITE (файл) или QPSQL (сервер PostgreSQL)."_s.arg(
+                                driver, DataDriverParam()));
+    settings.driver = driver;
+    settings.hostName = params.LoadStrParam(DataHostParam(), QString()).trimmed();
+    settings.port = params.LoadIntParam(DataPortParam(), 0);
+    settings.databaseName = params.LoadStrParam(DataDatabaseParam(), QString()).trimmed();
+    settings.userName = params.LoadStrParam(DataUserParam(), QString()).trimmed();
+    settings.serviceName = params.LoadStrParam(DataServiceParam(), QString()).trimmed();
+    if (settings.databaseName.isEmpty() && settings.serviceName.isEmpty())
+        throw DatabaseError(
+            u"Не указано имя базы данных на сервере PostgreSQL (параметр %1)."_s.arg(
+                DataDatabaseParam()));
+    return settings;
+}
+
 QString ReadDataPath(const ParamStore &params, const Workplace &workplace) {
     return params.LoadStrParam(DataPathParam(), workplace.filePath(DefaultDataFileName()));
 }
@@ -53,6 +98,18 @@ void OpenOrvexDataDatabase(TOrvexMainData &data, const QString &path, const Work
     data.setDatabasePath(path);
     OpenDataDatabase(data.Connection(), path, workplace.filePath(DefaultDataFileName()),
                      &CreateOrvexDatabase);
+}
+
+void OpenOrvexDataDatabase(TOrvexMainData &data, const ConnectionSettings &where,
+                           const Workplace &workplace, const StartupStatus &status) {
+    if (SqlDialect::forDriver(where.driver).engine() != SqlEngine::PostgreSQL) {
+        OpenOrvexDataDatabase(data, where.databasePath, workplace, status);
+        return;
+    }
+    report(status, u"Соединение с базой данных"_s);
+    data.Connection().close();
+    data.setDatabasePath(DatabaseUrlOf(where));
+    OpenServerDatabase(data.Connection(), where, OrvexSchema(), &CreateOrvexDatabase);
 }
 
 void OpenReferenceQueries(TOrvexMainData &data, const StartupStatus &status) {
@@ -76,15 +133,17 @@ OrvexWorkplace::~OrvexWorkplace() = default;
 OrvexWorkplace::OrvexWorkplace(OrvexWorkplace &&) noexcept = default;
 OrvexWorkplace &OrvexWorkplace::operator=(OrvexWorkplace &&) noexcept = default;
 
-OrvexWorkplace OpenOrvexWorkplace(const QString &folder, const StartupStatus &status) {
+OrvexWorkplace OpenOrvexWorkplace(const QString &folder, const StartupStatus &status,
+                                  const std::optional<ConnectionSettings> &database) {
     OrvexWorkplace opened;
     opened.workplace = std::make_unique<Workplace>(folder);
     opened.settings = std::make_unique<TADOConnection>();
     OpenSettingsDatabase(*opened.settings, *opened.workplace);
     opened.params = std::make_unique<ParamStore>(*opened.settings);
     opened.data = std::make_unique<TOrvexMainData>();
-    OpenOrvexDataDatabase(*opened.data, ReadDataPath(*opened.params, *opened.workplace),
-                          *opened.workplace, status);
+    OpenOrvexDataDatabase(
+        *opened.data, database ? *database : ReadDataConnection(*opened.params, *opened.workplace),
+        *opened.workplace, status);
     OpenReferenceQueries(*opened.data, status);
     FinishLoading(*opened.data, status);
     return opened;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "framework/data/connection.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ParamStore;
-class TADOConnection;
 class TOrvexMainData;
 class Workplace;
 
@@ -19,15 +21,34 @@ using StartupStatus = std::function<void(const QString &text)>;
 // The parameter that holds the path of the data database.
 QString DataPathParam(); // "Connection.DBQ"
 
+// The parameters that choose a PostgreSQL server in place of the file. The password
+// is never one of them: libpq finds it in ~/.pgpass, the service file or PGPASSWORD.
+QString DataDriverParam();   // "Connection.Driver": QSQLITE (the default) or QPSQL
+QString DataHostParam();     // "Connection.Host": server name or socket folder
+QString DataPortParam();     // "Connection.Port": 0 or none for the default
+QString DataDatabaseParam(); // "Connection.Database"
+QString DataUserParam();     // "Connection.User"
+QString DataServiceParam();  // "Connection.Service": a service of the service file
+
 // The data database path: the parameter, with the default data file of the workplace
 // when it has no row. A stored empty value wins (and then fails to open).
 QString ReadDataPath(const ParamStore &params, const Workplace &workplace);
+
+// Where the data database is, from the parameters: the file of ReadDataPath, or the
+// server of the Connection parameters when the driver is QPSQL. Throws DatabaseError
+// for another driver and ConversionError for a port that is not a number.
+ConnectionSettings ReadDataConnection(const ParamStore &params, const Workplace &workplace);
 
 // Reports "Соединение с базой данных", sets DatabasePath and opens the data database
 // on the module's connection. A missing file at the workplace's default path is created
 // with the schema and initial rows; anywhere else it is an error.
 void OpenOrvexDataDatabase(TOrvexMainData &data, const QString &path, const Workplace &workplace,
                            const StartupStatus &status);
+// The same for a file or a server database. An empty server database gets the schema,
+// the views, the indexes and the initial rows in one transaction; one that has the
+// tables is left as it is. DatabasePath becomes the file path or the server address.
+void OpenOrvexDataDatabase(TOrvexMainData &data, const ConnectionSettings &where,
+                           const Workplace &workplace, const StartupStatus &status);
 
 // Opens the twelve reference queries in their order, reporting each one's status text
 // before opening it; a query already open stays as it is.
@@ -52,7 +73,9 @@ struct OrvexWorkplace {
 };
 
 // Opens the settings database of the folder (the default workplace folder when empty),
-// creates the main data module, reads the data path, opens the data database and the
-// reference queries and clears the blank accounts, reporting every status text.
+// creates the main data module, opens the data database (the one given for this run,
+// else the one of the parameters) and the reference queries and clears the blank
+// accounts, reporting every status text.
 OrvexWorkplace OpenOrvexWorkplace(const QString &folder = QString(),
-                                  const StartupStatus &status = {});
+                                  const StartupStatus &status = {},
+                                  const std::optional<ConnectionSettings> &database = {});

@@ -1,6 +1,7 @@
 #include "framework/data/connection.h"
 
 #include "common/errors.h"
+#include "framework/data/databaseurl.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -111,6 +112,11 @@ void TADOConnection::open(const ConnectionSettings &settings, const QString &pas
             throw DatabaseError(u"Файл базы данных «%1» не найден."_s.arg(path));
     }
 
+    // The driver adds its options to the connection text as they stand.
+    if (dialect.engine() == SqlEngine::PostgreSQL && !settings.serviceName.isEmpty() &&
+        !IsValidServiceName(settings.serviceName))
+        throw DatabaseError(u"Неверное имя службы PostgreSQL «%1»."_s.arg(settings.serviceName));
+
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, m_name);
         QStringList options;
@@ -127,6 +133,8 @@ void TADOConnection::open(const ConnectionSettings &settings, const QString &pas
             db.setUserName(settings.userName);
             db.setPassword(password);
             options << u"connect_timeout=%1"_s.arg(settings.connectTimeoutSeconds);
+            if (!settings.serviceName.isEmpty())
+                options << u"service="_s + settings.serviceName;
             break;
         case SqlEngine::ODBC:
             db.setDatabaseName(path);

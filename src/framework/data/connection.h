@@ -18,6 +18,7 @@ struct ConnectionSettings {
     int port = 0;         // QPSQL; 0 for the default
     QString databaseName; // QPSQL
     QString userName;
+    QString serviceName; // QPSQL: a service of the connection service file, or empty
     int connectTimeoutSeconds = 15;
     int pageTimeoutSeconds = 5;   // how long a statement waits for a lock (SQLite busy timeout)
     int localeId = 1049;          // Russian

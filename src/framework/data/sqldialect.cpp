@@ -261,3 +261,9 @@ QString SqlDialect::beginWriteTransaction() const {
 QString SqlDialect::lockRowsClause() const {
     return m_engine == SqlEngine::PostgreSQL ? u" FOR UPDATE"_s : QString();
 }
+
+QString SqlDialect::schemaLockStatement() const {
+    // A transaction-scoped advisory lock; the number is the program's own.
+    return m_engine == SqlEngine::PostgreSQL ? u"SELECT pg_advisory_xact_lock(7262301)"_s
+                                             : QString();
+}

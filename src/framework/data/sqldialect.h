@@ -56,6 +56,10 @@ public:
     // What a SELECT ends with to lock the rows it reads until the transaction ends
     // (empty where the write transaction already holds the lock).
     QString lockRowsClause() const;
+    // The statement, run inside a write transaction, that makes a second program
+    // creating the schema of the same database wait until the first one has committed
+    // (empty where the write transaction already holds the lock).
+    QString schemaLockStatement() const;
 
 private:
     explicit SqlDialect(SqlEngine engine) : m_engine(engine) {}

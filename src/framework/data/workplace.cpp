@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "framework/data/connection.h"
+#include "framework/data/databaseurl.h"
 #include "framework/data/schemadef.h"
 #include "framework/data/sqldialect.h"
 
@@ -47,6 +48,24 @@ ConnectionSettings fileSettings(const QString &path) {
 void openExisting(TADOConnection &connection, const ConnectionSettings &settings,
                   const QString &password) {
     connection.open(settings, takesPassword(settings) ? password : QString());
+}
+
+// The tables of the description that the database lacks (views do not count).
+QStringList missingTables(const TADOConnection &connection, const SchemaDefinition &schema) {
+    const QStringList present = connection.database().tables(QSql::Tables);
+    QStringList missing;
+    for (const TableDef &table : schema.tables()) {
+        if (!table.isView() && !present.contains(table.name, Qt::CaseInsensitive))
+            missing << table.name;
+    }
+    return missing;
+}
+
+int storedTableCount(const SchemaDefinition &schema) {
+    int count = 0;
+    for (const TableDef &table : schema.tables())
+        count += table.isView() ? 0 : 1;
+    return count;
 }
 
 } // namespace
@@ -150,4 +169,45 @@ void OpenDataDatabase(TADOConnection &connection, const QString &path, const QSt
     if (!path.trimmed().isEmpty() && !QFileInfo::exists(path) && samePath(path, defaultPath))
         CreateDatabaseFile(path, fill);
     openExisting(connection, fileSettings(path), QString());
+}
+
+bool OpenServerDatabase(TADOConnection &connection, const ConnectionSettings &settings,
+                        const SchemaDefinition &schema, const DatabaseFill &fill) {
+    connection.close();
+    connection.open(settings);
+    const QString where = DatabaseUrlOf(settings);
+    const auto refuse = [&](const QStringList &missing) {
+        connection.close();
+        return DatabaseError(u"База данных «%1» не является базой данных программы: в ней "
+                             u"нет таблиц %2. Укажите пустую базу данных или базу программы."_s.arg(
+                                 where, missing.join(u", "_s)));
+    };
+    const int all = storedTableCount(schema);
+    QStringList missing = missingTables(connection, schema);
+    if (missing.isEmpty())
+        return false;
+    if (missing.size() < all)
+        throw refuse(missing);
+    try {
+        WriteTransaction transaction(connection);
+        const QString lock = connection.dialect().schemaLockStatement();
+        if (!lock.isEmpty())
+            connection.exec(lock);
+        // Another workplace may have filled it while this one waited for the lock.
+        missing = missingTables(connection, schema);
+        if (missing.isEmpty())
+            return false;
+        if (missing.size() < all)
+            throw refuse(missing);
+        if (fill)
+            fill(connection);
+        transaction.commit();
+    } catch (const DatabaseError &error) {
+        if (!connection.isOpen())
+            throw;
+        connection.close();
+        throw DatabaseError(
+            u"Не удалось создать таблицы в базе данных «%1»: %2"_s.arg(where, error.message()));
+    }
+    return true;
 }

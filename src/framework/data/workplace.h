@@ -5,6 +5,7 @@
 
 class SchemaDefinition;
 class TADOConnection;
+struct ConnectionSettings;
 
 // The files of one workplace, all in one folder: the settings database (named after
 // the program file, extension ".wpl"), the default data database, the folder offered
@@ -52,6 +53,16 @@ void OpenSettingsDatabase(TADOConnection &connection, const Workplace &workplace
 using DatabaseFill = std::function<void(TADOConnection &)>;
 void OpenDataDatabase(TADOConnection &connection, const QString &path, const QString &defaultPath,
                       const DatabaseFill &fill);
+
+// Opens a database on a server (the password, when one is needed, is found by the
+// client library: a password file, a service file or the environment). A database
+// with none of the tables of schema gets them through fill in one transaction, taken
+// under the engine's schema lock and checked again there, so that two workplaces
+// starting on it at once fill it once; one with all of them is left as it is. One that
+// has only some of them is refused with DatabaseError naming the missing ones, and
+// nothing is changed. Returns whether fill ran.
+bool OpenServerDatabase(TADOConnection &connection, const ConnectionSettings &settings,
+                        const SchemaDefinition &schema, const DatabaseFill &fill);
 
 // Creates a new SQLite database file at path with fill run in one transaction, built
 // under a temporary name and renamed into place only when complete. Throws
