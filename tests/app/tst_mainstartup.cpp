@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +34,8 @@ private slots:
     void wrongStoredValueAtFirstShow();
     void databasePathDialog_data();
     void databasePathDialog();
+    void databaseServerDialog_data();
+    void databaseServerDialog();
 };
 
 void TstMainStartup::freshWorkplace() {
@@ -221,6 +225,109 @@ void TstMainStartup::databasePathDialog() {
         QVERIFY(messages.texts.isEmpty());
     }
     // The open data connection is not touched.
+    QCOMPARE(form->OrvexMainData()->DatabasePath(), workplace.defaultDataPath());
+    QVERIFY(form->OrvexMainData()->Connection().isOpen());
+}
+
+namespace {
+const QStringList serverParams = {u"Connection.Host"_s, u"Connection.Port"_s,
+                                  u"Connection.Database"_s, u"Connection.User"_s,
+                                  u"Connection.Service"_s};
+const QStringList storedServer = {u"pg.office.local"_s, u"5432"_s, u"orvex"_s, u"buh1"_s, {}};
+const QString serverChanged = u"Параметры сервера базы данных изменены.\n"
+                              u"Для открытия БД необходимо перезапустить программу"_s;
+const QString pathChanged =
+    u"Путь к БД изменен.\nДля открытия БД необходимо перезапустить программу"_s;
+} // namespace
+
+void TstMainStartup::databaseServerDialog_data() {
+    QTest::addColumn<bool>("wasServer");    // the parameters named the server above before
+    QTest::addColumn<bool>("server");       // the form chosen in the dialog
+    QTest::addColumn<QStringList>("typed"); // host, port, database, user, service
+    QTest::addColumn<QString>("text");      // the message after OK
+    QTest::addColumn<QString>("error");     // the refusal; the dialog then stays open
+    QTest::newRow("file to server")
+        << false << true << QStringList{u"/run/postgresql"_s, u"5433"_s, u"orvex"_s, u"buh2"_s, {}}
+        << serverChanged << QString();
+    QTest::newRow("server unchanged") << true << true << storedServer << QString() << QString();
+    QTest::newRow("server, another user")
+        << true << true << QStringList{u"pg.office.local"_s, u"5432"_s, u"orvex"_s, u"buh2"_s, {}}
+        << serverChanged << QString();
+    QTest::newRow("server to file") << true << false << storedServer << pathChanged << QString();
+    QTest::newRow("a service in place of the name")
+        << false << true << QStringList{{}, u"0"_s, {}, {}, u"office"_s} << serverChanged
+        << QString();
+    QTest::newRow("no database name")
+        << false << true << QStringList{u"pg"_s, u"0"_s, {}, u"buh1"_s, {}} << QString()
+        << u"Укажите имя базы данных на сервере или службу PostgreSQL."_s;
+    QTest::newRow("service that adds options")
+        << true << true << QStringList{u"pg"_s, u"0"_s, u"orvex"_s, {}, u"x host=evil"_s}
+        << QString()
+        << u"Неверное имя службы «x host=evil»: допустимы латинские буквы, цифры, «_», «-» и «.»."_s;
+}
+
+// The server form of the dialog: what it shows from the parameters, what OK stores, and
+// what it refuses. The data connection in use is never touched.
+void TstMainStartup::databaseServerDialog() {
+    QFETCH(bool, wasServer);
+    QFETCH(bool, server);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    CollectedMessages messages;
+    TestWorkplace workplace;
+    auto form = StartMainForm(workplace);
+    if (wasServer) {
+        QList<std::pair<QString, QString>> stored = {{u"Connection.Driver"_s, u"QPSQL"_s}};
+        for (int i = 0; i < serverParams.size(); ++i)
+            stored.append({serverParams[i], storedServer[i]});
+        workplace.setParams(stored);
+    }
+
+    TBDPathDlg dialog(form.get());
+    dialog.show();
+    auto *rbServer = dialog.findChild<QRadioButton *>(u"rbServer"_s);
+    auto *rbFile = dialog.findChild<QRadioButton *>(u"rbFile"_s);
+    const QStringList edits = {u"edHost"_s, {}, u"edDatabase"_s, u"edUser"_s, u"edService"_s};
+    auto *edPort = dialog.findChild<QSpinBox *>(u"edPort"_s);
+    QCOMPARE(rbServer->isChecked(), wasServer);
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"edHost"_s)->isEnabled(), wasServer);
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"edBD"_s)->isEnabled(), !wasServer);
+    if (wasServer) {
+        QCOMPARE(dialog.findChild<QLineEdit *>(u"edDatabase"_s)->text(), storedServer[2]);
+        QCOMPARE(edPort->value(), 5432);
+    }
+
+    // On the round box: the rest of the line is no part of the button.
+    QTest::mouseClick(server ? rbServer : rbFile, Qt::LeftButton, {}, QPoint(8, 11));
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"edHost"_s)->isEnabled(), server);
+    for (int i = 0; i < edits.size(); ++i) {
+        if (i == 1)
+            edPort->setValue(typed[i].toInt());
+        else
+            dialog.findChild<QLineEdit *>(edits[i])->setText(typed[i]);
+    }
+    QTest::mouseClick(dialog.findChild<QPushButton *>(u"OKBtn"_s), Qt::LeftButton);
+
+    if (!error.isEmpty()) {
+        QCOMPARE(messages.errors, QStringList{error});
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.findChild<QLineEdit *>(u"edUser"_s)->text(), typed[3]);
+        QCOMPARE(workplace.hasParam(u"Connection.Driver"_s), wasServer);
+        QCOMPARE(workplace.param(u"Connection.Host"_s), wasServer ? storedServer[0] : QString());
+        return;
+    }
+    QVERIFY2(messages.errors.isEmpty(), qPrintable(messages.errors.join(u'\n')));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(messages.texts, text.isEmpty() ? QStringList() : QStringList{text});
+    if (server) {
+        QCOMPARE(workplace.param(u"Connection.Driver"_s), u"QPSQL"_s);
+        for (int i = 0; i < serverParams.size(); ++i)
+            QCOMPARE(workplace.param(serverParams[i]), typed[i]);
+    } else {
+        QCOMPARE(workplace.param(u"Connection.Driver"_s), u"QSQLITE"_s);
+        QCOMPARE(workplace.param(u"Connection.DBQ"_s), workplace.defaultDataPath());
+    }
     QCOMPARE(form->OrvexMainData()->DatabasePath(), workplace.defaultDataPath());
     QVERIFY(form->OrvexMainData()->Connection().isOpen());
 }
