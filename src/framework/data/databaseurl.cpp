@@ -54,16 +54,10 @@ void readHostPort(const QString &hostPort, const QString &url, ConnectionSetting
 }
 
 void readQuery(const QString &query, const QString &url, ConnectionSettings &settings) {
-    QList<std::pair<QString, QString>> pairs;
     for (const QString &pair : query.split(u'&', Qt::SkipEmptyParts)) {
         const qsizetype equals = pair.indexOf(u'=');
-        pairs.append({decoded(equals < 0 ? pair : pair.left(equals)),
-                      equals < 0 ? QString() : decoded(pair.mid(equals + 1))});
-        // Refused before any other message can quote the address back.
-        if (pairs.last().first.compare(u"password"_s, Qt::CaseInsensitive) == 0)
-            throw DatabaseError(passwordRefused);
-    }
-    for (const auto &[key, value] : pairs) {
+        const QString key = decoded(equals < 0 ? pair : pair.left(equals));
+        const QString value = equals < 0 ? QString() : decoded(pair.mid(equals + 1));
         if (key == u"host"_s)
             settings.hostName = value;
         else if (key == u"port"_s)
@@ -105,6 +99,13 @@ ConnectionSettings ParseDatabaseUrl(const QString &url) {
             u"postgresql://пользователь@сервер:порт/база или путь к файлу."_s.arg(text));
 
     QString rest = text.mid(schemeEnd + 3);
+    // "user:password@" refused however the rest is written (a password with "/" in it
+    // would otherwise end the user part early and show up in a message about the host).
+    if (const qsizetype at = rest.indexOf(u'@'); at >= 0) {
+        const QString before = rest.left(at);
+        if (!before.contains(u'?') && before.contains(u':'))
+            throw DatabaseError(passwordRefused);
+    }
     // The user part goes before anything is quoted back: it may hold a password.
     const qsizetype slash = rest.indexOf(u'/');
     const qsizetype question = rest.indexOf(u'?');
@@ -121,17 +122,20 @@ ConnectionSettings ParseDatabaseUrl(const QString &url) {
         settings.userName = decoded(userInfo);
         authority = authority.mid(at + 1);
     }
-    if (rest.contains(u"password="_s, Qt::CaseInsensitive))
-        throw DatabaseError(passwordRefused);
-
-    settings.driver = u"QPSQL"_s;
-    readHostPort(authority, text, settings);
     rest = rest.mid(authorityEnd);
     QString query;
     if (const qsizetype q = rest.indexOf(u'?'); q >= 0) {
         query = rest.mid(q + 1);
         rest = rest.left(q);
     }
+    // Refused before any other message can quote the address back.
+    for (const QString &pair : query.split(u'&', Qt::SkipEmptyParts)) {
+        if (decoded(pair.section(u'=', 0, 0)).compare(u"password"_s, Qt::CaseInsensitive) == 0)
+            throw DatabaseError(passwordRefused);
+    }
+
+    settings.driver = u"QPSQL"_s;
+    readHostPort(authority, text, settings);
     if (rest.startsWith(u'/'))
         settings.databaseName = decoded(rest.mid(1));
     readQuery(query, text, settings);
