@@ -1,0 +1,239 @@
+// A workplace whose data database is on a PostgreSQL server: an empty database made
+// ready on first use and left as it is afterwards, the parameters and --database that
+// choose it, and what is refused. Every case runs on a private cluster of its own.
+
+#include "apptestsupport.h"
+#include "pgtestserver.h"
+
+#include "app/checkcommand.h"
+#include "app/orvexmainform.h"
+#include "common/errors.h"
+#include "framework/data/connection.h"
+#include "framework/data/schemadef.h"
+#include "framework/data/workplace.h"
+#include "payment/orvexmaindata.h"
+#include "payment/schema.h"
+#include "payment/startup.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTextStream>
+
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int countOf(TADOConnection &connection, const QString &sql) {
+    QSqlQuery query = connection.exec(sql);
+    return query.next() ? query.value(0).toInt() : -1;
+}
+
+// The rows of the tables that the initial rows fill, one figure per table.
+QList<int> initialRowCounts(TADOConnection &connection) {
+    QList<int> counts;
+    for (const QString &table : {u"CONST"_s, u"LastKey"_s, u"VP"_s, u"TNP"_s, u"TAXSTATUS"_s,
+                                 u"PAYORD"_s, u"PARTICIPIANT"_s, u"PAYDOC"_s})
+        counts << countOf(connection, u"SELECT COUNT(*) FROM "_s + table);
+    return counts;
+}
+
+} // namespace
+
+class TestServerWorkplace : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void emptyDatabaseMadeReadyOnce();
+    void whatTheDatabaseHolds_data();
+    void whatTheDatabaseHolds();
+    void twoWorkplacesStartAtOnce();
+    void parametersChooseTheServer();
+    void commandLineNamesTheServer();
+
+private:
+    PgTestServer m_server;
+    int m_databases = 0;
+    QString newDatabase();
+};
+
+void TestServerWorkplace::initTestCase() {
+    QString reason;
+    if (!m_server.start(&reason))
+        QSKIP(qPrintable(reason));
+}
+
+QString TestServerWorkplace::newDatabase() {
+    const QString name = u"orvex_%1"_s.arg(++m_databases);
+    m_server.createDatabase(name);
+    return name;
+}
+
+void TestServerWorkplace::emptyDatabaseMadeReadyOnce() {
+    const QString database = newDatabase();
+    QTemporaryDir folder;
+    QStringList statuses;
+    const StartupStatus record = [&statuses](const QString &text) {
+        statuses << text;
+    };
+    QList<int> initial;
+    {
+        OrvexWorkplace opened =
+            OpenOrvexWorkplace(folder.path(), record, m_server.settings(database));
+        TADOConnection &data = opened.data->Connection();
+        QCOMPARE(data.dialect().engine(), SqlEngine::PostgreSQL);
+        QCOMPARE(opened.data->DatabasePath(), m_server.url(database));
+        for (const TableDef &table : OrvexSchema().tables())
+            QVERIFY2(data.hasTable(table.name), qPrintable(table.name));
+        QVERIFY(data.isView(u"FULLCLIENT"_s));
+        QCOMPARE(countOf(data, u"SELECT COUNT(*) FROM pg_indexes WHERE schemaname = 'public' "
+                               "AND indexname NOT LIKE '%_pkey'"_s),
+                 int(OrvexSchema().indexes().size()));
+        initial = initialRowCounts(data);
+        QCOMPARE(initial.first(), 1);
+        QVERIFY(!initial.contains(0));
+        QVERIFY(opened.data->qrConst.active());
+        QCOMPARE(opened.data->qrVO.active(), true);
+        // What the first workplace changes must survive the next start.
+        data.exec(u"UPDATE CONST SET NDS0 = 'Без НДС'"_s);
+        data.exec(u"DELETE FROM VP WHERE VP_ID = 4"_s);
+    }
+    QCOMPARE(statuses.first(), u"Соединение с базой данных"_s);
+    QCOMPARE(statuses.last(), u"Загрузка завершена"_s);
+    // The settings stay beside the program; no data file is made there.
+    QVERIFY(!QFile::exists(Workplace(folder.path()).filePath(DefaultDataFileName())));
+
+    OrvexWorkplace again = OpenOrvexWorkplace(folder.path(), {}, m_server.settings(database));
+    TADOConnection &data = again.data->Connection();
+    QList<int> expected = initial;
+    expected[2] -= 1; // VP
+    QCOMPARE(initialRowCounts(data), expected);
+    QSqlQuery nds = data.exec(u"SELECT NDS0 FROM CONST"_s);
+    QVERIFY(nds.next());
+    QCOMPARE(nds.value(0).toString(), u"Без НДС"_s);
+}
+
+void TestServerWorkplace::whatTheDatabaseHolds_data() {
+    QTest::addColumn<QString>("before");  // run on the new database first
+    QTest::addColumn<QString>("refusal"); // the start of the message; empty when it opens
+    QTest::newRow("another program's table only")
+        << u"CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)"_s << QString();
+    QTest::newRow("one table of the program")
+        << u"CREATE TABLE VP (VP_ID INTEGER PRIMARY KEY, VP VARCHAR(20))"_s
+        << u"База данных «%1» не является базой данных программы: в ней нет таблиц RKCDOF, CLIENT"_s;
+}
+
+// A database with tables of its own is made ready only when none of them is the
+// program's; one with some of the program's tables is refused and left unchanged.
+void TestServerWorkplace::whatTheDatabaseHolds() {
+    QFETCH(QString, before);
+    QFETCH(QString, refusal);
+    const QString database = newDatabase();
+    TADOConnection connection;
+    connection.open(m_server.settings(database));
+    connection.exec(before);
+    const int tablesBefore =
+        countOf(connection, u"SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public'"_s);
+
+    QTemporaryDir folder;
+    try {
+        OrvexWorkplace opened = OpenOrvexWorkplace(folder.path(), {}, m_server.settings(database));
+        QVERIFY2(refusal.isEmpty(), "opened");
+        QVERIFY(opened.data->Connection().hasTable(u"notes"_s));
+        QVERIFY(opened.data->Connection().hasTable(u"RKCDOF"_s));
+    } catch (const DatabaseError &error) {
+        QVERIFY2(!refusal.isEmpty(), qPrintable(error.message()));
+        QVERIFY2(error.message().startsWith(refusal.arg(m_server.url(database))),
+                 qPrintable(error.message()));
+        QCOMPARE(
+            countOf(connection, u"SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public'"_s),
+            tablesBefore);
+    }
+}
+
+// Two programs opening one empty database at the same moment: one fills it, the other
+// waits and finds it ready; the initial rows are there once.
+void TestServerWorkplace::twoWorkplacesStartAtOnce() {
+    const QString database = newDatabase();
+    const ConnectionSettings settings = m_server.settings(database);
+    bool filled[2] = {false, false};
+    QString failures[2];
+    auto open = [&](int i) {
+        try {
+            TADOConnection connection;
+            filled[i] =
+                OpenServerDatabase(connection, settings, OrvexSchema(), [](TADOConnection &c) {
+                    CreateOrvexDatabase(c);
+                    // Long enough for the other one to be waiting.
+                    c.exec(u"SELECT pg_sleep(0.3)"_s);
+                });
+        } catch (const OrvexError &error) {
+            failures[i] = error.message();
+        }
+    };
+    std::thread first(open, 0);
+    std::thread second(open, 1);
+    first.join();
+    second.join();
+    QVERIFY2(failures[0].isEmpty() && failures[1].isEmpty(), qPrintable(failures[0] + failures[1]));
+    QCOMPARE(int(filled[0]) + int(filled[1]), 1);
+    TADOConnection check;
+    check.open(settings);
+    QCOMPARE(countOf(check, u"SELECT COUNT(*) FROM CONST"_s), 1);
+}
+
+// The workplace's parameters name the server; the main window starts on it, and the
+// database dialog shows the server form.
+void TestServerWorkplace::parametersChooseTheServer() {
+    const QString database = newDatabase();
+    CollectedMessages messages;
+    TestWorkplace workplace;
+    workplace.setParams({{u"Connection.Driver"_s, u"QPSQL"_s},
+                         {u"Connection.Host"_s, m_server.socketFolder()},
+                         {u"Connection.Database"_s, database},
+                         {u"Connection.User"_s, u"postgres"_s}});
+    auto form = StartMainForm(workplace);
+    QVERIFY2(messages.errors.isEmpty(), qPrintable(messages.errors.join(u'\n')));
+    TOrvexMainData *data = form->OrvexMainData();
+    QCOMPARE(data->DatabasePath(), m_server.url(database));
+    QCOMPARE(data->Connection().dialect().engine(), SqlEngine::PostgreSQL);
+    QVERIFY(data->qrBank.active());
+    QVERIFY(!QFile::exists(workplace.defaultDataPath()));
+}
+
+// --database for a command without windows: the program file itself, on the server,
+// with the workplace's parameters left out; a password in the address is refused
+// before anything is opened.
+void TestServerWorkplace::commandLineNamesTheServer() {
+    const QString database = newDatabase();
+    const auto run = [](const QTemporaryDir &folder, const QString &url) {
+        QProcess process;
+        process.start(QStringLiteral(ORVEX_PROGRAM), {u"--workplace"_s, folder.path(),
+                                                      u"--database"_s, url, u"--check"_s, u"1"_s});
+        process.waitForFinished(120000);
+        return std::pair{process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    };
+    QTemporaryDir folder;
+    const auto [code, errors] = run(folder, m_server.url(database));
+    QCOMPARE(code, kCheckCommandUnknown);
+    QCOMPARE(errors.trimmed(),
+             u"Документ с кодом 1 не найден в базе данных «%1»."_s.arg(m_server.url(database)));
+    TADOConnection connection;
+    connection.open(m_server.settings(database));
+    QCOMPARE(countOf(connection, u"SELECT COUNT(*) FROM CONST"_s), 1);
+
+    QTemporaryDir untouched;
+    const auto [refusedCode, refused] =
+        run(untouched,
+            u"postgresql://postgres:Secret1@/%1?host=%2"_s.arg(database, m_server.socketFolder()));
+    QVERIFY(refusedCode != 0);
+    QVERIFY2(refused.startsWith(u"Адрес базы данных содержит пароль."_s), qPrintable(refused));
+    QVERIFY(!refused.contains(u"Secret1"_s));
+    QVERIFY(QDir(untouched.path()).isEmpty());
+}
+
+QTEST_MAIN(TestServerWorkplace)
+#include "tst_serverworkplace.moc"
