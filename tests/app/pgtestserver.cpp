@@ -1,6 +1,7 @@
 #include "pgtestserver.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -85,6 +86,13 @@ bool PgTestServer::start(QString *reason) {
               u"--locale=C.UTF-8"_s, u"--no-sync"_s},
              reason))
         return false;
+    QFile hba(data + u"/pg_hba.conf"_s);
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        hba.write("local all postgres trust\nlocal all all scram-sha-256\n") < 0) {
+        *reason = u"cannot write pg_hba.conf: "_s + hba.errorString();
+        return false;
+    }
+    hba.close();
     if (!run(m_bin + u"/pg_ctl"_s,
              {u"-D"_s, data, u"-l"_s, m_dir.filePath(u"server.log"_s), u"-w"_s, u"-o"_s,
               u"-k %1 -c listen_addresses='' -c fsync=off"_s.arg(m_dir.path()), u"start"_s},
@@ -115,8 +123,16 @@ QString PgTestServer::url(const QString &database) const {
     return u"postgresql://postgres@/%1?host=%2"_s.arg(database, m_dir.path());
 }
 
-void PgTestServer::createDatabase(const QString &name) const {
+void PgTestServer::createDatabase(const QString &name, const QString &owner) const {
     TADOConnection connection;
     connection.open(settings(u"postgres"_s));
-    connection.exec(u"CREATE DATABASE "_s + name);
+    connection.exec(u"CREATE DATABASE "_s + name +
+                    (owner.isEmpty() ? QString() : u" OWNER "_s + owner));
+}
+
+void PgTestServer::createRole(const QString &name, const QString &password) const {
+    TADOConnection connection;
+    connection.open(settings(u"postgres"_s));
+    // Test names and passwords only: letters and digits, no quoting needed.
+    connection.exec(u"CREATE ROLE %1 LOGIN PASSWORD '%2'"_s.arg(name, password));
 }

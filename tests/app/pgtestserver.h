@@ -8,7 +8,8 @@
 // A private PostgreSQL cluster for one test: initdb into a temporary folder, a Unix
 // socket in that folder and no TCP port, stopped and removed with the object.
 // PostgreSQL refuses to run as root, so under root it runs as the "postgres" system
-// user that Debian's package creates. Local connections are trusted: no password.
+// user that Debian's package creates. The superuser "postgres" connects without a
+// password; every other role must give its password (scram-sha-256).
 class PgTestServer {
 public:
     PgTestServer() = default;
@@ -22,9 +23,11 @@ public:
     void stop();
 
     QString socketFolder() const { return m_dir.path(); }
-    // A new empty database of that name.
-    void createDatabase(const QString &name) const;
-    // How the program reaches a database of the cluster.
+    // A new empty database of that name, owned by owner (by "postgres" when empty).
+    void createDatabase(const QString &name, const QString &owner = QString()) const;
+    // A role that may log in with that password and owns the databases made for it.
+    void createRole(const QString &name, const QString &password) const;
+    // How the program reaches a database of the cluster (as "postgres").
     ConnectionSettings settings(const QString &database) const;
     QString url(const QString &database) const; // postgresql://postgres@/db?host=<socket>
 

@@ -9,6 +9,7 @@
 #include "app/orvexmainform.h"
 #include "common/errors.h"
 #include "framework/data/connection.h"
+#include "framework/data/databaseurl.h"
 #include "framework/data/schemadef.h"
 #include "framework/data/workplace.h"
 #include "payment/orvexmaindata.h"
@@ -53,6 +54,8 @@ private slots:
     void twoWorkplacesStartAtOnce();
     void parametersChooseTheServer();
     void commandLineNamesTheServer();
+    void passwordFoundByTheClientLibrary_data();
+    void passwordFoundByTheClientLibrary();
 
 private:
     PgTestServer m_server;
@@ -64,6 +67,7 @@ void TestServerWorkplace::initTestCase() {
     QString reason;
     if (!m_server.start(&reason))
         QSKIP(qPrintable(reason));
+    m_server.createRole(u"buh"_s, u"Secret1"_s);
 }
 
 QString TestServerWorkplace::newDatabase() {
@@ -233,6 +237,84 @@ void TestServerWorkplace::commandLineNamesTheServer() {
     QVERIFY2(refused.startsWith(u"Адрес базы данных содержит пароль."_s), qPrintable(refused));
     QVERIFY(!refused.contains(u"Secret1"_s));
     QVERIFY(QDir(untouched.path()).isEmpty());
+}
+
+void TestServerWorkplace::passwordFoundByTheClientLibrary_data() {
+    QTest::addColumn<QString>("environment"); // PGPASSWORD; empty: not set
+    QTest::addColumn<QString>("passFile");    // the line of the password file; empty: none
+    QTest::addColumn<bool>("service");        // the server named by a service of the service file
+    QTest::addColumn<QString>("refusal");     // what the message says after the address
+    QTest::newRow("no password anywhere")
+        << QString() << QString() << false
+        << u"Сервер требует пароль, а он не найден: укажите его в файле ~/.pgpass"_s;
+    QTest::newRow("PGPASSWORD") << u"Secret1"_s << QString() << false << QString();
+    QTest::newRow("wrong PGPASSWORD")
+        << u"Secret2"_s << QString() << false << u"Сервер не принял пароль"_s;
+    QTest::newRow("password file") << QString() << u"*:*:*:buh:Secret1"_s << false << QString();
+    QTest::newRow("service and password file")
+        << QString() << u"*:*:*:buh:Secret1"_s << true << QString();
+}
+
+// No password is stored or passed by the program: libpq takes it from PGPASSWORD, the
+// password file or the service file, and says so in Russian when there is none.
+void TestServerWorkplace::passwordFoundByTheClientLibrary() {
+    QFETCH(QString, environment);
+    QFETCH(QString, passFile);
+    QFETCH(bool, service);
+    QFETCH(QString, refusal);
+    const QString database = u"orvex_%1"_s.arg(++m_databases);
+    m_server.createDatabase(database, u"buh"_s);
+
+    QTemporaryDir files;
+    struct Environment {
+        QList<QByteArray> names = {"PGPASSWORD", "PGPASSFILE", "PGSERVICEFILE"};
+        ~Environment() {
+            for (const QByteArray &name : names)
+                qunsetenv(name.constData());
+        }
+    } restore;
+    if (!environment.isEmpty())
+        qputenv("PGPASSWORD", environment.toUtf8());
+    const QString passPath = files.filePath(u"pgpass"_s);
+    if (!passFile.isEmpty()) {
+        QFile file(passPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(passFile.toUtf8() + '\n');
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    qputenv("PGPASSFILE", QFile::encodeName(passPath)); // never the tester's own
+    ConnectionSettings settings = m_server.settings(database);
+    settings.userName = u"buh"_s;
+    if (service) {
+        QFile file(files.filePath(u"services"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            u"[office]\nhost=%1\ndbname=%2\nuser=buh\n"_s.arg(m_server.socketFolder(), database)
+                .toUtf8());
+        qputenv("PGSERVICEFILE", QFile::encodeName(file.fileName()));
+        settings = ConnectionSettings();
+        settings.driver = u"QPSQL"_s;
+        settings.serviceName = u"office"_s;
+    }
+
+    QTemporaryDir folder;
+    try {
+        OrvexWorkplace opened = OpenOrvexWorkplace(folder.path(), {}, settings);
+        QVERIFY2(refusal.isEmpty(), "opened");
+        QCOMPARE(countOf(opened.data->Connection(), u"SELECT COUNT(*) FROM CONST"_s), 1);
+        // Made by the role that connected, not by the superuser.
+        const QList<TableDef> &tables = OrvexSchema().tables();
+        QCOMPARE(countOf(opened.data->Connection(),
+                         u"SELECT COUNT(*) FROM pg_tables WHERE tableowner = 'buh'"_s),
+                 int(std::count_if(tables.begin(), tables.end(),
+                                   [](const TableDef &table) { return !table.isView(); })));
+    } catch (const DatabaseError &error) {
+        QVERIFY2(!refusal.isEmpty(), qPrintable(error.message()));
+        const QString expected =
+            u"Не удалось открыть базу данных «%1»: %2"_s.arg(DatabaseUrlOf(settings), refusal);
+        QVERIFY2(error.message().startsWith(expected), qPrintable(error.message()));
+        QVERIFY(!error.message().contains(environment.isEmpty() ? u"Secret1"_s : environment));
+    }
 }
 
 QTEST_MAIN(TestServerWorkplace)

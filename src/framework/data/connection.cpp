@@ -56,11 +56,27 @@ constexpr KnownError knownErrors[] = {
     {u"file is not a database|file is encrypted", u"Файл не является базой данных."},
 };
 
-} // namespace
+// Why a server refused the connection, in the server's (libpq's) wording.
+constexpr KnownError serverOpenErrors[] = {
+    {u"no password supplied",
+     u"Сервер требует пароль, а он не найден: укажите его в файле ~/.pgpass, файле служб "
+     u"PostgreSQL или переменной окружения PGPASSWORD."},
+    {u"password authentication failed",
+     u"Сервер не принял пароль: проверьте ~/.pgpass, файл служб PostgreSQL или PGPASSWORD."},
+    {u"role \"([^\"]+)\" does not exist", u"На сервере нет пользователя %1."},
+    {u"database \"([^\"]+)\" does not exist", u"На сервере нет базы данных %1."},
+    {u"definition of service \"([^\"]+)\" not found", u"В файле служб PostgreSQL нет службы %1."},
+    {u"could not connect|connection refused|No such file or directory|could not translate host "
+     u"name|timeout expired|Connection timed out|No route to host",
+     u"Сервер базы данных недоступен: проверьте имя сервера и порт и запущен ли сервер."},
+};
 
-QString DatabaseErrorText(const QSqlError &error) {
-    const QString text = driverText(error);
-    for (const KnownError &known : knownErrors) {
+// The known meaning of the driver text with the text itself in brackets, else the text.
+template <std::size_t N>
+QString explained(const QString &text, const KnownError (&table)[N], bool *found = nullptr) {
+    if (found)
+        *found = false;
+    for (const KnownError &known : table) {
         const QRegularExpression pattern(QString::fromUtf16(known.pattern),
                                          QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch match = pattern.match(text);
@@ -73,9 +89,19 @@ QString DatabaseErrorText(const QSqlError &error) {
                 subject = match.captured(i);
             message = message.arg(subject.isEmpty() ? u"таблицы"_s : subject);
         }
+        if (found)
+            *found = true;
         return message + u" ("_s + text + u')';
     }
-    return u"Ошибка базы данных: "_s + text;
+    return text;
+}
+
+} // namespace
+
+QString DatabaseErrorText(const QSqlError &error) {
+    bool found = false;
+    const QString text = explained(driverText(error), knownErrors, &found);
+    return found ? text : u"Ошибка базы данных: "_s + text;
 }
 
 namespace {
@@ -148,12 +174,13 @@ void TADOConnection::open(const ConnectionSettings &settings, const QString &pas
         const bool opened = db.open();
         // The driver keeps no copy of the password beyond the open call.
         db.setPassword(QString());
-        const QString where =
-            dialect.engine() == SqlEngine::SQLite
-                ? u"«%1»"_s.arg(path)
-                : u"«%1»"_s.arg(settings.databaseName.isEmpty() ? path : settings.databaseName);
+        const QString where = dialect.engine() == SqlEngine::PostgreSQL
+                                  ? u"«%1»"_s.arg(DatabaseUrlOf(settings))
+                                  : u"«%1»"_s.arg(path);
         if (!opened) {
-            const QString text = driverText(db.lastError());
+            QString text = driverText(db.lastError()).simplified();
+            if (dialect.engine() == SqlEngine::PostgreSQL)
+                text = explained(text, serverOpenErrors);
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
             throw DatabaseError(u"Не удалось открыть базу данных %1: %2"_s.arg(where, text));
