@@ -84,6 +84,8 @@ private slots:
     void failingReferenceQueryStopsTheSequence();
     void queriesCarryTheirDesign();
     void stepsRunOneByOne();
+    void dataConnectionFromParameters_data();
+    void dataConnectionFromParameters();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -295,6 +297,62 @@ void TestStartup::stepsRunOneByOne() {
     });
     QVERIFY(helpSet);
     QCOMPARE(statuses, connectingStatus + referenceStatuses + finishStatuses);
+}
+
+void TestStartup::dataConnectionFromParameters_data() {
+    QTest::addColumn<QStringList>("params"); // "Key=Value" of the Connection parameters
+    // QSQLITE|path, or QPSQL|host|port|database|user|service ("%1": the workplace folder)
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("error"); // the message when refused
+    QTest::newRow("no parameters")
+        << QStringList() << QStringList{u"QSQLITE"_s, u"%1Orvex.dat"_s} << QString();
+    QTest::newRow("file driver in lower case")
+        << QStringList{u"Driver=qsqlite"_s, u"DBQ=/srv/Orvex.dat"_s, u"Host=pg"_s}
+        << QStringList{u"QSQLITE"_s, u"/srv/Orvex.dat"_s} << QString();
+    QTest::newRow("server") << QStringList{u"Driver=QPSQL"_s, u"Host=pg.office.local"_s,
+                                           u"Port=5433"_s,    u"Database=orvex"_s,
+                                           u"User=buh1"_s,    u"DBQ=/srv/Orvex.dat"_s}
+                            << QStringList{u"QPSQL"_s, u"pg.office.local"_s,
+                                           u"5433"_s,  u"orvex"_s,
+                                           u"buh1"_s,  {}}
+                            << QString();
+    QTest::newRow("server by a service")
+        << QStringList{u"Driver=QPSQL"_s, u"Service=office"_s}
+        << QStringList{u"QPSQL"_s, {}, u"0"_s, {}, {}, u"office"_s} << QString();
+    QTest::newRow("server without a database")
+        << QStringList{u"Driver=QPSQL"_s, u"Host=pg"_s} << QStringList()
+        << u"Не указано имя базы данных на сервере PostgreSQL (параметр Connection.Database)."_s;
+    QTest::newRow("port not a number")
+        << QStringList{u"Driver=QPSQL"_s, u"Database=orvex"_s, u"Port=пять"_s} << QStringList()
+        << u"'пять' не является целым числом (параметр Connection.Port)"_s;
+    QTest::newRow("another driver")
+        << QStringList{u"Driver=QODBC"_s, u"Database=orvex"_s} << QStringList()
+        << u"Драйвер базы данных «QODBC» в параметре Connection.Driver не поддерживается: "
+           u"укажите QSQLITE (файл) или QPSQL (сервер PostgreSQL)."_s;
+}
+
+void TestStartup::dataConnectionFromParameters() {
+    QFETCH(QStringList, params);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, error);
+    const Workplace workplace(dir->path());
+    TADOConnection settings;
+    OpenSettingsDatabase(settings, workplace);
+    ParamStore store(settings);
+    for (const QString &param : params)
+        store.SaveParam(u"Connection."_s + param.section(u'=', 0, 0), param.section(u'=', 1));
+    try {
+        const ConnectionSettings read = ReadDataConnection(store, workplace);
+        QVERIFY2(error.isEmpty(), "read");
+        const QStringList actual =
+            read.driver == u"QSQLITE"_s
+                ? QStringList{read.driver, read.databasePath}
+                : QStringList{read.driver,       read.hostName, QString::number(read.port),
+                              read.databaseName, read.userName, read.serviceName};
+        QCOMPARE(actual, expected.replaceInStrings(u"%1"_s, workplace.folder()));
+    } catch (const OrvexError &failure) {
+        QCOMPARE(failure.message(), error);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
