@@ -3,6 +3,7 @@
 #include "payment/orvexmaindata.h"
 #include "payment/startup.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -81,6 +82,10 @@ void TestCommandLine::wrongCalls_data() {
     QTest::newRow("unknown layout")
         << QStringList{u"--pdf"_s, u"7"_s, m_dir.filePath(u"a.pdf"_s), u"--layout"_s, u"03"_s}
         << u"03"_s;
+    QTest::newRow("password in the database address")
+        << QStringList{u"--database"_s, u"postgresql://buh:Secret1@pg/orvex"_s, u"--check"_s,
+                       u"7"_s}
+        << u"Адрес базы данных содержит пароль."_s;
 }
 
 void TestCommandLine::wrongCalls() {
@@ -89,6 +94,7 @@ void TestCommandLine::wrongCalls() {
     const Run result = run(QStringList{u"--workplace"_s, m_workplace} + arguments);
     QCOMPARE(result.exitCode, 2);
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QVERIFY(!result.err.contains(u"Secret1"_s));
     QVERIFY(result.out.isEmpty());
 }
 
@@ -96,6 +102,12 @@ void TestCommandLine::checkPrintsTheMessages() {
     const Run result = run({u"--workplace"_s, m_workplace, u"--check"_s, u"7"_s});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, u"Результат проверки: OK\n"_s);
+    // The same file named for the run from another, empty workplace.
+    QTemporaryDir other;
+    const Run named = run({u"--workplace"_s, other.path(), u"--database"_s,
+                           QDir(m_workplace).filePath(u"Orvex.dat"_s), u"--check"_s, u"7"_s});
+    QCOMPARE(named.out, u"Результат проверки: OK\n"_s);
+    QVERIFY(!QFile::exists(QDir(other.path()).filePath(u"Orvex.dat"_s)));
 }
 
 void TestCommandLine::pdfWritesTheDocument() {

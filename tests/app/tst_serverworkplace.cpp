@@ -5,6 +5,7 @@
 #include "apptestsupport.h"
 #include "pgtestserver.h"
 
+#include "app/bdpathdlg.h"
 #include "app/checkcommand.h"
 #include "app/orvexmainform.h"
 #include "common/errors.h"
@@ -17,7 +18,9 @@
 #include "payment/startup.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QProcess>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTextStream>
@@ -206,6 +209,14 @@ void TestServerWorkplace::parametersChooseTheServer() {
     QCOMPARE(data->Connection().dialect().engine(), SqlEngine::PostgreSQL);
     QVERIFY(data->qrBank.active());
     QVERIFY(!QFile::exists(workplace.defaultDataPath()));
+
+    TBDPathDlg dialog(form.get());
+    dialog.show();
+    QVERIFY(dialog.findChild<QRadioButton *>(u"rbServer"_s)->isChecked());
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"edDatabase"_s)->text(), database);
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"edHost"_s)->text(), m_server.socketFolder());
+    // The file form offers the workplace's default file, not the server address.
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"edBD"_s)->text(), workplace.defaultDataPath());
 }
 
 // --database for a command without windows: the program file itself, on the server,
