@@ -20,8 +20,9 @@ namespace {
 
 const QList<ReferenceImport> kReferenceImports = {
     {ReferenceBook::Banks, u"ImportBNKSEEK"_s, u"Импорт &справочника банков"_s, u"bnkseek.dbf"_s,
-     u"Открытие файла - справочник банков"_s, u"Справочник банков (bnkseek.dbf)"_s,
-     u"Импорт справочника банков"_s, u"BNKSEEK"_s},
+     u"Открытие файла - справочник банков"_s,
+     u"Справочник банков (bnkseek.dbf *_ED807_full.xml *.zip)"_s, u"Импорт справочника банков"_s,
+     u"BNKSEEK"_s},
     {ReferenceBook::BudgetCodes, u"ImportCBC"_s, u"Импорт классификатора &платежей в бюджет"_s,
      u"CBC.dbf"_s, u"Открытие файла - классификатор платежей в бюджет"_s,
      u"Классификатор платежей в бюджет (CBC.dbf)"_s, u"Импорт классификатора платежей в бюджет"_s,
