@@ -98,12 +98,29 @@ private:
         return m_reader.attributes().value(name).toString().trimmed();
     }
 
-    bool date(QLatin1StringView name, QDate *value) {
-        const QString text = attribute(name);
+    bool date(QLatin1StringView name, QDate *value) { return date(name, attribute(name), value); }
+
+    // "yyyy-MM-dd", read by hand: the format parser of QDate costs more than the rest of
+    // an entry.
+    bool date(QLatin1StringView name, const QString &text, QDate *value) {
         *value = QDate();
         if (text.isEmpty())
             return true;
-        *value = QDate::fromString(text, u"yyyy-MM-dd"_s);
+        auto digits = [&text](int from, int count) {
+            int number = 0;
+            for (int i = from; i < from + count; ++i) {
+                const char16_t c = text[i].unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                number = number * 10 + (c - u'0');
+            }
+            return number;
+        };
+        if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+            const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+            if (year > 0 && month > 0 && day > 0)
+                *value = QDate(year, month, day);
+        }
         if (!value->isValid())
             return fail(u"запись %1 (БИК %2): «%3» в атрибуте %4 не является датой"_s.arg(
                 QString::number(m_entryNumber), m_bic, text, name));
@@ -191,18 +208,38 @@ private:
     }
 
     bool readParticipant(Ed807Entry &entry, QList<RestrictionMark> &restrictions) {
-        entry.name = attribute("NameP"_L1);
-        entry.regN = attribute("RegN"_L1);
-        entry.region = attribute("Rgn"_L1);
-        entry.postIndex = attribute("Ind"_L1);
-        entry.settlementType = attribute("Tnp"_L1);
-        entry.settlement = attribute("Nnp"_L1);
-        entry.address = attribute("Adr"_L1);
-        entry.participantType = attribute("PtType"_L1);
-        if (!date("DateIn"_L1, &entry.dateIn))
+        // One pass over the attributes: an entry has a dozen of them, 100,000 entries
+        // make a directory.
+        QString dateIn;
+        const QXmlStreamAttributes attributes = m_reader.attributes();
+        for (const QXmlStreamAttribute &attribute : attributes) {
+            const QStringView name = attribute.name();
+            QString *into = nullptr;
+            if (name == u"NameP")
+                into = &entry.name;
+            else if (name == u"RegN")
+                into = &entry.regN;
+            else if (name == u"Rgn")
+                into = &entry.region;
+            else if (name == u"Ind")
+                into = &entry.postIndex;
+            else if (name == u"Tnp")
+                into = &entry.settlementType;
+            else if (name == u"Nnp")
+                into = &entry.settlement;
+            else if (name == u"Adr")
+                into = &entry.address;
+            else if (name == u"PtType")
+                into = &entry.participantType;
+            else if (name == u"DateIn")
+                into = &dateIn;
+            else if (name == u"ParticipantStatus" && attribute.value().trimmed() == u"PSDL")
+                restrictions.append({u"PSDL"_s, QDate()});
+            if (into)
+                *into = attribute.value().trimmed().toString();
+        }
+        if (!date("DateIn"_L1, dateIn, &entry.dateIn))
             return false;
-        if (attribute("ParticipantStatus"_L1) == u"PSDL"_s)
-            restrictions.append({u"PSDL"_s, QDate()});
         return readRestrictions(u"RstrList", "Rstr"_L1, "RstrDate"_L1, restrictions);
     }
 
@@ -348,9 +385,12 @@ Ed807Result ParseEd807Archive(const QByteArray &zip) {
         return result;
     }
     QByteArray xml;
-    char buffer[65536];
+    // The size the archive states, believed only as far as a plausible compression.
+    if (stat.valid & ZIP_STAT_SIZE)
+        xml.reserve(qsizetype(std::min<zip_uint64_t>(stat.size, zip_uint64_t(zip.size()) * 100)));
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
     for (;;) {
-        const zip_int64_t read = zip_fread(entry.get(), buffer, sizeof buffer);
+        const zip_int64_t read = zip_fread(entry.get(), chunk.data(), zip_uint64_t(chunk.size()));
         if (read < 0) {
             result.error = u"архив поврежден: файл «%1» не читается (%2)"_s.arg(
                 name, QString::fromUtf8(zip_file_strerror(entry.get())));
@@ -362,7 +402,7 @@ Ed807Result ParseEd807Archive(const QByteArray &zip) {
             result.error = u"файл «%1» в архиве слишком велик для справочника"_s.arg(name);
             return result;
         }
-        xml.append(buffer, qsizetype(read));
+        xml.append(chunk.constData(), qsizetype(read));
     }
     result = ParseEd807(xml);
     if (!result.ok())
