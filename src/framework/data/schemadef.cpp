@@ -190,6 +190,10 @@ QString createTableStatement(const TableDef &table, const SqlDialect &dialect) {
     return u"CREATE TABLE "_s + table.name + u" ("_s + parts.join(u", "_s) + u')';
 }
 
+QString createViewStatement(const TableDef &view) {
+    return u"CREATE VIEW "_s + view.name + u" AS\n"_s + view.select.join(u'\n');
+}
+
 // SQLite cannot change a column's type in place: the table is made anew with the new
 // definitions and every row copied, as its manual prescribes. The views (any of them
 // may read the table) and the table's own indexes and triggers are dropped first and
@@ -352,8 +356,7 @@ QStringList SchemaDefinition::createStatements(const SqlDialect &dialect) const 
                           index.columns.join(u", "_s) + u')');
     for (const TableDef &table : m_tables)
         if (table.isView())
-            statements.append(u"CREATE VIEW "_s + table.name + u" AS\n"_s +
-                              table.select.join(u'\n'));
+            statements.append(createViewStatement(table));
     return statements;
 }
 
@@ -383,28 +386,44 @@ void WriteSchemaVersion(TADOConnection &connection, const SchemaDefinition &sche
 
 int UpgradeSchema(TADOConnection &connection, const SchemaDefinition &schema,
                   const QString &shownName) {
-    const int stored = StoredSchemaVersion(connection, schema);
-    if (stored > schema.version())
-        throw DatabaseError(
-            u"База данных «%1» создана более новой версией программы (версия базы данных %2, "
-            u"эта программа знает версии до %3). Установите новую версию программы; файл не "
-            u"изменен."_s.arg(shownName)
-                .arg(stored)
-                .arg(schema.version()));
+    auto refuseNewer = [&](int stored) {
+        if (stored > schema.version())
+            throw DatabaseError(
+                u"База данных «%1» создана более новой версией программы (версия базы данных "
+                u"%2, эта программа знает версии до %3). Установите новую версию программы; "
+                u"файл не изменен."_s.arg(shownName)
+                    .arg(stored)
+                    .arg(schema.version()));
+    };
+    int stored = StoredSchemaVersion(connection, schema);
+    refuseNewer(stored);
     if (stored == schema.version())
         return stored;
     try {
         WriteTransaction transaction(connection);
-        if (!connection.hasTable(schema.versionTable()))
-            connection.exec(
-                createTableStatement(*schema.find(schema.versionTable()), connection.dialect()));
-        for (const SchemaUpgrade &upgrade : schema.upgrades()) {
-            if (upgrade.to <= stored)
-                continue;
-            for (const UpgradeStep &step : upgrade.steps)
-                runStep(connection, step);
+        // Another workplace may have upgraded the file while this one waited for the lock.
+        stored = StoredSchemaVersion(connection, schema);
+        if (stored < schema.version()) {
+            if (!connection.hasTable(schema.versionTable()))
+                connection.exec(createTableStatement(*schema.find(schema.versionTable()),
+                                                     connection.dialect()));
+            // The views go first and come back from the description at the end: an engine
+            // may refuse to change a column a view reads, and a view may change too.
+            for (const TableDef &view : schema.tables())
+                if (view.isView() && connection.hasTable(view.name))
+                    connection.exec(u"DROP VIEW "_s +
+                                    connection.dialect().quoteIdentifier(view.name));
+            for (const SchemaUpgrade &upgrade : schema.upgrades()) {
+                if (upgrade.to <= stored)
+                    continue;
+                for (const UpgradeStep &step : upgrade.steps)
+                    runStep(connection, step);
+            }
+            for (const TableDef &view : schema.tables())
+                if (view.isView())
+                    connection.exec(createViewStatement(view));
+            WriteSchemaVersion(connection, schema);
         }
-        WriteSchemaVersion(connection, schema);
         transaction.commit();
     } catch (const OrvexError &error) {
         QString reason = error.message();
@@ -416,6 +435,7 @@ int UpgradeSchema(TADOConnection &connection, const SchemaDefinition &schema,
                                 .arg(schema.version())
                                 .arg(reason));
     }
+    refuseNewer(stored);
     return stored;
 }
 
