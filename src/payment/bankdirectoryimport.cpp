@@ -92,6 +92,16 @@ public:
 
     // The TNP code of an abbreviation; null for none.
     QVariant code(const QString &abbreviation) {
+        const auto known = m_seen.constFind(abbreviation);
+        if (known != m_seen.constEnd())
+            return known.value();
+        const QVariant result = lookUp(abbreviation);
+        m_seen.insert(abbreviation, result);
+        return result;
+    }
+
+private:
+    QVariant lookUp(const QString &abbreviation) {
         const QString key = typeKey(abbreviation);
         if (key.isEmpty())
             return QVariant();
@@ -110,9 +120,9 @@ public:
         return QString::number(found.value());
     }
 
-private:
     TADOConnection &m_connection;
     QHash<QString, int> m_codes;
+    QHash<QString, QVariant> m_seen; // as the file writes them: nearly all are "г"
     int m_last = 0;
 };
 
