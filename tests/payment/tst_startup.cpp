@@ -288,8 +288,9 @@ void TestStartup::oldDataFileIsUpgradedKeepingEveryRow() {
         while (table.next())
             definitions << table.value(0).toString();
         QCOMPARE(definitions.size(), 2);
-        for (const QString &column : {u"VKEY VARCHAR(9)"_s, u"PZN VARCHAR(3)"_s, u"TNP VARCHAR(2)"_s,
-                                      u"ADR VARCHAR(160)"_s, u"NAMEP VARCHAR(160)"_s})
+        for (const QString &column :
+             {u"VKEY VARCHAR(9)"_s, u"PZN VARCHAR(3)"_s, u"TNP VARCHAR(2)"_s, u"ADR VARCHAR(160)"_s,
+              u"NAMEP VARCHAR(160)"_s})
             QVERIFY2(definitions.join(u' ').contains(column), qPrintable(definitions.join(u' ')));
         // The views read the rebuilt table.
         OpenIfClosed(opened.data->qrFullAcc);
