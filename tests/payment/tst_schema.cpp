@@ -108,6 +108,8 @@ void TestSchema::declaredFields_data() {
         << u"FULLCLIENT"_s << u"NP"_s << text << 20 << QString() << int(FieldKind::Lookup);
     QTest::newRow("bank name as the directory has it")
         << u"FULLCLIENT"_s << u"NAMEP"_s << text << 160 << QString() << data;
+    QTest::newRow("payment identifier (field 22)")
+        << u"RKCDOF"_s << u"UIN"_s << text << 25 << u"Код (УИН)"_s << data;
     QTest::newRow("mask column") << u"TAXPERIOD"_s << u"MASK"_s << text << 50 << u"Маска ввода"_s
                                  << data;
     QTest::newRow("key counter") << u"LastKey"_s << u"KEYVALUE"_s << text << 20 << QString()
