@@ -352,9 +352,10 @@ Ed807Result ParseEd807Archive(const QByteArray &zip) {
             names << text;
         }
     }
-    if (found.size() > 1) { // a full directory beside lists of changes
-        for (qsizetype i = found.size() - 1; i >= 0; --i)
-            if (!names[i].contains(u"_full"_s, Qt::CaseInsensitive) && found.size() > 1) {
+    // A full directory beside lists of changes is the one to read.
+    if (names.size() > 1 && names.filter(u"_full"_s, Qt::CaseInsensitive).size() == 1) {
+        for (qsizetype i = names.size() - 1; i >= 0; --i)
+            if (!names[i].contains(u"_full"_s, Qt::CaseInsensitive)) {
                 found.removeAt(i);
                 names.removeAt(i);
             }

@@ -61,6 +61,9 @@ void TestEd807Reader::realDirectories_data() {
     QTest::newRow("2023-05-18 archive") << u"20230518ED01OSBR.zip"_s << 1627 << QDate(2023, 5, 18);
     QTest::newRow("entries cut from 2023-05-18")
         << u"cut_ED807_full.xml"_s << 9 << QDate(2023, 5, 18);
+    // Beside a list of changes, the full directory is the one read.
+    QTest::newRow("archive with changes too")
+        << u"full-and-changes.zip"_s << 9 << QDate(2023, 5, 18);
 }
 
 void TestEd807Reader::realDirectories() {
@@ -207,6 +210,8 @@ void TestEd807Reader::refusals_data() {
     const QByteArray archive = fileBytes(u"20230518ED01OSBR.zip"_s);
     QTest::newRow("archive without a directory")
         << fileBytes(u"no-directory.zip"_s) << u"в архиве нет справочника"_s;
+    QTest::newRow("archive of two directories")
+        << fileBytes(u"two-directories.zip"_s) << u"несколько справочников"_s;
     QTest::newRow("cut archive") << archive.left(archive.size() / 2) << u"архив поврежден"_s;
     QByteArray damaged = archive;
     for (qsizetype i = damaged.size() / 3; i < damaged.size() / 3 + 64; ++i)
