@@ -66,6 +66,7 @@ private slots:
     void saveClientMovesAnAccountToAnotherInn();
     void saveClientFindsRowsAddedElsewhere();
     void saveClientWithoutInnDoesNothing();
+    void viewFiltersHideNothingFromTheLookups();
     void blankAccountIsGoneAfterClearing();
     void getNextOrvexNum_data();
     void getNextOrvexNum();
@@ -449,6 +450,50 @@ void TestLookups::saveClientFindsRowsAddedElsewhere() {
         db.scalar(u"SELECT COUNT(*) FROM ACCOUNT WHERE ACCOUNT='40702810000000000400'"_s).toInt(),
         1);
     QVERIFY(db.scalar(u"SELECT CANPAY FROM CLIENT WHERE CLIENT_ID=40"_s).toBool());
+}
+
+// The client and bank lists keep their view filter in the shared queries; the look-ups
+// and the save must still see the whole book.
+void TestLookups::viewFiltersHideNothingFromTheLookups() {
+    Database db;
+    auto filter = [](TADOExtQuery &query, const QString &condition) {
+        query.close();
+        query.ParseSQL();
+        query.setWherePart(condition);
+        query.BuildSQL();
+        query.open();
+    };
+    filter(db.data->qrClient, u"INN<>'"_s + RomashkaInn + u"'"_s);
+    filter(db.data->qrBank, u"NEWNUM<>'"_s + BankA + u"'"_s);
+    QVERIFY(!db.data->qrClient.locate(u"INN"_s, RomashkaInn));
+
+    DocumentRecord document(db.connection());
+    const Party &p = Payer;
+    auto field = [&document](const QString &name) -> TField & {
+        return document.field(name);
+    };
+    document.set(p.inn, RomashkaInn);
+    db.data->GetClient(field(p.inn), field(p.kpp), field(p.name), field(p.bic), field(p.bank),
+                       field(p.korr), field(p.account));
+    QCOMPARE(document.text(p.name), RomashkaName);
+    QCOMPARE(document.text(p.kpp), u"770101001"_s);
+
+    document.set(p.bic, BankA);
+    db.data->GetBank(field(p.inn), field(p.bic), field(p.bank), field(p.korr), field(p.account));
+    QCOMPARE(document.text(p.bank), u"АКБ ПРИМЕР, г. МОСКВА"_s);
+    QCOMPARE(document.text(p.korr), u"30101810500000000567"_s);
+    QCOMPARE(db.data->BankNamePlace(BankA).bank, u"АКБ ПРИМЕР, г. МОСКВА"_s);
+
+    document.set(p.name, u"ООО Ромашка-2"_s);
+    document.set(p.account, u"40702810500000000001"_s);
+    db.data->SaveClient(field(p.inn), field(p.kpp), field(p.name), field(p.bic), field(p.account),
+                        true);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT WHERE INN=?"_s, {RomashkaInn}).toInt(), 1);
+    QCOMPARE(db.scalar(u"SELECT NAME FROM CLIENT WHERE INN=?"_s, {RomashkaInn}).toString(),
+             u"ООО Ромашка-2"_s);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ACCOUNT"_s).toInt(), 6);
+    // The filtered list still shows only its rows.
+    QVERIFY(!db.data->qrClient.locate(u"INN"_s, RomashkaInn));
 }
 
 void TestLookups::saveClientWithoutInnDoesNothing() {
