@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -174,18 +175,24 @@ void TClientForm::CreateDataModule() {
     SetDataModule(data);
     MainSource()->setDataSet(&data->MainQuery());
     m_grAccount->setDataSource(&data->dsAccount);
+    // The designed widths, widened where this font needs more for a whole number.
+    const QFontMetrics metrics = m_grAccount->fontMetrics();
+    auto digits = [&metrics](int count, int designed) {
+        return std::max(designed, metrics.horizontalAdvance(QString(count, u'0')) + 12);
+    };
     GridColumns columns;
-    auto column = [&columns](const QString &field, const QString &title, std::optional<int> width) {
+    auto column = [&columns](const QString &field, const QString &title, int width) {
         GridColumn c;
         c.fieldName = field;
         c.titleCaption = title;
         c.width = width;
         columns << c;
     };
-    column(u"ACCOUNT"_s, u"Расч. счет"_s, 150);
-    column(u"BIC"_s, u"БИК"_s, 64);
+    column(u"ACCOUNT"_s, u"Расч. счет"_s, digits(20, 150));
+    column(u"BIC"_s, u"БИК"_s, digits(9, 64));
     column(u"BANK"_s, u"Банк"_s, 64);
     m_grAccount->setColumns(columns);
+    m_grAccount->horizontalHeader()->setStretchLastSection(true);
 }
 
 void TClientForm::DBEditBS1Change() {
