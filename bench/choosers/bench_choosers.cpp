@@ -110,7 +110,14 @@ int main(int argc, char **argv) {
         return document.fieldByName(QString::fromLatin1(name));
     };
 
-    QList<double> chooserMs, saveMs;
+    QList<double> chooserMs, saveMs, readMs;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer t;
+        data.qrFullClient.close();
+        t.start();
+        data.qrFullClient.open();
+        readMs.append(t.nsecsElapsed() / 1e6);
+    }
     for (int run = 0; run < 7; ++run) {
         const int payer = clients / 2 + run * 101;
         const int receiver = clients / 3 + run * 37;
@@ -155,6 +162,7 @@ int main(int argc, char **argv) {
     if (count.value(0).toInt() != clients)
         std::fprintf(stderr, "the save created a client\n");
     std::printf("clients, accounts                     %d, %d\n", clients, 2 * clients);
+    std::printf("the client view read (open)           %8.1f ms\n", median(readMs));
     std::printf("payer chooser open on the payer       %8.1f ms\n", median(chooserMs));
     std::printf("document save with both parties       %8.1f ms\n", median(saveMs));
     return 0;
