@@ -113,6 +113,7 @@ private slots:
     void clientCaptionFollowsTheNameLetterByLetter();
     void newAccountRowTakesItsKeysAndBankName_data();
     void newAccountRowTakesItsKeysAndBankName();
+    void newClientKeepsTheAccountTypedFirst();
     void clientDocumentsGoThroughTheHook();
     void clientChooser_data();
     void clientChooser();
@@ -253,6 +254,34 @@ void TestClientWindows::newAccountRowTakesItsKeysAndBankName() {
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u"; "_s)));
     QCOMPARE(count(u"SELECT COUNT(*) FROM ACCOUNT WHERE ACCOUNT_ID=7 AND CLIENT_ID=2 AND "
                    "ACCOUNT='40802810000000000777'"_s),
+             1);
+}
+
+void TestClientWindows::newClientKeepsTheAccountTypedFirst() {
+    auto *list = qobject_cast<TClientBrowser *>(openMenuWindow(u"TClientBrowser"_s));
+    QTest::keyClick(list->MainGrid(), Qt::Key_F4, Qt::ShiftModifier);
+    settle();
+    auto *form = qobject_cast<TClientForm *>(main->ActiveChild());
+    QVERIFY(form);
+    TExtDBGrid *grid = form->grAccount();
+    grid->setFocus();
+    settle();
+    QCOMPARE(form->MainDataSet()->state(), DataSetState::Insert);
+    QCOMPARE(form->MainDataSet()->fieldByName(u"CLIENT_ID"_s).value().toInt(), 7);
+    QTest::keyClick(grid, Qt::Key_Insert);
+    TDataSet &accounts = form->ClientData()->tbAccount;
+    QCOMPARE(accounts.state(), DataSetState::Insert);
+    accounts.fieldByName(u"ACCOUNT"_s).setValue(u"40702810000000000707"_s);
+    accounts.fieldByName(u"BIC"_s).setValue(BankA);
+    auto *name = form->findChild<QLineEdit *>(u"DBEditBS1"_s);
+    name->setFocus();
+    QTest::keyClicks(name, u"Novy"_s);
+    form->OKButton()->click();
+    settle();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u"; "_s)));
+    QCOMPARE(count(u"SELECT COUNT(*) FROM CLIENT WHERE CLIENT_ID=7 AND NAME='Novy'"_s), 1);
+    QCOMPARE(count(u"SELECT COUNT(*) FROM ACCOUNT WHERE CLIENT_ID=7 AND "
+                   "ACCOUNT='40702810000000000707'"_s),
              1);
 }
 
