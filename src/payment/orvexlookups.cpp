@@ -287,26 +287,40 @@ void TOrvexMainData::SaveClient(TField &inn, TField &kpp, TField &name, TField &
     if (code.isEmpty())
         return;
 
-    std::unique_ptr<TADOExtQuery> hiddenClient;
-    TADOExtQuery &clients =
-        EditOrAppend(qrClient, u"CLIENT"_s, u"CLIENT_ID"_s, u"INN"_s, {code}, hiddenClient);
-    clients.fieldByName(u"INN"_s).setValue(code);
-    clients.fieldByName(u"KPP"_s).setValue(kpp.value());
-    clients.fieldByName(u"NAME"_s).setValue(name.value());
-    if (canPay)
-        clients.fieldByName(u"CANPAY"_s).setValue(true);
-    clients.post();
-    const QVariant client = clients.fieldByName(u"CLIENT_ID"_s).value();
+    // The client and its account are written together or not at all, with one commit.
+    try {
+        WriteTransaction transaction(Connection());
+        std::unique_ptr<TADOExtQuery> hiddenClient;
+        TADOExtQuery &clients =
+            EditOrAppend(qrClient, u"CLIENT"_s, u"CLIENT_ID"_s, u"INN"_s, {code}, hiddenClient);
+        clients.fieldByName(u"INN"_s).setValue(code);
+        clients.fieldByName(u"KPP"_s).setValue(kpp.value());
+        clients.fieldByName(u"NAME"_s).setValue(name.value());
+        if (canPay)
+            clients.fieldByName(u"CANPAY"_s).setValue(true);
+        clients.post();
+        const QVariant client = clients.fieldByName(u"CLIENT_ID"_s).value();
 
-    // An account is the pair (BIC, number): saving it under another INN moves it there.
-    const QVariantList pair{bic.value(), account.value()};
-    std::unique_ptr<TADOExtQuery> hiddenAccount;
-    TADOExtQuery &accounts = EditOrAppend(qrAccount, u"ACCOUNT"_s, u"ACCOUNT_ID"_s,
-                                          u"BIC;ACCOUNT"_s, pair, hiddenAccount);
-    accounts.fieldByName(u"CLIENT_ID"_s).setValue(client);
-    accounts.fieldByName(u"BIC"_s).setValue(pair[0]);
-    accounts.fieldByName(u"ACCOUNT"_s).setValue(pair[1]);
-    accounts.post();
+        // An account is the pair (BIC, number): saving it under another INN moves it there.
+        const QVariantList pair{bic.value(), account.value()};
+        std::unique_ptr<TADOExtQuery> hiddenAccount;
+        TADOExtQuery &accounts = EditOrAppend(qrAccount, u"ACCOUNT"_s, u"ACCOUNT_ID"_s,
+                                              u"BIC;ACCOUNT"_s, pair, hiddenAccount);
+        accounts.fieldByName(u"CLIENT_ID"_s).setValue(client);
+        accounts.fieldByName(u"BIC"_s).setValue(pair[0]);
+        accounts.fieldByName(u"ACCOUNT"_s).setValue(pair[1]);
+        accounts.post();
+        transaction.commit();
+    } catch (...) {
+        // Rolled back: the shared lists drop what they were given and show the database.
+        for (TADOExtQuery *list : {&qrClient, &qrAccount}) {
+            if (list->isEditing())
+                list->cancel();
+            if (list->active())
+                list->Requery();
+        }
+        throw;
+    }
 }
 
 void TOrvexMainData::GetNextOrvexNum(const QString &inn, int year) {

@@ -67,6 +67,7 @@ private slots:
     void saveClientFindsRowsAddedElsewhere();
     void saveClientWithoutInnDoesNothing();
     void viewFiltersHideNothingFromTheLookups();
+    void saveClientWritesClientAndAccountOrNeither();
     void blankAccountIsGoneAfterClearing();
     void getNextOrvexNum_data();
     void getNextOrvexNum();
@@ -494,6 +495,38 @@ void TestLookups::viewFiltersHideNothingFromTheLookups() {
     QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ACCOUNT"_s).toInt(), 6);
     // The filtered list still shows only its rows.
     QVERIFY(!db.data->qrClient.locate(u"INN"_s, RomashkaInn));
+}
+
+void TestLookups::saveClientWritesClientAndAccountOrNeither() {
+    Database db;
+    OpenIfClosed(db.data->qrClient);
+    OpenIfClosed(db.data->qrAccount);
+    db.connection().exec(u"CREATE TRIGGER refuse BEFORE INSERT ON ACCOUNT "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    DocumentRecord document(db.connection());
+    const Party &p = Payer;
+    document.set(p.inn, u"7730000000"_s);
+    document.set(p.name, u"ООО Новое"_s);
+    document.set(p.bic, BankA);
+    document.set(p.account, u"40702810000000000730"_s);
+    auto save = [&] {
+        db.data->SaveClient(document.field(p.inn), document.field(p.kpp), document.field(p.name),
+                            document.field(p.bic), document.field(p.account), true);
+    };
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, save());
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT"_s).toInt(), 6);
+    QCOMPARE(db.scalar(u"SELECT KEYVALUE FROM LastKey WHERE KEYNAME='CLIENT_ID'"_s).toString(),
+             u"6"_s);
+    for (TADOExtQuery *list : {&db.data->qrClient, &db.data->qrAccount}) {
+        QCOMPARE(list->state(), DataSetState::Browse);
+        QCOMPARE(list->recordCount(), 6);
+    }
+    db.connection().exec(u"DROP TRIGGER refuse"_s);
+    save();
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT WHERE INN='7730000000'"_s).toInt(), 1);
+    QCOMPARE(
+        db.scalar(u"SELECT COUNT(*) FROM ACCOUNT WHERE ACCOUNT='40702810000000000730'"_s).toInt(),
+        1);
 }
 
 void TestLookups::saveClientWithoutInnDoesNothing() {
