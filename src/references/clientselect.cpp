@@ -35,6 +35,17 @@ const FieldPair receiverBankFields[] = {
 const FieldPair payerAccountFields[] = {{"ACCOUNT", "LSKL"}};
 const FieldPair receiverAccountFields[] = {{"ACCOUNT", "LSKOR"}};
 
+// The designed columns of a chooser (a saved view of the user may choose others).
+GridColumns Columns(std::initializer_list<const char *> fields) {
+    GridColumns columns;
+    for (const char *field : fields) {
+        GridColumn column;
+        column.fieldName = QString::fromLatin1(field);
+        columns << column;
+    }
+    return columns;
+}
+
 bool Is(const TField &field, const char *name) {
     return field.fieldName().compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0;
 }
@@ -61,6 +72,7 @@ TClnSelBrowser::TClnSelBrowser(QWidget *parent) : TADOBrowser(parent) {
     setObjectName(u"ClnSelBrowser"_s);
     setWindowTitle(u"Выбор клиента"_s);
     SetHelpContext(chooserHelpContext);
+    MainGrid()->setColumns(Columns({"NAME", "INN", "KPP", "ACCOUNT", "BIC", "BANK", "KSNP"}));
 }
 
 void TClnSelBrowser::CreateDataModule() {
@@ -125,6 +137,7 @@ TAccSelBrowser::TAccSelBrowser(QWidget *parent) : TADOBrowser(parent) {
     setObjectName(u"AccSelBrowser"_s);
     setWindowTitle(u"Выбор счета"_s);
     SetHelpContext(chooserHelpContext);
+    MainGrid()->setColumns(Columns({"ACCOUNT", "BIC", "BANK", "KSNP"}));
 }
 
 TAccSelBrowser *TAccSelBrowser::Open(const AccountChoice &choice) {
