@@ -44,9 +44,9 @@ QString AccountChoiceCaption(const TField &inn) {
            u" - Выбор счета "_s + party;
 }
 
-// NAMEP, the settlement-type designation and NNP, a space between each (two spaces in
-// a row for an unknown type).
-void SetBankText(TDataSet &accounts) {
+// NAMEP, the settlement-type designation (the row's NP) and NNP, a space between each
+// (two spaces in a row for an unknown type).
+template <class Designation> void SetBankText(TDataSet &accounts, Designation designation) {
     TField *bank = accounts.findField(u"BANK"_s);
     if (!bank)
         return;
@@ -54,7 +54,8 @@ void SetBankText(TDataSet &accounts) {
         const TField *field = accounts.findField(name);
         return field ? field->asString() : QString();
     };
-    bank->setValue(QString(text(u"NAMEP"_s) + u' ' + text(u"NP"_s) + u' ' + text(u"NNP"_s)));
+    bank->setValue(
+        QString(text(u"NAMEP"_s) + u' ' + designation(text(u"TNP"_s)) + u' ' + text(u"NNP"_s)));
 }
 
 // Re-reads the rows of qrFullAcc that satisfy the condition. The statement is composed
@@ -170,6 +171,14 @@ void TOrvexMainData::setUpLookups() {
     qrFullClient.OnCalcFields = [this](TDataSet &dataSet) {
         qrFullClientCalcFields(dataSet);
     };
+    // The designations of the account views are read once per settlement type; any
+    // change of the type list (a row typed, changed or deleted, a re-read) forgets them.
+    const auto forget = [this] {
+        m_designations.clear();
+    };
+    for (auto signal : {&TDataSet::dataSetChanged, &TDataSet::stateChanged})
+        connect(&qrTNP, signal, this, forget);
+    connect(&qrTNP, &TDataSet::rowChanged, this, forget);
 }
 
 BankPlace TOrvexMainData::BankNamePlace(const QString &bic) {
@@ -348,10 +357,22 @@ void TOrvexMainData::qrClientBeforeDelete(TDataSet &dataSet) {
         qrAccount.Requery();
 }
 
+QString TOrvexMainData::designation(const QString &settlementType) {
+    const auto known = m_designations.constFind(settlementType);
+    if (known != m_designations.constEnd())
+        return *known;
+    // As the views' look-up field NP finds it: nothing while qrTNP is closed.
+    const QString text = settlementType.isEmpty()
+                             ? QString()
+                             : Text(qrTNP.lookup(u"TNP_ID"_s, {settlementType}, u"TNP"_s));
+    m_designations.insert(settlementType, text);
+    return text;
+}
+
 void TOrvexMainData::qrFullAccCalcFields(TDataSet &dataSet) {
-    SetBankText(dataSet);
+    SetBankText(dataSet, [this](const QString &type) { return designation(type); });
 }
 
 void TOrvexMainData::qrFullClientCalcFields(TDataSet &dataSet) {
-    SetBankText(dataSet);
+    SetBankText(dataSet, [this](const QString &type) { return designation(type); });
 }

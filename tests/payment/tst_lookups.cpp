@@ -647,6 +647,21 @@ void TestLookups::bankColumnOfTheAccountViews() {
     QCOMPARE(bankOf(QuoteBicInn), u"БАНК О'ХАРА г. ОМСК"_s);
     QCOMPARE(bankOf(EmptyInn), u"  "_s);
     QVERIFY(clients.isReadOnly());
+
+    // A designation changed in the type list shows at the view's next read.
+    TADOExtQuery &types = db.data->qrTNP;
+    QVERIFY(types.locate(u"TNP_ID"_s, 1));
+    types.edit();
+    types.fieldByName(u"TNP"_s).setValue(u"гор."_s);
+    types.post();
+    clients.close();
+    clients.open();
+    QCOMPARE(bankOf(QuoteBicInn), u"БАНК О'ХАРА гор. ОМСК"_s);
+    db.connection().exec(u"UPDATE TNP SET TNP='г.' WHERE TNP_ID=1"_s);
+    types.Requery();
+    clients.close();
+    clients.open();
+    QCOMPARE(bankOf(QuoteBicInn), u"БАНК О'ХАРА г. ОМСК"_s);
 }
 
 QTEST_GUILESS_MAIN(TestLookups)
