@@ -124,6 +124,7 @@ private slots:
     void bankListShowsEveryDirectoryColumn();
     void accountChoiceFillsTheParty();
     void accountChoiceAfterCancelledEditChangesNothing();
+    void accountChoiceAtABicLikeAClause();
     void purposeChooserConditions_data();
     void purposeChooserConditions();
     void purposeChooserCopiesAllLines();
@@ -552,6 +553,33 @@ void TestClientWindows::accountChoiceAfterCancelledEditChangesNothing() {
     QCOMPARE(editor.document().state(), DataSetState::Browse);
     QVERIFY(editor.document().isEmpty());
     QVERIFY(!main->Children().contains(chooser));
+}
+
+// The chooser composes its list afresh with its saved view: a BIC that reads like a
+// clause of the statement stays a literal.
+void TestClientWindows::accountChoiceAtABicLikeAClause() {
+    MainData().Connection().exec(u"INSERT INTO ACCOUNT (ACCOUNT_ID, CLIENT_ID, ACCOUNT, BIC) "
+                                 "VALUES (7, 6, '40702810000000000007', ?)"_s,
+                                 {KeywordBic});
+    main->Connection()->exec(u"INSERT INTO Grids (NAME, WHERESTR, DGTITLES, DGEDITING) "
+                             "VALUES ('TAccSelBrowser.MainGrid', 'ACCOUNT_ID>0', 1, 0)"_s);
+    TFakeEditor editor(MainData().Connection());
+    editor.field(u"INNMF"_s).setValue(KeywordBicInn);
+    editor.field(u"MF"_s).setValue(KeywordBic);
+    auto field = [&editor](const char *name) -> TField & {
+        return editor.field(QString::fromLatin1(name));
+    };
+    MainData().GetBank(field("INNMF"), field("MF"), field("NAMMF"), field("KR"), field("LSKOR"));
+    settle();
+    auto *chooser = qobject_cast<TAccSelBrowser *>(main->ActiveChild());
+    QVERIFY2(chooser, qPrintable(messages.join(u"; "_s)));
+    QCOMPARE(rows(chooser), 2);
+    QVERIFY(chooser->MainGrid()->DataSet()->locate(u"ACCOUNT"_s, u"40702810000000000007"_s));
+    chooser->MainGrid()->setFocus();
+    QTest::keyClick(chooser->MainGrid(), Qt::Key_F12);
+    settle();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u"; "_s)));
+    QCOMPARE(editor.text(u"LSKOR"_s), u"40702810000000000007"_s);
 }
 
 void TestClientWindows::purposeChooserConditions_data() {
