@@ -10,6 +10,7 @@
 #include "payment/orvexmaindata.h"
 #include "payment/referenceimport.h"
 #include "payment/startup.h"
+#include "references/orvexchooseropener.h"
 #include "statuswindow.h"
 #include "wheretopressform.h"
 
@@ -218,7 +219,9 @@ void TOrvexMainForm::openMenuWindow(const QString &itemName) {
 // --- start-up ---
 
 void TOrvexMainForm::CreateMainDataModule() {
-    SetMainDataModule(new TOrvexMainData(this));
+    auto *data = new TOrvexMainData(this);
+    SetMainDataModule(data);
+    InstallOrvexChoosers(*data);
 }
 
 void TOrvexMainForm::setStatus(const QString &text) {

@@ -5,6 +5,7 @@
 #include "framework/data/extquery.h"
 #include "payment/orvexlookups.h"
 
+#include <QHash>
 #include <QObject>
 
 // The main data module (component name "OrvexMainData"): the data connection, the
@@ -76,4 +77,9 @@ public:
 private:
     void setUpQueries();
     void setUpLookups();
+    // The designation (qrTNP's TNP) of a settlement type code, as the look-up field NP
+    // of the account views gives it.
+    QString designation(const QString &settlementType);
+
+    QHash<QString, QString> m_designations;
 };

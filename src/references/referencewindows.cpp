@@ -1,5 +1,7 @@
 #include "references/referencewindows.h"
 
+#include "references/bankbrowsers.h"
+#include "references/clientwindows.h"
 #include "references/codelistbrowsers.h"
 #include "references/constform.h"
 
@@ -8,6 +10,12 @@ using namespace Qt::StringLiterals;
 const QList<ReferenceWindow> &ReferenceWindows() {
     static const QList<ReferenceWindow> windows = [] {
         QList<ReferenceWindow> list;
+        list.append({u"TBankBrowser"_s, [] {
+                         return new TBankBrowser;
+                     }});
+        list.append({u"TClientBrowser"_s, [] {
+                         return new TClientBrowser;
+                     }});
         for (const CodeListDefinition &d : CodeListDefinitions())
             list.append({d.className.toString(), [create = d.create] {
                              return create(nullptr);

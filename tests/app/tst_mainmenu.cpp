@@ -99,12 +99,12 @@ bool TstMainMenu::windowItemsEnabled() const {
 }
 
 void TstMainMenu::unboundItemsStayDisabled() {
-    // The lists are bound by the windows that provide them; until then their items do
-    // nothing (the code lists and the constants window are bound already).
-    for (const QString &item : {u"N1"_s, u"N2"_s, u"N9"_s}) {
-        QVERIFY2(!m_main->MenuItem(item)->isEnabled(), qPrintable(item));
-        m_main->RunMenuItem(item);
-    }
+    // The document list is bound by the window that provides it; until then its item
+    // does nothing (the banks, the clients, the code lists and the constants are bound).
+    QVERIFY(!m_main->MenuItem(u"N1"_s)->isEnabled());
+    m_main->RunMenuItem(u"N1"_s);
+    for (const QString &item : {u"N2"_s, u"N9"_s})
+        QVERIFY2(m_main->MenuItem(item)->isEnabled(), qPrintable(item));
     QVERIFY(m_main->Children().isEmpty());
     QVERIFY(m_main->MenuItem(u"miWhereToPress"_s)->isEnabled());
     QCOMPARE(m_main->MenuItem(u"N27"_s)->shortcut(), QKeySequence(Qt::Key_F1));

@@ -68,6 +68,8 @@ private slots:
     void saveClientMovesAnAccountToAnotherInn();
     void saveClientFindsRowsAddedElsewhere();
     void saveClientWithoutInnDoesNothing();
+    void viewFiltersHideNothingFromTheLookups();
+    void saveClientWritesClientAndAccountOrNeither();
     void blankAccountIsGoneAfterClearing();
     void getNextOrvexNum_data();
     void getNextOrvexNum();
@@ -502,6 +504,82 @@ void TestLookups::saveClientFindsRowsAddedElsewhere() {
     QVERIFY(db.scalar(u"SELECT CANPAY FROM CLIENT WHERE CLIENT_ID=40"_s).toBool());
 }
 
+// The client and bank lists keep their view filter in the shared queries; the look-ups
+// and the save must still see the whole book.
+void TestLookups::viewFiltersHideNothingFromTheLookups() {
+    Database db;
+    auto filter = [](TADOExtQuery &query, const QString &condition) {
+        query.close();
+        query.ParseSQL();
+        query.setWherePart(condition);
+        query.BuildSQL();
+        query.open();
+    };
+    filter(db.data->qrClient, u"INN<>'"_s + RomashkaInn + u"'"_s);
+    filter(db.data->qrBank, u"NEWNUM<>'"_s + BankA + u"'"_s);
+    QVERIFY(!db.data->qrClient.locate(u"INN"_s, RomashkaInn));
+
+    DocumentRecord document(db.connection());
+    const Party &p = Payer;
+    auto field = [&document](const QString &name) -> TField & {
+        return document.field(name);
+    };
+    document.set(p.inn, RomashkaInn);
+    db.data->GetClient(field(p.inn), field(p.kpp), field(p.name), field(p.bic), field(p.bank),
+                       field(p.korr), field(p.account));
+    QCOMPARE(document.text(p.name), RomashkaName);
+    QCOMPARE(document.text(p.kpp), u"770101001"_s);
+
+    document.set(p.bic, BankA);
+    db.data->GetBank(field(p.inn), field(p.bic), field(p.bank), field(p.korr), field(p.account));
+    QCOMPARE(document.text(p.bank), u"АКБ ПРИМЕР, г. МОСКВА"_s);
+    QCOMPARE(document.text(p.korr), u"30101810500000000567"_s);
+    QCOMPARE(db.data->BankNamePlace(BankA).bank, u"АКБ ПРИМЕР, г. МОСКВА"_s);
+
+    document.set(p.name, u"ООО Ромашка-2"_s);
+    document.set(p.account, u"40702810500000000001"_s);
+    db.data->SaveClient(field(p.inn), field(p.kpp), field(p.name), field(p.bic), field(p.account),
+                        true);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT WHERE INN=?"_s, {RomashkaInn}).toInt(), 1);
+    QCOMPARE(db.scalar(u"SELECT NAME FROM CLIENT WHERE INN=?"_s, {RomashkaInn}).toString(),
+             u"ООО Ромашка-2"_s);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ACCOUNT"_s).toInt(), 6);
+    // The filtered list still shows only its rows.
+    QVERIFY(!db.data->qrClient.locate(u"INN"_s, RomashkaInn));
+}
+
+void TestLookups::saveClientWritesClientAndAccountOrNeither() {
+    Database db;
+    OpenIfClosed(db.data->qrClient);
+    OpenIfClosed(db.data->qrAccount);
+    db.connection().exec(u"CREATE TRIGGER refuse BEFORE INSERT ON ACCOUNT "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    DocumentRecord document(db.connection());
+    const Party &p = Payer;
+    document.set(p.inn, u"7730000000"_s);
+    document.set(p.name, u"ООО Новое"_s);
+    document.set(p.bic, BankA);
+    document.set(p.account, u"40702810000000000730"_s);
+    auto save = [&] {
+        db.data->SaveClient(document.field(p.inn), document.field(p.kpp), document.field(p.name),
+                            document.field(p.bic), document.field(p.account), true);
+    };
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, save());
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT"_s).toInt(), 6);
+    QCOMPARE(db.scalar(u"SELECT KEYVALUE FROM LastKey WHERE KEYNAME='CLIENT_ID'"_s).toString(),
+             u"6"_s);
+    for (TADOExtQuery *list : {&db.data->qrClient, &db.data->qrAccount}) {
+        QCOMPARE(list->state(), DataSetState::Browse);
+        QCOMPARE(list->recordCount(), 6);
+    }
+    db.connection().exec(u"DROP TRIGGER refuse"_s);
+    save();
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT WHERE INN='7730000000'"_s).toInt(), 1);
+    QCOMPARE(
+        db.scalar(u"SELECT COUNT(*) FROM ACCOUNT WHERE ACCOUNT='40702810000000000730'"_s).toInt(),
+        1);
+}
+
 void TestLookups::saveClientWithoutInnDoesNothing() {
     Database db;
     DocumentRecord document(db.connection());
@@ -620,6 +698,21 @@ void TestLookups::bankColumnOfTheAccountViews() {
     QCOMPARE(bankOf(QuoteBicInn), u"БАНК О'ХАРА г. ОМСК"_s);
     QCOMPARE(bankOf(EmptyInn), u"  "_s);
     QVERIFY(clients.isReadOnly());
+
+    // A designation changed in the type list shows at the view's next read.
+    TADOExtQuery &types = db.data->qrTNP;
+    QVERIFY(types.locate(u"TNP_ID"_s, 1));
+    types.edit();
+    types.fieldByName(u"TNP"_s).setValue(u"гор."_s);
+    types.post();
+    clients.close();
+    clients.open();
+    QCOMPARE(bankOf(QuoteBicInn), u"БАНК О'ХАРА гор. ОМСК"_s);
+    db.connection().exec(u"UPDATE TNP SET TNP='г.' WHERE TNP_ID=1"_s);
+    types.Requery();
+    clients.close();
+    clients.open();
+    QCOMPARE(bankOf(QuoteBicInn), u"БАНК О'ХАРА г. ОМСК"_s);
 }
 
 QTEST_GUILESS_MAIN(TestLookups)
