@@ -4,6 +4,7 @@
 #include "framework/data/datasetprivate.h"
 #include "framework/data/sqldialect.h"
 
+#include <QLocale>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -30,8 +31,8 @@ QString conversionMessage(const QString &text, const QString &what) {
     return u"Значение «%1» не является %2."_s.arg(text, what);
 }
 
-// A Delphi-style date format ("dd/mm/yyyy hh:nn", "mm" after "hh" being minutes)
-// in Qt's notation.
+// A Delphi-style date format ("dd/mm/yyyy hh:nn", "mm" after "hh" being minutes, "/" the
+// date separator) in Qt's notation.
 QString qtDateFormat(const QString &format) {
     QString result;
     bool afterHours = false;
@@ -51,6 +52,8 @@ QString qtDateFormat(const QString &format) {
         } else if (c == u'd' || c == u'y' || c == u's') {
             result += QString(n, c);
             afterHours = false;
+        } else if (c == u'/') {
+            result += QString(n, DateSeparator());
         } else {
             result += format.mid(i, n);
         }
@@ -127,8 +130,8 @@ QString TField::asString() const {
     switch (m_def.type) {
     case FieldType::Date: {
         const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(u"dd/MM/yyyy"_s)
-                                        : dt.toString(u"dd/MM/yyyy HH:mm:ss"_s);
+        return dt.toString(dt.time() == QTime(0, 0) ? ShortDateFormat()
+                                                    : ShortDateFormat() + u" HH:mm:ss"_s);
     }
     case FieldType::Float:
         return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
@@ -253,9 +256,11 @@ QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value) {
     }
     case FieldType::Date: {
         const QString trimmed = text.trimmed();
-        for (const QString &format : {u"dd/MM/yyyy HH:mm:ss"_s, u"dd/MM/yyyy HH:mm"_s,
-                                      u"dd/MM/yyyy"_s, u"dd.MM.yyyy HH:mm:ss"_s, u"dd.MM.yyyy"_s,
-                                      u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy-MM-dd"_s}) {
+        const QString shortDate = ShortDateFormat();
+        for (const QString &format :
+             {QString(shortDate + u" HH:mm:ss"_s), shortDate, u"dd/MM/yyyy HH:mm:ss"_s,
+              u"dd/MM/yyyy HH:mm"_s, u"dd/MM/yyyy"_s, u"dd.MM.yyyy HH:mm:ss"_s, u"dd.MM.yyyy"_s,
+              u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy-MM-dd"_s}) {
             const QDateTime parsed = QDateTime::fromString(trimmed, format);
             if (parsed.isValid())
                 return parsed;
@@ -265,6 +270,19 @@ QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value) {
     default:
         return SqlDialect::sqlite().fromDatabase(def.type, value);
     }
+}
+
+QChar DateSeparator() {
+    for (const QChar c : QLocale().dateFormat(QLocale::ShortFormat)) {
+        if (!c.isLetterOrNumber() && !c.isSpace() && c != u'\'')
+            return c;
+    }
+    return u'/';
+}
+
+QString ShortDateFormat() {
+    const QChar separator = DateSeparator();
+    return u"dd"_s + separator + u"MM"_s + separator + u"yyyy"_s;
 }
 
 QString FormatFieldValue(const FieldDef &def, const QVariant &value) {
@@ -284,8 +302,8 @@ QString FormatFieldValue(const FieldDef &def, const QVariant &value) {
         const QDateTime dt = value.toDateTime();
         if (!def.displayFormat.isEmpty())
             return dt.toString(qtDateFormat(def.displayFormat));
-        return dt.time() == QTime(0, 0) ? dt.toString(u"dd/MM/yyyy"_s)
-                                        : dt.toString(u"dd/MM/yyyy HH:mm:ss"_s);
+        return dt.toString(dt.time() == QTime(0, 0) ? ShortDateFormat()
+                                                    : ShortDateFormat() + u" HH:mm:ss"_s);
     }
     case FieldType::Bool:
         return value.toBool() ? u"Да"_s : u"Нет"_s;

@@ -33,8 +33,8 @@ public:
     // invalid QVariant when null (and when the data set is closed or empty).
     QVariant value() const;
     bool isNull() const;
-    QString
-    asString() const; // empty for null; dates "dd/mm/yyyy" ("dd/mm/yyyy hh:mm:ss" with a time)
+    // Empty for null; dates in ShortDateFormat (and "hh:mm:ss" after it with a time).
+    QString asString() const;
     qint64 asInteger() const;     // 0 for null; ConversionError naming a text that is no integer
     double asFloat() const;       // 0 for null; ConversionError naming a text that is no number
     QDateTime asDateTime() const; // invalid for null
@@ -65,6 +65,12 @@ private:
     FieldDef m_def;
     int m_index = -1;
 };
+
+// The date separator of the application's locale (of its short date format), "/" when
+// that format has none; "/" in date formats and masks stands for it.
+QChar DateSeparator();
+// "dd/MM/yyyy" with that separator, in Qt's notation: how dates are shown and read.
+QString ShortDateFormat();
 
 // A field's value converted to its type, as setValue does it; throws ConversionError.
 QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value);
