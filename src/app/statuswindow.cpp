@@ -1,5 +1,7 @@
 #include "statuswindow.h"
 
+#include "framework/ui/adoapplication.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -31,7 +33,7 @@ TForm1::TForm1(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                          Qt::WindowStaysOnTopHint) {
     setObjectName(u"Form1"_s);
-    setWindowTitle(QApplication::applicationDisplayName());
+    setWindowTitle(ApplicationTitle());
     setModal(false);
     setFixedSize(455, 59);
 
