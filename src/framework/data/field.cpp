@@ -210,7 +210,11 @@ void TField::setValue(const QVariant &value) {
             throw DatabaseError(
                 u"При вычислении полей можно задавать только вычисляемые поля, а «%1» — не такое."_s
                     .arg(m_def.name));
-        const QVariant typed = ConvertFieldValue(m_def, value);
+        QVariant typed = ConvertFieldValue(m_def, value);
+        // A calculated text is cut to its size, as a stored one could not be.
+        if (m_def.type == FieldType::Text && m_def.size > 0 && typed.isValid() &&
+            typed.toString().size() > m_def.size)
+            typed = typed.toString().left(m_def.size);
         if (d.calcRow < 0)
             d.editValues[at] = typed;
         else
@@ -223,7 +227,9 @@ void TField::setValue(const QVariant &value) {
                 displayLabel()));
     if (m_def.readOnly || m_def.kind != FieldKind::Data)
         throw DatabaseError(u"Поле «%1» только для чтения."_s.arg(displayLabel()));
-    d.setRecordValue(at, ConvertFieldValue(m_def, value));
+    const QVariant typed = ConvertFieldValue(m_def, value);
+    CheckFieldLimits(m_def, typed);
+    d.setRecordValue(at, typed);
 }
 
 QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value) {
@@ -242,9 +248,7 @@ QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value) {
         const qint64 number = normalisedNumber(text).toLongLong(&ok);
         if (!ok)
             throw ConversionError(conversionMessage(text, u"целым числом"_s));
-        if (def.type == FieldType::Int16 && (number < -32768 || number > 32767))
-            throw ConversionError(
-                u"Значение «%1» вне допустимых пределов (от -32768 до 32767)."_s.arg(text));
+        CheckFieldLimits(def, number);
         return number;
     }
     case FieldType::Float: {
@@ -269,6 +273,42 @@ QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value) {
     }
     default:
         return SqlDialect::sqlite().fromDatabase(def.type, value);
+    }
+}
+
+void CheckFieldLimits(const FieldDef &def, const QVariant &typed) {
+    if (!typed.isValid() || typed.isNull())
+        return;
+    const QString field = def.displayLabel.isEmpty() || def.displayLabel == def.name
+                              ? u"«%1»"_s.arg(def.name)
+                              : u"«%1» (%2)"_s.arg(def.displayLabel, def.name);
+    auto shown = [](QString text) {
+        constexpr qsizetype shownLength = 60;
+        return text.size() > shownLength ? text.left(shownLength) + u"…"_s : text;
+    };
+    switch (def.type) {
+    case FieldType::Text: {
+        const QString text = typed.toString();
+        if (def.size > 0 && text.size() > def.size)
+            throw ConversionError(
+                u"Значение «%1» не помещается в поле %2: в нём не более %3 знаков, а в значении %4."_s
+                    .arg(shown(text), field, QString::number(def.size),
+                         QString::number(text.size())));
+        return;
+    }
+    case FieldType::Int16:
+    case FieldType::Int32: {
+        const qint64 low = def.type == FieldType::Int16 ? -32768 : -2147483648LL;
+        const qint64 high = def.type == FieldType::Int16 ? 32767 : 2147483647LL;
+        const qint64 number = typed.toLongLong();
+        if (number < low || number > high)
+            throw ConversionError(
+                u"Значение «%1» не помещается в поле %2: допустимы целые числа от %3 до %4."_s.arg(
+                    QString::number(number), field, QString::number(low), QString::number(high)));
+        return;
+    }
+    default:
+        return;
     }
 }
 

@@ -74,5 +74,9 @@ QString ShortDateFormat();
 
 // A field's value converted to its type, as setValue does it; throws ConversionError.
 QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value);
+// Throws ConversionError naming the field and the value when a value of the field's type
+// does not fit the field's definition: a text longer than its size, an integer outside
+// its type's range. The database may not refuse such a value itself (SQLite keeps it).
+void CheckFieldLimits(const FieldDef &def, const QVariant &typed);
 // A field's value as text shown to the user, by its display format; empty for null.
 QString FormatFieldValue(const FieldDef &def, const QVariant &value);
