@@ -279,9 +279,11 @@ QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value) {
 void CheckFieldLimits(const FieldDef &def, const QVariant &typed) {
     if (!typed.isValid() || typed.isNull())
         return;
-    const QString field = def.displayLabel.isEmpty() || def.displayLabel == def.name
-                              ? u"«%1»"_s.arg(def.name)
-                              : u"«%1» (%2)"_s.arg(def.displayLabel, def.name);
+    const auto field = [&def] {
+        return def.displayLabel.isEmpty() || def.displayLabel == def.name
+                   ? u"«%1»"_s.arg(def.name)
+                   : u"«%1» (%2)"_s.arg(def.displayLabel, def.name);
+    };
     auto shown = [](QString text) {
         constexpr qsizetype shownLength = 60;
         return text.size() > shownLength ? text.left(shownLength) + u"…"_s : text;
@@ -291,8 +293,8 @@ void CheckFieldLimits(const FieldDef &def, const QVariant &typed) {
         const QString text = typed.toString();
         if (def.size > 0 && text.size() > def.size)
             throw ConversionError(
-                u"Значение «%1» не помещается в поле %2: в нём не более %3 знаков, а в значении %4."_s
-                    .arg(shown(text), field, QString::number(def.size),
+                u"Значение «%1» не помещается в поле %2: в поле не более %3 знаков, в значении — %4."_s
+                    .arg(shown(text), field(), QString::number(def.size),
                          QString::number(text.size())));
         return;
     }
@@ -304,7 +306,7 @@ void CheckFieldLimits(const FieldDef &def, const QVariant &typed) {
         if (number < low || number > high)
             throw ConversionError(
                 u"Значение «%1» не помещается в поле %2: допустимы целые числа от %3 до %4."_s.arg(
-                    QString::number(number), field, QString::number(low), QString::number(high)));
+                    QString::number(number), field(), QString::number(low), QString::number(high)));
         return;
     }
     default:
