@@ -56,7 +56,12 @@ void TForm1::SetStatus(const QString &text) {
     Label2->setText(text);
     if (!isVisible())
         return;
-    WaitUntilOnScreen(*this);
+    // Waited for once: a window that never comes (hidden by the platform) costs no
+    // more than one wait.
+    if (!m_waited) {
+        WaitUntilOnScreen(*this);
+        m_waited = true;
+    }
     repaint();
 }
 

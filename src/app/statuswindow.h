@@ -16,4 +16,5 @@ public:
 
 private:
     QLabel *Label2;
+    bool m_waited = false; // for the window system to show the window
 };
