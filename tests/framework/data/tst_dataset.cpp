@@ -319,15 +319,21 @@ void TstDataSet::emptyTextStaysEmptyText() {
     accounts.AppendCopy();
     QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ACCOUNT WHERE ACCOUNT=''"_s), u"2"_s);
 
-    // A field typed and cleared in a new row is left to the column's default.
+    // A field typed and cleared in a new row is left to the column's default; what the
+    // new-record handler set is written.
     auto q2 = clientQuery(db);
+    q2->OnNewRecord = [](TDataSet &dataSet) {
+        dataSet.fieldByName(u"INN"_s).setValue(u"7706000006"_s);
+    };
     q2->open();
     q2->append();
     q2->fieldByName(u"CLIENT_ID"_s).setValue(6);
     q2->fieldByName(u"NAME"_s).setValue(u"Черновик"_s);
     q2->fieldByName(u"NAME"_s).clear();
     q2->post();
-    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT WHERE CLIENT_ID=6 AND NAME=''"_s), u"1"_s);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT WHERE CLIENT_ID=6 AND NAME='' AND "
+                       "INN='7706000006'"_s),
+             u"1"_s);
 }
 
 void TstDataSet::rejectedPostKeepsTheUsersValues() {
