@@ -112,7 +112,7 @@ int main(int argc, char **argv) {
         return RunPdfWithoutWindows(argc, argv, request);
 
     TADOApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(u"Orvex"_s);
+    SetApplicationTitle(u"Orvex"_s);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
     TOrvexMainForm mainForm;

@@ -240,9 +240,8 @@ void TOrvexMainForm::FormCreate() {
     TOrvexMainData *data = OrvexMainData();
     if (!m_statusWindow)
         m_statusWindow = new TForm1(this);
-    m_statusWindow->SetStatus(u"Соединение с базой данных"_s);
     m_statusWindow->show();
-    m_statusWindow->repaint();
+    m_statusWindow->SetStatus(u"Соединение с базой данных"_s);
     const auto status = [this](const QString &text) {
         setStatus(text);
     };

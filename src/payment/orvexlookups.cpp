@@ -367,7 +367,9 @@ void TOrvexMainData::GetNextOrvexNum(const QString &inn, int year) {
     qrLastNum.close();
     qrLastNum.setSQL({u"SELECT MAX(ND)+1 as LASTNUM"_s, u"FROM RKCDOF"_s,
                       u"WHERE INNMFKB="_s + dialect.textLiteral(inn) + u" and DD>="_s +
-                          day(QDate(year, 1, 1)) + u" and DD<="_s + day(QDate(year, 12, 31))});
+                          day(QDate(year, 1, 1)) + u" and DD<="_s + day(QDate(year, 12, 31)),
+                      // ND is int16: after 32767 there is no number to propose.
+                      u"HAVING MAX(ND) IS NULL OR MAX(ND)<32767"_s});
     qrLastNum.open();
 }
 

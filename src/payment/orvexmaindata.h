@@ -66,6 +66,8 @@ public:
                    TField &korr, TField &account);
     void SaveClient(TField &inn, TField &kpp, TField &name, TField &bic, TField &account,
                     bool canPay);
+    // qrLastNum: one row whose LASTNUM is the payer's highest number of the year plus one
+    // (null without documents), and no row when that would not fit the int16 ND.
     void GetNextOrvexNum(const QString &inn, int year);
     void qrClientBeforeDelete(TDataSet &dataSet);
     void qrFullAccCalcFields(TDataSet &dataSet);

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "framework/data/connection.h"
+#include "framework/data/field.h"
 #include "payment/bankdirectoryimport.h"
 #include "payment/dbfreader.h"
 #include "payment/importsupport.h"
@@ -13,6 +14,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +68,7 @@ struct Column {
     QString name;
     FieldType type = FieldType::Text;
     bool typeFromCatalogue = false;
+    std::optional<FieldDef> def; // the target field's definition, when it is declared
 };
 
 FieldType catalogueType(QMetaType type) {
@@ -101,6 +104,8 @@ QList<Column> mapColumns(const QSqlRecord &target, const FieldDefs &targetFields
                    f.name.compare(column.name, Qt::CaseInsensitive) == 0;
         });
         column.typeFromCatalogue = def == targetFields.end();
+        if (!column.typeFromCatalogue)
+            column.def = *def;
         column.type =
             column.typeFromCatalogue ? catalogueType(target.field(i).metaType()) : def->type;
         const DbfField &field = source.fields().at(column.source);
@@ -153,8 +158,12 @@ int copyRows(TADOConnection &connection, DbfReader &source, const QString &table
         if (!source.readRecord(record))
             continue; // marked deleted
         try {
-            for (int i = 0; i < columns.size(); ++i)
-                insert.bindValue(i, toColumn(dialect, columns[i], source.value(columns[i].source)));
+            for (int i = 0; i < columns.size(); ++i) {
+                const QVariant value = source.value(columns[i].source);
+                if (columns[i].def)
+                    CheckFieldLimits(*columns[i].def, value);
+                insert.bindValue(i, toColumn(dialect, columns[i], value));
+            }
         } catch (const ConversionError &error) {
             throw OrvexError(u"Файл «%1», запись %2: %3"_s.arg(native(source.path()))
                                  .arg(record + 1)

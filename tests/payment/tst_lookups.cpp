@@ -614,26 +614,38 @@ void TestLookups::getNextOrvexNum_data() {
     QTest::addColumn<QString>("inn");
     QTest::addColumn<int>("year");
     QTest::addColumn<QVariant>("expected");
+    QTest::addColumn<int>("highest"); // the number of one more document of the year, or 0
 
     QTest::newRow("numbers 3 and 7 in the year, 31 December included")
-        << RomashkaInn << 2025 << QVariant(8);
-    QTest::newRow("previous year") << RomashkaInn << 2024 << QVariant(11);
-    QTest::newRow("1 January included") << RomashkaInn << 2026 << QVariant(21);
-    QTest::newRow("no documents that year") << RomashkaInn << 2027 << QVariant();
-    QTest::newRow("another payer") << IvanovInn << 2025 << QVariant(51);
-    QTest::newRow("payer INN with a quote") << QuoteInn << 2025 << QVariant(5);
+        << RomashkaInn << 2025 << QVariant(8) << 0;
+    QTest::newRow("previous year") << RomashkaInn << 2024 << QVariant(11) << 0;
+    QTest::newRow("1 January included") << RomashkaInn << 2026 << QVariant(21) << 0;
+    QTest::newRow("no documents that year") << RomashkaInn << 2027 << QVariant() << 0;
+    QTest::newRow("another payer") << IvanovInn << 2025 << QVariant(51) << 0;
+    QTest::newRow("payer INN with a quote") << QuoteInn << 2025 << QVariant(5) << 0;
     QTest::newRow("quote cannot widen the condition")
-        << u"x' OR INNMFKB<>'"_s << 2025 << QVariant();
-    QTest::newRow("no date: no year") << RomashkaInn << 0 << QVariant();
+        << u"x' OR INNMFKB<>'"_s << 2025 << QVariant() << 0;
+    QTest::newRow("no date: no year") << RomashkaInn << 0 << QVariant() << 0;
+    // ND is int16: 32767 is the last number there is.
+    QTest::newRow("32767 is proposed") << RomashkaInn << 2025 << QVariant(32767) << 32766;
+    QTest::newRow("nothing after 32767") << RomashkaInn << 2025 << QVariant() << 32767;
 }
 
 void TestLookups::getNextOrvexNum() {
     QFETCH(QString, inn);
     QFETCH(int, year);
     QFETCH(QVariant, expected);
+    QFETCH(int, highest);
     Database db;
+    if (highest)
+        Exec(db.connection(),
+             u"INSERT INTO RKCDOF (ORVEX_ID, DD, ND, INNMFKB) VALUES (?, ?, ?, ?)"_s,
+             {100, Serial(QDate(2025, 5, 5)), highest, inn});
     db.data->GetNextOrvexNum(inn, year);
-    QCOMPARE(db.data->qrLastNum.recordCount(), 1);
+    // No row offers no number: the list of the number box stays empty.
+    QCOMPARE(db.data->qrLastNum.recordCount(), highest == 32767 ? 0 : 1);
+    if (highest == 32767)
+        return;
     const QVariant value = db.data->qrLastNum.fieldByName(u"LASTNUM"_s).value();
     QCOMPARE(value.isValid(), expected.isValid());
     if (expected.isValid())
@@ -645,7 +657,8 @@ void TestLookups::getNextOrvexNumStatement() {
     db.data->GetNextOrvexNum(u"77'01"_s, 2004);
     QCOMPARE(db.data->qrLastNum.SQL(),
              (QStringList{u"SELECT MAX(ND)+1 as LASTNUM"_s, u"FROM RKCDOF"_s,
-                          u"WHERE INNMFKB='77''01' and DD>=37987 and DD<=38352"_s}));
+                          u"WHERE INNMFKB='77''01' and DD>=37987 and DD<=38352"_s,
+                          u"HAVING MAX(ND) IS NULL OR MAX(ND)<32767"_s}));
 }
 
 void TestLookups::deletingAClientDeletesItsAccounts() {

@@ -259,6 +259,7 @@ void TestPrintLayouts::layoutByOperation_data() {
     QTest::newRow("9") << QVariant(9) << PrintLayoutId::Form09;
     QTest::newRow("16") << QVariant(16) << PrintLayoutId::Form16;
     QTest::newRow("16 as text") << QVariant(u" 16"_s) << PrintLayoutId::Form16;
+    QTest::newRow("2 between blanks") << QVariant(u" 2 "_s) << PrintLayoutId::Form02;
     QTest::newRow("16 as double") << QVariant(16.0) << PrintLayoutId::Form16;
     QTest::newRow("1") << QVariant(1) << PrintLayoutId::Form01;
     QTest::newRow("0") << QVariant(0) << PrintLayoutId::Form01;

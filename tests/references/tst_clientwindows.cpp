@@ -349,7 +349,7 @@ void TestClientWindows::clientChooser() {
 
     TFakeEditor editor(MainData().Connection());
     for (const QString &name : other)
-        editor.field(name).setValue(u"другая сторона"_s);
+        editor.field(name).setValue(u"другое"_s);
     editor.field(mine[0]).setValue(RomashkaInn);
     editor.field(mine[6]).setValue(account);
     SetOrvexChooserOpener({});
@@ -381,7 +381,7 @@ void TestClientWindows::clientChooser() {
         filled << editor.text(name);
     QCOMPARE(filled, expected);
     for (const QString &name : other)
-        QCOMPARE(editor.text(name), u"другая сторона"_s);
+        QCOMPARE(editor.text(name), u"другое"_s);
     QCOMPARE(editor.calls, QStringList{(payer ? u"payer "_s : u"receiver "_s) + RomashkaInn});
 }
 

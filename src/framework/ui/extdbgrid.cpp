@@ -4,6 +4,7 @@
 #include "framework/data/datamodule.h"
 #include "framework/data/datasource.h"
 #include "framework/data/extquery.h" // datasource.h needs the complete query type
+#include "framework/ui/adoapplication.h"
 #include "framework/ui/adoeditor.h"
 #include "framework/ui/adoform.h"
 #include "framework/ui/adomainform.h"
@@ -591,7 +592,7 @@ void TExtDBGrid::DeleteRecord() {
         if (m_options & dgConfirmDelete) {
             const QString text =
                 rows.isEmpty() ? u"Удалить запись?"_s : u"Удалить все выделенные записи?"_s;
-            QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+            QMessageBox box(QMessageBox::Question, ApplicationTitle(), text,
                             QMessageBox::Ok | QMessageBox::Cancel, this);
             box.button(QMessageBox::Cancel)->setText(u"Отмена"_s);
             box.setDefaultButton(QMessageBox::Cancel);

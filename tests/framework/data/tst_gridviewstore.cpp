@@ -116,6 +116,11 @@ void TestGridViewStore::damagedBlobIsRejected_data() {
     QTest::newRow("signature only") << good.left(4);
     QTest::newRow("one byte changed") << flipped;
     QTest::newRow("extra byte") << extended;
+    // Bytes after the last column, under a checksum that counts them.
+    QByteArray trailing = good.left(good.size() - 2) + QByteArray("\0\0", 2);
+    const quint16 sum = qChecksum(QByteArrayView(trailing));
+    trailing.append(char(sum & 0xff)).append(char(sum >> 8));
+    QTest::newRow("bytes after the last column") << trailing;
 }
 
 void TestGridViewStore::damagedBlobIsRejected() {
