@@ -2,12 +2,16 @@
 
 #include "references/codelistbrowsers.h"
 #include "references/constform.h"
+#include "references/orvexbrowser.h"
 
 using namespace Qt::StringLiterals;
 
 const QList<ReferenceWindow> &ReferenceWindows() {
     static const QList<ReferenceWindow> windows = [] {
         QList<ReferenceWindow> list;
+        list.append({u"TOrvexBrowser"_s, [] {
+                         return new TOrvexBrowser;
+                     }});
         for (const CodeListDefinition &d : CodeListDefinitions())
             list.append({d.className.toString(), [create = d.create] {
                              return create(nullptr);

@@ -100,8 +100,10 @@ bool TstMainMenu::windowItemsEnabled() const {
 
 void TstMainMenu::unboundItemsStayDisabled() {
     // The lists are bound by the windows that provide them; until then their items do
-    // nothing (the code lists and the constants window are bound already).
-    for (const QString &item : {u"N1"_s, u"N2"_s, u"N9"_s}) {
+    // nothing (the document list, the code lists and the constants window are bound
+    // already).
+    QVERIFY(m_main->MenuItem(u"N1"_s)->isEnabled());
+    for (const QString &item : {u"N2"_s, u"N9"_s}) {
         QVERIFY2(!m_main->MenuItem(item)->isEnabled(), qPrintable(item));
         m_main->RunMenuItem(item);
     }
