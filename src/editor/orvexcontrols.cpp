@@ -159,7 +159,9 @@ void TOrvexLookupList::choose(int row) {
 }
 
 bool TOrvexLookupList::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_view && event->type() == QEvent::KeyPress) {
+    // The list takes Enter at its shortcut override, before the key press.
+    if (watched == m_view &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             m_pendingRow = m_view->currentIndex().row();

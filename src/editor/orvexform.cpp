@@ -90,7 +90,15 @@ TOrvexForm::TOrvexForm(QObject *owner, QWidget *parent) : TADOEditor(parent), m_
 }
 
 TOrvexForm::~TOrvexForm() {
+    // The controls and the data module go after this part of the window: nothing they
+    // send on their way may reach it any more.
+    for (QObject *child : findChildren<QObject *>()) {
+        disconnect(child, nullptr, this, nullptr);
+        child->removeEventFilter(this);
+    }
+    m_gestures.clear();
     qDeleteAll(m_gestureList);
+    m_data = nullptr;
 }
 
 // --- construction ---
@@ -671,7 +679,15 @@ void TOrvexForm::closeEvent(QCloseEvent *event) {
 }
 
 void TOrvexForm::fieldChanged(TField *field) {
-    if (field && editing())
+    if (!field) {
+        // Another record (opened, re-read, cancelled): the field that has the focus
+        // remembers what it shows now, as on entering it.
+        FieldGesture *gesture = m_gestures.value(focusWidget());
+        if (gesture && gesture->enter && gesture->leave)
+            gesture->enter();
+        return;
+    }
+    if (editing())
         Check();
 }
 
@@ -1010,7 +1026,9 @@ bool TOrvexForm::eventFilter(QObject *watched, QEvent *event) {
         return TADOEditor::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
-        if (gesture->enter && MovesWithinWindow(static_cast<QFocusEvent *>(event)))
+        // Also when the window becomes active again: a chooser may have written the
+        // field meanwhile, and what it shows now is what leaving compares with.
+        if (gesture->enter)
             Guarded(gesture->enter);
         break;
     case QEvent::FocusOut: {
