@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -85,8 +86,13 @@ TOrvexForm::TOrvexForm(QObject *owner, QWidget *parent) : TADOEditor(parent), m_
             [this] { Guarded([this] { Check(); }); });
     Image(2)->installEventFilter(this);
     Image(2)->setCursor(Qt::PointingHandCursor);
+    // The list closes its editors (asking about unsaved changes) before it goes; when
+    // it is destroyed at shutdown, its editors go with it.
     if (owner)
-        connect(owner, &QObject::destroyed, this, [this] { close(); });
+        connect(owner, &QObject::destroyed, this, [this] {
+            if (!IsDestroyed())
+                Destroy();
+        });
 }
 
 TOrvexForm::~TOrvexForm() {
@@ -601,6 +607,12 @@ void TOrvexForm::commitTypedText() {
 void TOrvexForm::NewRecord() {
     TADOEditor::NewRecord();
     TDataSet &doc = document();
+    // What the window fills in itself is no change of the user's.
+    m_settingUp = true;
+    const auto settled = qScopeGuard([this] {
+        m_settingUp = false;
+        m_changed = false;
+    });
     // The new row starts at once: its key is drawn and its date is today.
     EnsureEditing(doc);
     if (OrvexClientDocuments *client = FindOrvexClientDocuments(m_owner)) {
@@ -645,7 +657,7 @@ bool TOrvexForm::hasUnsavedChanges() {
     if (!Guarded([this] { commitTypedText(); }))
         return true;
     TDataSet &doc = m_data->MainQuery();
-    return doc.isEditing() && doc.modified();
+    return doc.isEditing() && doc.modified() && m_changed;
 }
 
 void TOrvexForm::closeEvent(QCloseEvent *event) {
@@ -680,6 +692,7 @@ void TOrvexForm::closeEvent(QCloseEvent *event) {
 
 void TOrvexForm::fieldChanged(TField *field) {
     if (!field) {
+        m_changed = false;
         // Another record (opened, re-read, cancelled): the field that has the focus
         // remembers what it shows now, as on entering it.
         FieldGesture *gesture = m_gestures.value(focusWidget());
@@ -687,6 +700,8 @@ void TOrvexForm::fieldChanged(TField *field) {
             gesture->enter();
         return;
     }
+    if (!m_settingUp)
+        m_changed = true;
     if (editing())
         Check();
 }

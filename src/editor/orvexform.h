@@ -138,6 +138,8 @@ private:
     QStringList m_checkLines;
     std::unique_ptr<FilledPrintForm> m_printForm;
     bool m_discard = false;
+    bool m_changed = false;   // a field changed since the record was opened or started
+    bool m_settingUp = false; // the window fills in a new record itself
     bool m_showingCalendar = false;
     QString m_lastTaxPeriodCode;
 

@@ -3,7 +3,7 @@
 // payment, the tax period mask, saving with both parties, the stored parameters, the
 // question on closing with unsaved changes and the print layouts.
 
-#include "editorfixture.h"
+#include "support/editorfixture.h"
 
 #include "editor/orvexcontrols.h"
 #include "editor/orvexform.h"
@@ -41,18 +41,6 @@ void SetValue(TOrvexForm *form, const QString &column, const QVariant &value) {
     TDataSet &doc = form->OrvexData()->MainQuery();
     EnsureEditing(doc);
     doc.fieldByName(column).setValue(value);
-}
-
-// Clicks the button of the question box that opens next.
-void AnswerNextQuestion(QMessageBox::StandardButton answer, QString *text = nullptr) {
-    QTimer::singleShot(0, [answer, text] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        if (text)
-            *text = box->text();
-        box->button(answer)->click();
-    });
 }
 
 // Drops the list down from its field by Ctrl+Enter, moves to the row and takes it.
@@ -99,6 +87,7 @@ private slots:
     void closingWithUnsavedChangesAsks_data();
     void closingWithUnsavedChangesAsks();
     void cancelButtonClosesWithoutAsking();
+    void closingTheProgramAsks();
     void viewAsItemsChooseLayouts_data();
     void viewAsItemsChooseLayouts();
     void previewUsesOperationKind_data();
@@ -507,6 +496,25 @@ void TstOrvexForm::cancelButtonClosesWithoutAsking() {
     other->close();
     Settle();
     QVERIFY(!otherAlive);
+}
+
+void TstOrvexForm::closingTheProgramAsks() {
+    TOrvexForm *form = f->openDocument(1);
+    QPointer<TOrvexForm> alive(form);
+    TypeInto(form->deNAMKOR, u"ООО Другой"_s);
+    QString question;
+    AnswerNextQuestion(QMessageBox::Cancel, &question);
+    QVERIFY(!f->main->close());
+    Settle();
+    QCOMPARE(question, u"Сохранить изменения?"_s);
+    QVERIFY(alive);
+    QVERIFY(f->main->isVisible());
+    AnswerNextQuestion(QMessageBox::Yes);
+    QVERIFY(f->main->close());
+    Settle();
+    QVERIFY(!alive);
+    QCOMPARE(f->scalar(u"SELECT NAMKOR FROM RKCDOF WHERE ORVEX_ID=1"_s).toString(),
+             u"ООО Другой"_s);
 }
 
 void TstOrvexForm::viewAsItemsChooseLayouts_data() {

@@ -1,4 +1,4 @@
-#include "editorfixture.h"
+#include "support/editorfixture.h"
 
 #include "editor/orvexform.h"
 #include "framework/data/workplace.h"
@@ -6,7 +6,10 @@
 #include "payment/lookupfixture.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -91,4 +94,15 @@ void TypeText(QWidget *widget, const QString &text) {
 void Settle() {
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void AnswerNextQuestion(int button, QString *text) {
+    QTimer::singleShot(0, [button, text] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (text)
+            *text = box->text();
+        box->button(QMessageBox::StandardButton(button))->click();
+    });
 }

@@ -50,3 +50,6 @@ void TypeInto(QWidget *widget, const QString &text);
 void TypeText(QWidget *widget, const QString &text);
 // Lets deferred deletes and posted events run.
 void Settle();
+// Clicks the button of the message box that opens next (QMessageBox::StandardButton),
+// and keeps its text.
+void AnswerNextQuestion(int button, QString *text = nullptr);
