@@ -4,6 +4,7 @@
 #include "framework/data/datasource.h"
 #include "framework/data/editmask.h"
 #include "framework/data/extquery.h" // datasource.h needs the complete query type
+#include "framework/data/field.h"
 #include "framework/ui/datasetmodel.h"
 #include "framework/ui/errorhandler.h"
 
@@ -60,17 +61,46 @@ TOrvexLookupList::TOrvexLookupList(QWidget *parent)
     m_view->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     setModel(m_model);
     setView(m_view);
+    // After the combo box's own reaction to re-read rows, which puts it on the first.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { showCurrent(); });
+    // A drop-down of at most 16 rows below the field, also in styles whose combo box
+    // otherwise opens a menu as high as the screen.
+    setStyleSheet(u"QComboBox { combobox-popup: 0; }"_s);
     setMaxVisibleItems(16);
     // Installed after the combo box's own filters, so it sees a choice before they
     // close the list.
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
+    // A row taken in the closed box (arrow keys, the wheel) is a choice too; a choice
+    // in the list was written when the list closed.
+    connect(this, &QComboBox::activated, this, [this](int row) {
+        if (m_choiceWritten) {
+            m_choiceWritten = false;
+            return;
+        }
+        if (!Guarded([this, row] { choose(row); }))
+            showCurrent();
+    });
 }
 
 TOrvexLookupList::~TOrvexLookupList() = default;
 
 void TOrvexLookupList::setDataSource(TDataSource *source) {
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
+    if (!source)
+        return;
+    // A box that is shown follows its field; a hidden one finds its row when it opens.
+    connect(source, &TDataSource::dataChanged, this, [this](TField *changed) {
+        if (isVisible() && (!changed || changed->fieldName() == m_fieldName))
+            showCurrent();
+    });
+}
+
+void TOrvexLookupList::showEvent(QShowEvent *event) {
+    QComboBox::showEvent(event);
+    showCurrent();
 }
 
 void TOrvexLookupList::setDataField(const QString &name) {
@@ -126,8 +156,12 @@ void TOrvexLookupList::showPopup() {
     m_droppedDown = true;
     emit droppedDown();
     if (m_model->columnCount() > 1) {
-        // The code column as wide as its title text allows, the name takes the rest.
-        m_view->setColumnWidth(0, fontMetrics().horizontalAdvance(u"00000000000000000000"_s));
+        // The code column as wide as its longest code can be, the name takes the rest.
+        const TField *code = m_model->columnField(0);
+        const int chars = code && code->dataType() == FieldType::Text && code->size() > 0
+                              ? qMin(code->size(), 20)
+                              : 4;
+        m_view->setColumnWidth(0, fontMetrics().horizontalAdvance(QString(chars, u'0')) + 12);
     }
     m_view->setMinimumWidth(m_dropDownWidth);
     QComboBox::showPopup();
@@ -143,6 +177,7 @@ void TOrvexLookupList::hidePopup() {
     const int row = m_pendingRow;
     m_pendingRow = -1;
     const bool chosen = row >= 0 && Guarded([this, row] { choose(row); });
+    m_choiceWritten = chosen;
     emit closedUp(chosen);
 }
 

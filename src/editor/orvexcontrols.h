@@ -62,6 +62,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void choose(int row);
@@ -75,4 +76,5 @@ private:
     int m_dropDownWidth = 300;
     int m_pendingRow = -1;
     bool m_droppedDown = false;
+    bool m_choiceWritten = false;
 };

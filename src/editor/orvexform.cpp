@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -200,7 +201,10 @@ void TOrvexForm::buildControls() {
         place(grid, u"Расч. счет"_s, *c[6], 2, 4);
         (*c[0])->setFixedWidth(110);
         (*c[1])->setFixedWidth(85);
+        (*c[2])->setMinimumWidth(220);
         (*c[3])->setFixedWidth(110);
+        (*c[5])->setMinimumWidth(180);
+        (*c[6])->setMinimumWidth(180);
         grid->setColumnStretch(5, 1);
         layout->addWidget(box);
     }
@@ -268,6 +272,7 @@ void TOrvexForm::buildControls() {
     place(taxGrid, u"Дата нал. док."_s, deDDNAL, 2, 2);
     place(taxGrid, u"Тип нал. платежа"_s, deTYPNAL, 2, 4);
     deCODBCLAS->setFixedWidth(170);
+    deNALPER->setMinimumWidth(100);
     taxGrid->setColumnStretch(3, 1);
     taxGrid->setColumnStretch(5, 1);
     taxGrid->setRowStretch(3, 1);
@@ -688,6 +693,17 @@ void TOrvexForm::closeEvent(QCloseEvent *event) {
     if (m_data && m_data->MainQuery().isEditing())
         m_data->MainQuery().cancel();
     TADOEditor::closeEvent(event);
+    // The keyboard goes back to the list the document was opened from.
+    auto *list = qobject_cast<QMdiSubWindow *>(m_owner.data());
+    if (event->isAccepted() && list && list->mdiArea()) {
+        QMetaObject::invokeMethod(
+            list,
+            [list] {
+                list->mdiArea()->setActiveSubWindow(list);
+                list->setFocus(Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TOrvexForm::fieldChanged(TField *field) {

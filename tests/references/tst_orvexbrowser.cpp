@@ -127,6 +127,7 @@ void TstOrvexBrowser::newOpenCopyDelete() {
     Settle();
     QVERIFY(!alive);
     QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(u"; "_s)));
+    QCOMPARE(QApplication::focusWidget(), grid);
     // The list was re-read and stands on the saved document.
     TDataSet &ds = ListOf(list);
     QCOMPARE(ds.recordCount(), 8);
