@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -574,6 +575,14 @@ void TstOrvexForm::previewUsesOperationKind() {
     QTest::mouseClick(form->btPrint, Qt::LeftButton);
     QCOMPARE(shown, layout + u" printed"_s);
     QCOMPARE(printedCopies, 2);
+    // The main toolbar's buttons act on the active editor.
+    shown.clear();
+    QToolButton *preview = f->main->Button(u"btPreview"_s);
+    QVERIFY(preview->isEnabled());
+    preview->click();
+    QCOMPARE(shown, layout);
+    f->main->Button(u"btPrint"_s)->click();
+    QCOMPARE(shown, layout + u" printed"_s);
 }
 
 void TstOrvexForm::wholeDocumentByKeyboard() {
