@@ -694,12 +694,15 @@ void TOrvexForm::closeEvent(QCloseEvent *event) {
         m_data->MainQuery().cancel();
     TADOEditor::closeEvent(event);
     // The keyboard goes back to the list the document was opened from.
-    auto *list = qobject_cast<QMdiSubWindow *>(m_owner.data());
-    if (event->isAccepted() && list && list->mdiArea()) {
+    auto *list = qobject_cast<TADOForm *>(m_owner.data());
+    if (event->isAccepted() && list && !list->IsDestroyed()) {
         QMetaObject::invokeMethod(
             list,
             [list] {
-                list->mdiArea()->setActiveSubWindow(list);
+                QMdiArea *area = list->mdiArea();
+                if (list->IsDestroyed() || !area || !area->subWindowList().contains(list))
+                    return;
+                area->setActiveSubWindow(list);
                 list->setFocus(Qt::OtherFocusReason);
             },
             Qt::QueuedConnection);
