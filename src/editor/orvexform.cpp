@@ -633,6 +633,12 @@ void TOrvexForm::NewRecord() {
 
 void TOrvexForm::SaveRecord() {
     commitTypedText();
+    // A new document the user has not changed is not stored, as with every editor; the
+    // date and the client that the window put in are no input of the user's.
+    if (TDataSet &doc = document(); doc.state() == DataSetState::Insert && !m_changed) {
+        doc.cancel();
+        return;
+    }
     SavePayer();
     SaveReceiver();
     TADOEditor::SaveRecord();

@@ -84,6 +84,7 @@ private slots:
     void tabFromTaxTypeJumpsToPurpose();
     void vatLineAdded();
     void okOnUnchangedDocumentWritesBothParties();
+    void untouchedNewDocumentIsNotStored();
     void parametersStoredOnlyAfterSave();
     void closingWithUnsavedChangesAsks_data();
     void closingWithUnsavedChangesAsks();
@@ -292,6 +293,12 @@ void TstOrvexForm::taxPeriodCodeSetsMask() {
     QTest::keyClicks(form->deNALPER, u"032025"_s);
     FocusTo(form->deNDNAL);
     QCOMPARE(Value(form, u"NALPER"_s), u"КВ.03.2025"_s);
+    // Emptied again, the field is null rather than the mask's literals.
+    FocusTo(form->deNALPER);
+    QTest::keyClick(form->deNALPER, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form->deNALPER, Qt::Key_Backspace);
+    FocusTo(form->deNDNAL);
+    QVERIFY(form->OrvexData()->MainQuery().fieldByName(u"NALPER"_s).isNull());
 }
 
 void TstOrvexForm::storedTaxPeriodIsKept() {
@@ -422,6 +429,17 @@ void TstOrvexForm::okOnUnchangedDocumentWritesBothParties() {
             .toInt(),
         1);
     QVERIFY(f->scalar(u"SELECT CANPAY FROM CLIENT WHERE INN=?"_s, {fixture::IvanovInn}).toBool());
+    QVERIFY(f->messages.isEmpty());
+}
+
+void TstOrvexForm::untouchedNewDocumentIsNotStored() {
+    const int before = f->scalar(u"SELECT COUNT(*) FROM RKCDOF"_s).toInt();
+    TOrvexForm *form = f->newDocument();
+    QPointer<TOrvexForm> alive(form);
+    QTest::mouseClick(form->OKButton(), Qt::LeftButton);
+    Settle();
+    QVERIFY(!alive);
+    QCOMPARE(f->scalar(u"SELECT COUNT(*) FROM RKCDOF"_s).toInt(), before);
     QVERIFY(f->messages.isEmpty());
 }
 

@@ -75,6 +75,12 @@ TOrvexForm *EditorFixture::openDocument(int id) {
 }
 
 void FocusTo(QWidget *widget) {
+    // A closed drop-down may leave the offscreen platform without an active window.
+    if (!widget->window()->isActiveWindow()) {
+        widget->window()->activateWindow();
+        if (!QTest::qWaitForWindowActive(widget->window()))
+            qWarning("the window did not become active");
+    }
     widget->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
 }
