@@ -368,6 +368,7 @@ void TstOrvexForm::calendarWritesDate() {
 void TstOrvexForm::captionFollowsNumber() {
     TOrvexForm *form = f->newDocument();
     QCOMPARE(form->windowTitle(), u"Платежный документ"_s);
+    QCOMPARE(f->main->CurrentHelpContext(), 150);
     TypeInto(form->deND, u"42"_s);
     QCOMPARE(form->windowTitle(), u"Платежный документ № 42"_s);
     QCOMPARE(form->PageControl1->currentWidget(), form->tsPurpose);
