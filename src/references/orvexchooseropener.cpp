@@ -4,7 +4,9 @@
 #include "payment/orvexmaindata.h"
 #include "references/bankbrowsers.h"
 #include "references/clientselect.h"
+#include "references/clientwindows.h"
 #include "references/codelistbrowsers.h"
+#include "references/orvexbrowser.h"
 #include "references/purposebrowser.h"
 
 TADOBrowser *CreateOrvexChooser(const OrvexChooserRequest &request) {
@@ -42,4 +44,11 @@ void InstallOrvexChoosers(TOrvexMainData &data) {
     data.OnChooseAccount = [](const AccountChoice &choice) {
         TAccSelBrowser::Open(choice);
     };
+    // The client windows open the client's debit and credit document lists.
+    SetClientDocumentsOpener([](QWidget *, const QString &inn, const QString &name, bool isCredit) {
+        if (isCredit)
+            TOrvexByReceiverBrowser::Open(inn, name);
+        else
+            TOrvexByPayerBrowser::Open(inn, name);
+    });
 }

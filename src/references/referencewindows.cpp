@@ -4,6 +4,7 @@
 #include "references/clientwindows.h"
 #include "references/codelistbrowsers.h"
 #include "references/constform.h"
+#include "references/orvexbrowser.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +16,9 @@ const QList<ReferenceWindow> &ReferenceWindows() {
                      }});
         list.append({u"TClientBrowser"_s, [] {
                          return new TClientBrowser;
+                     }});
+        list.append({u"TOrvexBrowser"_s, [] {
+                         return new TOrvexBrowser;
                      }});
         for (const CodeListDefinition &d : CodeListDefinitions())
             list.append({d.className.toString(), [create = d.create] {

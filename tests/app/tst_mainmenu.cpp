@@ -6,13 +6,17 @@
 
 #include "app/bdpathdlg.h"
 #include "app/orvexmainform.h"
+#include "editor/orvexform.h"
+#include "framework/data/extquery.h"
 #include "framework/ui/adoeditor.h"
 #include "framework/ui/helpwindow.h"
+#include "payment/orvexdata.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -60,6 +64,7 @@ private slots:
     void menuItems();
     void unboundItemsStayDisabled();
     void boundItemOpensOneWindow();
+    void documentListFromMenuAndQuickStart();
     void windowItemsFollowChildren();
     void minimiseAll();
     void actionsMenuMergedAfterFile();
@@ -205,16 +210,44 @@ void TstMainMenu::menuItems() {
 }
 
 void TstMainMenu::unboundItemsStayDisabled() {
-    // The document list is bound by the window that provides it; until then its item
-    // does nothing (the banks, the clients, the code lists and the constants are bound).
-    QVERIFY(!m_main->MenuItem(u"N1"_s)->isEnabled());
-    m_main->RunMenuItem(u"N1"_s);
-    for (const QString &item : {u"N2"_s, u"N9"_s})
+    // Every list of the file menu is bound by the window that provides it.
+    for (const QString &item : {u"N1"_s, u"N2"_s, u"N9"_s})
         QVERIFY2(m_main->MenuItem(item)->isEnabled(), qPrintable(item));
     QVERIFY(m_main->Children().isEmpty());
     QVERIFY(m_main->MenuItem(u"miWhereToPress"_s)->isEnabled());
     QCOMPARE(m_main->MenuItem(u"N27"_s)->shortcut(), QKeySequence(Qt::Key_F1));
     QCOMPARE(m_main->MenuItem(u"ExitItem"_s)->statusTip(), u"Закрытие программы"_s);
+}
+
+void TstMainMenu::documentListFromMenuAndQuickStart() {
+    auto editors = [this] {
+        QList<TOrvexForm *> found;
+        for (TADOForm *child : m_main->Children())
+            if (auto *editor = qobject_cast<TOrvexForm *>(child))
+                found.append(editor);
+        return found;
+    };
+    m_main->RunMenuItem(u"N1"_s);
+    TADOForm *list = m_main->FindForm(u"TOrvexBrowser"_s);
+    QVERIFY(list);
+    QCOMPARE(list->windowTitle(), QApplication::applicationDisplayName());
+    QVERIFY(m_messages->errors.isEmpty());
+
+    m_main->MenuItem(u"miWhereToPress"_s)->trigger();
+    TADOForm *quickStart = m_main->FindForm(u"TWhereToPressForm"_s);
+    QVERIFY(quickStart);
+    // "изменить существующее": the one document list comes to the front.
+    emit quickStart->findChild<QLabel *>(u"lbLink2"_s)->linkActivated(u"260"_s);
+    QCOMPARE(m_main->FindForm(u"TOrvexBrowser"_s), list);
+    QCOMPARE(m_main->ActiveChild(), list);
+    QVERIFY(editors().isEmpty());
+    // "набрать новое": a new document in its editor, opened from that list.
+    emit quickStart->findChild<QLabel *>(u"lbLink1"_s)->linkActivated(u"150"_s);
+    QCOMPARE(editors().size(), 1);
+    TOrvexForm *editor = editors().first();
+    QCOMPARE(editor->OwnerWindow(), list);
+    QCOMPARE(editor->OrvexData()->MainQuery().state(), DataSetState::Insert);
+    QVERIFY(m_messages->errors.isEmpty());
 }
 
 void TstMainMenu::boundItemOpensOneWindow() {

@@ -289,7 +289,17 @@ void TestClientWindows::newClientKeepsTheAccountTypedFirst() {
 void TestClientWindows::clientDocumentsGoThroughTheHook() {
     QStringList opened;
     auto *list = qobject_cast<TClientBrowser *>(openMenuWindow(u"TClientBrowser"_s));
-    QVERIFY(!list->MenuItem(u"N1"_s)->isEnabled()); // nothing to open them with yet
+    // The shell opens the client's document lists.
+    QVERIFY(MainData().qrClient.locate(u"INN"_s, RomashkaInn));
+    QVERIFY(list->MenuItem(u"N1"_s)->isEnabled());
+    QTest::keyClick(list->MainGrid(), Qt::Key_F2, Qt::ShiftModifier);
+    settle();
+    QVERIFY(main->ActiveChild());
+    QCOMPARE(QString::fromLatin1(main->ActiveChild()->metaObject()->className()),
+             u"TOrvexByReceiverBrowser"_s);
+    QCOMPARE(main->ActiveChild()->windowTitle(), RomashkaName + u" - Кредитовые платежи"_s);
+    main->ActiveChild()->close();
+    settle();
     SetClientDocumentsOpener(
         [&opened](QWidget *opener, const QString &inn, const QString &name, bool isCredit) {
             opened << QString::fromLatin1(opener->metaObject()->className()) + u' ' + inn + u' ' +
