@@ -4,7 +4,7 @@
 #include "common/messagelist.h"
 #include "editor/rules/documentcheck.h"
 #include "framework/data/field.h"
-#include "payment/orvexdata.h"
+#include "payment/orvexdocument.h"
 #include "payment/orvexmaindata.h"
 #include "payment/startup.h"
 
@@ -29,12 +29,6 @@ public:
     void ShowNotEmpty() override {}
 };
 
-std::optional<qint64> DocumentKey(const QString &text) {
-    bool ok = false;
-    const qint64 key = text.trimmed().toLongLong(&ok);
-    return ok ? std::optional(key) : std::nullopt;
-}
-
 CodeList CodesOf(TADOExtQuery &list) {
     OpenIfClosed(list);
     CodeList codes;
@@ -45,15 +39,12 @@ CodeList CodesOf(TADOExtQuery &list) {
     return codes;
 }
 
-CheckReferences ReferencesOf(TOrvexMainData &data) {
+CheckReferences ReferencesOf(TOrvexMainData &data, const QVariantMap &constants) {
     CheckReferences references;
     references.taxBases = CodesOf(data.qrTaxBase);
     references.taxTypes = CodesOf(data.qrTaxType);
-    OpenIfClosed(data.qrConst);
-    auto constant = [&data](const QString &name) {
-        return data.qrConst.lookup(u"CONST_ID"_s, {1}, name).toString();
-    };
-    references.vatTexts = {constant(u"NDS0"_s), constant(u"NDSNOT0"_s)};
+    references.vatTexts = {constants.value(u"NDS0"_s).toString(),
+                           constants.value(u"NDSNOT0"_s).toString()};
     return references;
 }
 
@@ -61,33 +52,25 @@ CheckReferences ReferencesOf(TOrvexMainData &data) {
 
 int RunCheckCommand(const QString &documentId, OrvexWorkplace &workplace, QTextStream &out,
                     QTextStream &errors) {
-    const std::optional<qint64> key = DocumentKey(documentId);
+    const std::optional<qint64> key = ParseDocumentKey(documentId);
     if (!key) {
-        errors << u"Неверный код документа «%1»: код документа — целое число."_s.arg(documentId)
-               << Qt::endl;
+        errors << BadDocumentKeyMessage(documentId) << Qt::endl;
         return kCheckCommandUnknown;
     }
     try {
         TOrvexMainData &data = *workplace.data;
-        TOrvexData document(data.Connection());
-        TADOExtQuery &query = document.MainQuery();
-        query.ParseSQL();
-        query.setExtWhere(u"ORVEX_ID="_s + data.Connection().dialect().integerLiteral(*key));
-        query.BuildSQL();
-        query.open();
-        if (query.isEmpty()) {
-            errors << u"Документ с кодом %1 не найден в базе данных «%2»."_s.arg(
-                          QString::number(*key), data.DatabasePath())
-                   << Qt::endl;
+        const std::optional<OrvexDocument> document = ReadOrvexDocument(data.Connection(), *key);
+        if (!document) {
+            errors << MissingDocumentMessage(*key, data.DatabasePath()) << Qt::endl;
             return kCheckCommandUnknown;
         }
         DocumentValues values;
         for (const QString &column : DocumentValues::columns())
-            values.set(column, query.fieldByName(column).value());
+            values.set(column, document->values.value(column));
 
         CollectedLines lines;
-        const CheckOutcome outcome =
-            RunDocumentCheck(lines, values, false, QDate::currentDate(), ReferencesOf(data));
+        const CheckOutcome outcome = RunDocumentCheck(lines, values, false, QDate::currentDate(),
+                                                      ReferencesOf(data, document->constants));
         if (outcome.ok)
             out << outcome.hint << Qt::endl;
         for (const QString &line : lines.lines)
@@ -103,9 +86,8 @@ int RunCheckCommand(const QString &documentId, OrvexWorkplace &workplace, QTextS
 int RunCheckCommand(const QString &documentId, const QString &workplaceFolder, QTextStream &out,
                     QTextStream &errors) {
     // A bad key is reported before the workplace is touched.
-    if (!DocumentKey(documentId)) {
-        errors << u"Неверный код документа «%1»: код документа — целое число."_s.arg(documentId)
-               << Qt::endl;
+    if (!ParseDocumentKey(documentId)) {
+        errors << BadDocumentKeyMessage(documentId) << Qt::endl;
         return kCheckCommandUnknown;
     }
     try {
