@@ -87,7 +87,13 @@ public:
             good = false;
         if (!need(n))
             return {};
-        QString s = QString::fromUtf8(data.sliced(pos, n));
+        // Bytes that are no UTF-8 would read as replacement characters: damage.
+        const QByteArrayView bytes = data.sliced(pos, n);
+        if (!bytes.isValidUtf8()) {
+            good = false;
+            return {};
+        }
+        QString s = QString::fromUtf8(bytes);
         pos += n;
         return s;
     }

@@ -47,6 +47,6 @@ inline constexpr int maxGridColumnTextBytes = 4096;
 // checksum. encode gives an empty blob (which decodes as nothing) for a list with a
 // longer text, so a stored list always reads back as it was. decode returns nothing
 // for a blob that is empty, truncated, corrupted, of another version or with a longer
-// text, so the caller keeps the columns it has.
+// text or one that is no UTF-8, so the caller keeps the columns it has.
 QByteArray encodeGridColumns(const GridColumns &columns);
 std::optional<GridColumns> decodeGridColumns(const QByteArray &blob);

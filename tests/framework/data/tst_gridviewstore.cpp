@@ -135,6 +135,9 @@ void TestGridViewStore::damagedBlobIsRejected_data() {
     // Column A declares a caption of 4,097 bytes, one more than a text may have; those
     // bytes happen to read as a whole column B, so skipping the caption would shift
     // them into a list that looks sound.
+    // A sound checksum over a field name that is no UTF-8 (a lone lead byte).
+    QTest::newRow("text that is no UTF-8")
+        << sealed(QByteArray("OXGC\x01", 5) + u16le(1) + u16le(2) + "A\xd0" + u16le(0));
     const QByteArray columnB = u16le(4093) + QByteArray(4093, 'B') + u16le(0);
     QTest::newRow("text declared longer than the limit")
         << sealed(QByteArray("OXGC\x01", 5) + u16le(2) + u16le(1) + 'A' + u16le(1 << 5) +
