@@ -113,6 +113,8 @@ int main(int argc, char **argv) {
 
     TADOApplication app(argc, argv);
     SetApplicationTitle(u"Orvex"_s);
+    // The desktop entry the windows belong to (its icon and name in the task bar).
+    QGuiApplication::setDesktopFileName(u"orvex"_s);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
     TOrvexMainForm mainForm;

@@ -5,6 +5,7 @@
 #include "framework/ui/adomainform.h"
 #include "framework/ui/dbcontrols.h"
 #include "framework/ui/errorhandler.h"
+#include "payment/orvexdocument.h"
 #include "payment/orvexmaindata.h"
 #include "references/codelistbrowsers.h"
 
@@ -45,7 +46,7 @@ const ConstControl controls[] = {
 } // namespace
 
 QString TConstForm::PenWidthParam() {
-    return u"Orvex.Shape.Pen.Width"_s;
+    return ::PenWidthParam();
 }
 
 TConstForm::TConstForm(QWidget *parent) : TADOEditor(parent) {

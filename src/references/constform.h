@@ -14,7 +14,7 @@ public:
     explicit TConstForm(QWidget *parent = nullptr);
 
     // The parameter that holds the line width of the printed forms.
-    static QString PenWidthParam(); // "Orvex.Shape.Pen.Width"
+    static QString PenWidthParam(); // the payment layer's PenWidthParam()
 
     // Re-reads the record, except while the user is changing it: then the window only
     // comes to the front, so that nothing typed is lost.

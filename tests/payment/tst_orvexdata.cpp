@@ -3,6 +3,7 @@
 #include "framework/data/schemadef.h"
 #include "payment/lookupfixture.h"
 #include "payment/orvexdata.h"
+#include "payment/orvexdocument.h"
 
 #include <QTest>
 
@@ -44,6 +45,9 @@ private slots:
     void clientDocuments();
     void clientConditionWithViewFilter();
     void twoClientListsKeepTheirOwnConditions();
+    void documentKey_data();
+    void documentKey();
+    void readsOneDocument();
 };
 
 void TestOrvexData::documentQueryHasEveryColumn() {
@@ -240,6 +244,43 @@ void TestOrvexData::twoClientListsKeepTheirOwnConditions() {
     Compose(payer.MainQuery(), QString());
     QCOMPARE(Ids(payer.MainQuery()), (QList<int>{1, 2, 3, 4}));
     QCOMPARE(Ids(receiver.MainQuery()), (QList<int>{2, 4}));
+}
+
+void TestOrvexData::documentKey_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<qint64>>("key");
+    QTest::newRow("digits") << u"12"_s << std::optional<qint64>(12);
+    QTest::newRow("blanks around") << u" 7\t"_s << std::optional<qint64>(7);
+    QTest::newRow("empty") << QString() << std::optional<qint64>();
+    QTest::newRow("letters after") << u"12a"_s << std::optional<qint64>();
+    QTest::newRow("fraction") << u"1.5"_s << std::optional<qint64>();
+}
+
+void TestOrvexData::documentKey() {
+    QFETCH(QString, text);
+    QFETCH(std::optional<qint64>, key);
+    QCOMPARE(ParseDocumentKey(text), key);
+}
+
+// The one read of a document: typed values by schema name, the purpose line, and
+// the constants as stored now (not as a query opened at start-up last saw them).
+void TestOrvexData::readsOneDocument() {
+    Database db;
+    Exec(db.connection(), u"UPDATE CONST SET BANKPLACEDEVIDER=' / ', DEVIDEBANKPLACE=1"_s);
+    const std::optional<OrvexDocument> document = ReadOrvexDocument(db.connection(), 1);
+    QVERIFY(document);
+    QCOMPARE(document->values.value(u"ORVEX_ID"_s).toLongLong(), 1);
+    QCOMPARE(document->values.value(u"DD"_s), QVariant(QDateTime(QDate(2025, 3, 1), QTime(0, 0))));
+    QCOMPARE(document->values.value(u"ND"_s).toInt(), 3);
+    QCOMPARE(document->values.value(u"NKORSTR"_s),
+             QVariant(u"Оплата по счету 1 В т.ч. НДС 180-00"_s));
+    QVERIFY(document->values.contains(u"SSTATUS"_s));
+    QVERIFY(!document->values.value(u"SSTATUS"_s).isValid());
+    QCOMPARE(document->constants.value(u"BANKPLACEDEVIDER"_s), QVariant(u" / "_s));
+    QCOMPARE(document->constants.value(u"DEVIDEBANKPLACE"_s), QVariant(true));
+    QCOMPARE(document->constants.value(u"DEFAULTBIC"_s), QVariant(u"041234000"_s));
+
+    QVERIFY(!ReadOrvexDocument(db.connection(), 99));
 }
 
 QTEST_GUILESS_MAIN(TestOrvexData)
