@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/messagelist.h"
+#include "editor/documentreferences.h"
 #include "editor/rules/documentcheck.h"
 #include "framework/data/field.h"
 #include "payment/orvexdata.h"
@@ -35,28 +36,6 @@ std::optional<qint64> DocumentKey(const QString &text) {
     return ok ? std::optional(key) : std::nullopt;
 }
 
-CodeList CodesOf(TADOExtQuery &list) {
-    OpenIfClosed(list);
-    CodeList codes;
-    for (int row = 0; row < list.recordCount(); ++row) {
-        codes.add(list.cellValue(row, list.fieldByName(u"CODE"_s).index()).toString(),
-                  list.cellValue(row, list.fieldByName(u"NAME"_s).index()).toString());
-    }
-    return codes;
-}
-
-CheckReferences ReferencesOf(TOrvexMainData &data) {
-    CheckReferences references;
-    references.taxBases = CodesOf(data.qrTaxBase);
-    references.taxTypes = CodesOf(data.qrTaxType);
-    OpenIfClosed(data.qrConst);
-    auto constant = [&data](const QString &name) {
-        return data.qrConst.lookup(u"CONST_ID"_s, {1}, name).toString();
-    };
-    references.vatTexts = {constant(u"NDS0"_s), constant(u"NDSNOT0"_s)};
-    return references;
-}
-
 } // namespace
 
 int RunCheckCommand(const QString &documentId, OrvexWorkplace &workplace, QTextStream &out,
@@ -87,7 +66,7 @@ int RunCheckCommand(const QString &documentId, OrvexWorkplace &workplace, QTextS
 
         CollectedLines lines;
         const CheckOutcome outcome =
-            RunDocumentCheck(lines, values, false, QDate::currentDate(), ReferencesOf(data));
+            RunDocumentCheck(lines, values, false, QDate::currentDate(), CheckReferencesOf(data));
         if (outcome.ok)
             out << outcome.hint << Qt::endl;
         for (const QString &line : lines.lines)
