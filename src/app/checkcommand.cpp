@@ -62,7 +62,8 @@ int RunCheckCommand(const QString &documentId, OrvexWorkplace &workplace, QTextS
         }
         DocumentValues values;
         for (const QString &column : DocumentValues::columns())
-            values.set(column, query.fieldByName(column).value());
+            if (const TField *field = query.findField(column))
+                values.set(column, field->value());
 
         CollectedLines lines;
         const CheckOutcome outcome =
