@@ -369,6 +369,8 @@ void TestDocumentCheck::laterRules_data() {
     const QString status09 = u"Статус составителя 09 не применяется с 01.10.2021: укажите 13"_s;
     const QString revoked = u"Банк плательщика: ОТЗВ ОТОЗВАНА ЛИЦЕНЗИЯ с 01.02.2020"_s;
     const QDate now(2026, 12, 1);
+    const QStringList uinFaults = {u"УИН"_s, u"Неверная длина УИН"_s,
+                                   u"Неверное контрольное число УИН"_s};
     const QVariantMap treasury = Taxed({{u"INNMF"_s, u"7727406020"_s},
                                         {u"KPPB"_s, u"770801001"_s},
                                         {u"MF"_s, u"017003983"_s},
@@ -408,17 +410,15 @@ void TestDocumentCheck::laterRules_data() {
         << QVariantMap{{u"KPPA"_s, u"7701ab001"_s}, {u"KPPB"_s, u"77080100X"_s}} << now
         << QStringList{u"Неверный КПП плательщика"_s, u"Неверный КПП получателя"_s}
         << QStringList{};
-    QTest::newRow("UIN 0") << QVariantMap{{u"UIN"_s, u"0"_s}} << now << QStringList{}
-                           << QStringList{};
-    QTest::newRow("UIN of 20 digits") << QVariantMap{{u"UIN"_s, u"18801771012345678918"_s}} << now
-                                      << QStringList{} << QStringList{};
+    QTest::newRow("UIN 0") << QVariantMap{{u"UIN"_s, u"0"_s}} << now << QStringList{} << uinFaults;
+    QTest::newRow("UIN of 20 digits")
+        << QVariantMap{{u"UIN"_s, u"18801771012345678918"_s}} << now << QStringList{} << uinFaults;
     QTest::newRow("UIN of 25 digits") << QVariantMap{{u"UIN"_s, u"1880123456789012345678907"_s}}
-                                      << now << QStringList{} << QStringList{};
+                                      << now << QStringList{} << uinFaults;
     QTest::newRow("UIN, remainder 10 then weights from 3")
-        << QVariantMap{{u"UIN"_s, u"18811070434192541222"_s}} << now << QStringList{}
-        << QStringList{};
-    QTest::newRow("UIN, remainder 10 twice") << QVariantMap{{u"UIN"_s, u"18848688699474287920"_s}}
-                                             << now << QStringList{} << QStringList{};
+        << QVariantMap{{u"UIN"_s, u"18811070434192541222"_s}} << now << QStringList{} << uinFaults;
+    QTest::newRow("UIN, remainder 10 twice")
+        << QVariantMap{{u"UIN"_s, u"18848688699474287920"_s}} << now << QStringList{} << uinFaults;
     QTest::newRow("UIN control digit")
         << QVariantMap{{u"UIN"_s, u"18801771012345678919"_s}} << now
         << QStringList{u"Неверное контрольное число УИН (поле «Код»)"_s} << QStringList{};
@@ -436,6 +436,9 @@ void TestDocumentCheck::laterRules_data() {
         << QStringList{oktmo};
     QTest::newRow("OKTMO of 8 digits")
         << Taxed({{u"CODOKATO"_s, u"45286555"_s}}) << now << QStringList{} << QStringList{oktmo};
+    QTest::newRow("valid identifiers")
+        << QVariantMap{} << now << QStringList{}
+        << QStringList{u"Неверное контрольное число ИНН"_s, u"ИНН"_s, u"Неверный КПП"_s};
     QTest::newRow("treasury payment as made today")
         << treasury << QDate(2021, 1, 1) << QStringList{}
         << QStringList{treasuryCorr, treasuryBank};
