@@ -1,3 +1,4 @@
+#include "app/bankexportcommand.h"
 #include "app/checkcommand.h"
 #include "app/importcommand.h"
 #include "app/pdfcommand.h"
@@ -51,6 +52,7 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
         u"L"_s);
     parser.addOptions({workplaceOption, checkOption, pdfOption, layoutOption});
     parser.addOptions(ImportCommandOptions());
+    parser.addOptions(BankExportCommandOptions());
     parser.addPositionalArgument(u"FILE"_s, u"Файл PDF для --pdf."_s, u"[FILE]"_s);
     parser.process(core);
 
@@ -58,8 +60,8 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
     request.workplaceFolder = parser.value(workplaceOption);
     const QList<ImportCommand> imports = ImportCommandsOf(parser);
     const QStringList files = parser.positionalArguments();
-    const int tools =
-        int(parser.isSet(checkOption)) + int(parser.isSet(pdfOption)) + int(!imports.isEmpty());
+    const int tools = int(parser.isSet(checkOption)) + int(parser.isSet(pdfOption)) +
+                      int(!imports.isEmpty()) + int(BankExportRequested(parser));
 
     auto fail = [&](const QString &message) {
         err << message << Qt::endl;
@@ -67,17 +69,23 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
         return request;
     };
     if (tools > 1)
-        return fail(u"Укажите одну команду: --check, --pdf или --import-…"_s);
+        return fail(u"Укажите одну команду: --check, --pdf, --bank-export или --import-…"_s);
     if (parser.isSet(layoutOption) && !parser.isSet(pdfOption))
         return fail(u"Параметр --layout относится только к команде --pdf."_s);
     if (parser.isSet(pdfOption) && files.size() != 1)
         return fail(u"Для команды --pdf укажите один файл PDF: --pdf ID FILE."_s);
     if (!parser.isSet(pdfOption) && !files.isEmpty())
         return fail(u"Лишний аргумент: %1"_s.arg(files.first()));
+    QString wrongCall;
+    const std::optional<BankExportCommand> bankExport = BankExportCommandOf(parser, wrongCall);
+    if (!wrongCall.isEmpty())
+        return fail(wrongCall);
 
     if (parser.isSet(checkOption)) {
         request.exitCode =
             RunCheckCommand(parser.value(checkOption), request.workplaceFolder, out, err);
+    } else if (bankExport) {
+        request.exitCode = RunBankExportCommand(*bankExport, request.workplaceFolder, out, err);
     } else if (!imports.isEmpty()) {
         request.exitCode = RunImportCommands(imports, request.workplaceFolder, out, err);
     } else if (parser.isSet(pdfOption)) {

@@ -1,9 +1,15 @@
 #include "editor/orvexdocument.h"
 
 #include "common/errors.h"
+#include "framework/data/connection.h"
 #include "framework/data/field.h"
+#include "framework/data/sqldialect.h"
 #include "framework/ui/adomainform.h"
 #include "payment/orvexmaindata.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +40,44 @@ CheckReferences CheckReferencesOf(TOrvexMainData &data) {
     references.taxBases = CodesOf(data.qrTaxBase);
     references.taxTypes = CodesOf(data.qrTaxType);
     references.vatTexts = VatTextsOf(data);
+    references.bankState = BankStatesOf(data);
     return references;
+}
+
+std::function<BankState(const QString &bic)> BankStatesOf(TOrvexMainData &data) {
+    // The directory itself, not the bank list's rows (a view filter may hide a bank);
+    // each BIC is read once per set of references. An empty directory (none imported
+    // yet) is not consulted.
+    TADOConnection *connection = &data.Connection();
+    QSqlQuery count = connection->exec(u"SELECT COUNT(*) FROM BNKSEEK"_s);
+    if (!count.next() || count.value(0).toLongLong() == 0)
+        return {};
+    auto known = std::make_shared<QHash<QString, BankState>>();
+    return [known, connection](const QString &bic) {
+        const auto cached = known->constFind(bic);
+        if (cached != known->constEnd())
+            return *cached;
+        BankState state;
+        QSqlQuery query =
+            connection->exec(u"SELECT REAL, DATE_CH FROM BNKSEEK WHERE NEWNUM=?"_s, {bic});
+        if (query.next()) {
+            state.found = true;
+            state.restriction = query.value(0).toString().trimmed();
+            state.since = connection->dialect()
+                              .fromDatabase(FieldType::Date, query.value(1))
+                              .toDateTime()
+                              .date();
+        }
+        known->insert(bic, state);
+        return state;
+    };
+}
+
+DocumentValues DocumentValuesOf(const QVariantMap &document) {
+    DocumentValues values;
+    for (auto it = document.cbegin(); it != document.cend(); ++it)
+        values.set(it.key(), it.value());
+    return values;
 }
 
 QVariantMap ConstantsOf(TOrvexMainData &data) {

@@ -11,6 +11,9 @@ class TOrvexMainData;
 // What the check, the VAT line and the print form read besides the document: taken
 // from the main data module's shared queries (opened when closed).
 CheckReferences CheckReferencesOf(TOrvexMainData &data);
+// The state of each bank in the directory table, for the check; empty while the
+// directory has no rows.
+std::function<BankState(const QString &bic)> BankStatesOf(TOrvexMainData &data);
 VatTexts VatTextsOf(TOrvexMainData &data);
 // The constants row (CONST_ID 1) by column name; empty when there is none.
 QVariantMap ConstantsOf(TOrvexMainData &data);
@@ -18,6 +21,7 @@ QVariantMap ConstantsOf(TOrvexMainData &data);
 // The current record of a document data set: the values the check reads, and every
 // column by name for the print form.
 DocumentValues DocumentValuesOf(const TDataSet &document);
+DocumentValues DocumentValuesOf(const QVariantMap &document);
 QVariantMap DocumentRecordOf(const TDataSet &document);
 
 // The list window a document editor was opened from, when it lists one client's
