@@ -134,9 +134,11 @@ void TestADOBrowser::actionMenuItems() {
         QCOMPARE(actions[i]->shortcut(), e.shortcut);
     }
     QVERIFY(!form->MenuItem(u"miSelect"_s)->isVisible());
-    // Bound by the grid with the focus; the dialogs' commands wait for their dialogs.
+    // Bound by the grid with the focus; the export command waits for its dialog.
     QVERIFY(form->MenuItem(u"miRefresh"_s)->isEnabled());
-    QVERIFY(!form->MenuItem(u"miSetup"_s)->isEnabled());
+    QVERIFY(form->MenuItem(u"miSetup"_s)->isEnabled());
+    QVERIFY(form->MenuItem(u"miSearch"_s)->isEnabled());
+    QVERIFY(!form->MenuItem(u"miExport"_s)->isEnabled());
     f.query->setRecNo(2);
     f.data->exec(u"UPDATE ITEMS SET NAME = 'Другое' WHERE ID = 2"_s);
     form->MenuItem(u"miRefresh"_s)->trigger();
