@@ -131,6 +131,7 @@ TADOGridFormat::TADOGridFormat(QWidget *parent) : QDialog(parent), m_example(new
     m_example->setFocusPolicy(Qt::NoFocus);
     m_example->setReadOnly(true);
     m_example->setOptions(dgTitles | dgColLines | dgRowLines);
+    m_example->horizontalHeader()->setMinimumSectionSize(0); // any width typed shows as such
     auto *sampleLayout = new QVBoxLayout(sample);
     sampleLayout->addWidget(m_example);
 
