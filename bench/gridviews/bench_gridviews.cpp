@@ -100,13 +100,18 @@ int main(int argc, char **argv) {
     // The search walks: nothing matches, so every cell is examined once.
     const int contains = int(SearchRelationCaptions().indexOf(u"содержит"_s));
     const int nameField = query.fieldByName(u"NAMKOR"_s).index();
-    QList<double> allMs, oneMs;
+    QList<double> allMs, digitsMs, oneMs;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer t;
         t.start();
         if (FindNextCell(query, 0, 0, true, contains, u"ничего такого"_s, false))
             std::fprintf(stderr, "the search found something\n");
         allMs.append(t.nsecsElapsed() / 1e6);
+        // Digits may be in every number and date: all of them are formed as text.
+        t.start();
+        if (FindNextCell(query, 0, 0, true, contains, u"9999999999999"_s, false))
+            std::fprintf(stderr, "the search found something\n");
+        digitsMs.append(t.nsecsElapsed() / 1e6);
         t.start();
         if (FindNextCell(query, 0, nameField, false, contains, u"ничего такого"_s, false))
             std::fprintf(stderr, "the search found something\n");
@@ -154,6 +159,7 @@ int main(int argc, char **argv) {
     std::printf("rows                                   %d (%d fields)\n", rows,
                 query.fieldCount());
     std::printf("all-fields search, full wrap           %8.1f ms\n", median(allMs));
+    std::printf("  the same for digits                  %8.1f ms\n", median(digitsMs));
     std::printf("one-field search, full wrap            %8.1f ms\n", median(oneMs));
     std::printf("filter rows                            %d\n", filtered);
     std::printf("filter by the dialog to painted rows   %8.1f ms\n", median(filterMs));

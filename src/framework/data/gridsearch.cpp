@@ -4,6 +4,10 @@
 
 #include <QLocale>
 
+#include <cmath>
+
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -27,6 +31,68 @@ int compareCodes(const QString &value, const QString &text, bool matchCase) {
     return QString::compare(value.toUpper(), text.toUpper(), Qt::CaseSensitive);
 }
 
+// "dd/mm/yyyy" (with " hh:mm:ss" when there is a time of day), formed digit by digit:
+// the walk forms the text of every date cell it examines.
+QString dateText(const QDate &date, const QTime &time) {
+    if (date.year() < 0 || date.year() > 9999)
+        return QDateTime(date, time).toString(u"dd/MM/yyyy HH:mm:ss"_s);
+    char16_t text[19];
+    qsizetype size = 0;
+    const auto put = [&](int number, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            text[size + i] = char16_t(u'0' + number % 10);
+            number /= 10;
+        }
+        size += digits;
+    };
+    put(date.day(), 2);
+    text[size++] = u'/';
+    put(date.month(), 2);
+    text[size++] = u'/';
+    put(date.year(), 4);
+    if (time != QTime(0, 0)) {
+        text[size++] = u' ';
+        put(time.hour(), 2);
+        text[size++] = u':';
+        put(time.minute(), 2);
+        text[size++] = u':';
+        put(time.second(), 2);
+    }
+    return QString(reinterpret_cast<const QChar *>(text), size);
+}
+
+// Whether a cell's text, made only of these characters, can satisfy a relation that
+// looks for the text in it (equal, contains, begins, ends): it cannot when the text
+// holds another character. Saves forming the texts of numbers and dates that could
+// never match.
+bool mayHold(const QString &text, QStringView alphabet, bool matchCase) {
+    for (const QChar c : text) {
+        if (!alphabet.contains(c, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+// The characters a field's text is made of, by its type; empty for texts, which may
+// hold any.
+QStringView alphabetOf(FieldType type) {
+    switch (type) {
+    case FieldType::Date:
+        return u"0123456789/: ";
+    case FieldType::Float:
+        return u"0123456789-+.,e\u00a0infa";
+    case FieldType::Int16:
+    case FieldType::Int32:
+        return u"0123456789-";
+    case FieldType::Bool:
+        return u"TrueFals";
+    case FieldType::Text:
+    case FieldType::Memo:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 const QStringList &SearchRelationCaptions() {
@@ -45,14 +111,25 @@ const QStringList &SearchRelationCaptions() {
 }
 
 QString SearchCellText(const TDataSet &dataSet, int row, int field) {
+    if (double serial = 0; dataSet.cellDateSerial(row, field, &serial)) {
+        // As SerialToDateTime reads it, without the time zone a date-time would need.
+        const double whole = std::trunc(serial);
+        qint64 msecs = qRound64(std::fabs(serial - whole) * 86400000.0);
+        qint64 days = qint64(whole);
+        if (msecs >= 86400000) {
+            msecs = 0;
+            days += serial >= 0 ? 1 : -1;
+        }
+        return dateText(QDate(1899, 12, 30).addDays(days),
+                        QTime::fromMSecsSinceStartOfDay(int(msecs)));
+    }
     const QVariant v = dataSet.cellValue(row, field);
     if (!v.isValid() || v.isNull())
         return QString();
     switch (v.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(u"dd/MM/yyyy"_s)
-                                        : dt.toString(u"dd/MM/yyyy HH:mm:ss"_s);
+        return dateText(dt.date(), dt.time());
     }
     case QMetaType::Double: {
         QString text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
@@ -105,10 +182,23 @@ std::optional<SearchHit> FindNextCell(const TDataSet &dataSet, int row, int fiel
     const qint64 width = allFields ? fields : 1;
     const qint64 cells = rows * width;
     const qint64 start = qint64(row) * width + (allFields ? field : 0);
+    // For the relations that look for the text, the fields whose texts cannot hold it
+    // (a word in a number field) need not be read.
+    const bool looksForText =
+        relation == Equal || relation == Contains || relation == StartsWith || relation == EndsWith;
+    std::vector<bool> possible(size_t(fields), true);
+    if (looksForText) {
+        for (int f = 0; f < fields; ++f) {
+            const QStringView alphabet = alphabetOf(dataSet.field(f)->dataType());
+            possible[size_t(f)] = alphabet.isEmpty() || mayHold(text, alphabet, matchCase);
+        }
+    }
     for (qint64 k = 1; k <= cells; ++k) {
         const qint64 cell = (start + k) % cells;
         const int r = int(cell / width);
         const int f = allFields ? int(cell % width) : field;
+        if (!possible[size_t(f)])
+            continue;
         if (SearchMatches(relation, SearchCellText(dataSet, r, f), text, matchCase))
             return SearchHit{r, f};
     }

@@ -208,6 +208,13 @@ QVariant ColumnStore::value(int row) const {
     return QVariant();
 }
 
+bool ColumnStore::serial(int row, double *serial) const {
+    if (m_type != FieldType::Date || m_storage != Storage::Real || isNull(row))
+        return false;
+    *serial = m_reals[size_t(row)];
+    return true;
+}
+
 bool ColumnStore::equals(int row, const QVariant &target) const {
     const bool targetNull = !target.isValid() || target.isNull();
     if (isNull(row) || targetNull)

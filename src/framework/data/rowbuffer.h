@@ -28,6 +28,8 @@ public:
 
     bool isNull(int row) const;
     QVariant value(int row) const;
+    // A date's day serial number as stored; false for null and other columns.
+    bool serial(int row, double *serial) const;
     // Exact comparison with a value of the column's type; an invalid target matches null.
     bool equals(int row, const QVariant &target) const;
     // Approximate bytes held (for the benchmark's report).

@@ -92,6 +92,9 @@ void TestGridSearch::findsInTurn_data() {
     QTest::newRow("any field: dates as shown")
         << bank << codes << u"<любое поле>"_s << u"содержит"_s << u"03/01/2004"_s << false << 1
         << QStringList{u"2 Дата: 03/01/2004"_s};
+    QTest::newRow("any field: a digit in dates, numbers and texts")
+        << bank << codes << u"<любое поле>"_s << u"содержит"_s << u"5"_s << false << 1
+        << QStringList{u"4 Дата: 05/01/2004"_s, u"5 Код: 5"_s, u"5 Шифр: C5"_s};
     QTest::newRow("empty list") << QStringList() << QStringList() << u"<любое поле>"_s
                                 << u"содержит"_s << u"а"_s << false << 0 << QStringList{u"-"_s};
 }
