@@ -25,10 +25,11 @@ enum Relation {
 };
 
 // By character code, after folding to capitals when the case does not count.
-int compareCodes(const QString &value, const QString &text, bool matchCase) {
+int compareCodes(QStringView value, QStringView text, bool matchCase) {
     if (matchCase)
-        return QString::compare(value, text, Qt::CaseSensitive);
-    return QString::compare(value.toUpper(), text.toUpper(), Qt::CaseSensitive);
+        return value.compare(text, Qt::CaseSensitive);
+    return QString::compare(value.toString().toUpper(), text.toString().toUpper(),
+                            Qt::CaseSensitive);
 }
 
 // "dd/mm/yyyy" (with " hh:mm:ss" when there is a time of day), formed digit by digit:
@@ -145,14 +146,14 @@ QString SearchCellText(const TDataSet &dataSet, int row, int field) {
     }
 }
 
-bool SearchMatches(int relation, const QString &value, const QString &text, bool matchCase) {
+bool SearchMatches(int relation, QStringView value, QStringView text, bool matchCase) {
     // Case folding by the Unicode rules (Cyrillic included) where only equality counts.
     const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     switch (Relation(relation)) {
     case Equal:
-        return QString::compare(value, text, cs) == 0;
+        return value.compare(text, cs) == 0;
     case NotEqual:
-        return QString::compare(value, text, cs) != 0;
+        return value.compare(text, cs) != 0;
     case Greater:
         return compareCodes(value, text, matchCase) > 0;
     case GreaterOrEqual:
@@ -199,7 +200,12 @@ std::optional<SearchHit> FindNextCell(const TDataSet &dataSet, int row, int fiel
         const int f = allFields ? int(cell % width) : field;
         if (!possible[size_t(f)])
             continue;
-        if (SearchMatches(relation, SearchCellText(dataSet, r, f), text, matchCase))
+        QStringView stored;
+        const bool matches =
+            dataSet.cellTextView(r, f, &stored)
+                ? SearchMatches(relation, stored, text, matchCase)
+                : SearchMatches(relation, SearchCellText(dataSet, r, f), text, matchCase);
+        if (matches)
             return SearchHit{r, f};
     }
     return std::nullopt;

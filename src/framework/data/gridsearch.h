@@ -20,7 +20,7 @@ QString SearchCellText(const TDataSet &dataSet, int row, int field);
 
 // Whether a value satisfies the relation (an index of SearchRelationCaptions) with the
 // text. Ordering is by character code; an empty text matches nothing for the last three.
-bool SearchMatches(int relation, const QString &value, const QString &text, bool matchCase);
+bool SearchMatches(int relation, QStringView value, QStringView text, bool matchCase);
 
 struct SearchHit {
     int row = -1;   // 0-based
