@@ -94,6 +94,7 @@ private slots:
     void cancelKeepsAppliedFilter();
     void refusedConditions_data();
     void refusedConditions();
+    void textTheDatabaseRefusesKeepsTheList();
     void valueHistoryIsSortedAndOnce();
     void columnsAndOptionsReachTheGrid();
     void autoKeyColumnStaysReadOnly();
@@ -291,6 +292,37 @@ void TestGridSetup::refusedConditions() {
     QVERIFY(!(form->MainGrid()->Options() & dgTitles));
     QCOMPARE(stored(u"WHERESTR"_s), u"CODE<>'C1'"_s);
     QCOMPARE(stored(u"DGTITLES"_s) == u"0"_s, rowSaved);
+}
+
+// A composed text the database does not take (here through the window's own condition,
+// which follows the filter) is reported, and the list comes back with what it showed.
+void TestGridSetup::textTheDatabaseRefusesKeepsTheList() {
+    f.query->OnBuildSQL = [](TADOExtQuery &q) {
+        q.setExtWhere(q.WherePart().contains(u"C3"_s) ? u"NOSUCH=1"_s : QString());
+    };
+    auto *form = f.open();
+    f.query->setRecNo(2);
+    setup(form, [&](QWidget *d) {
+        setCondition(d, 1, {u"Шифр"_s, u"не равно"_s, u"C1"_s});
+        ok(d);
+    });
+    QCOMPARE(f.query->recordCount(), 4);
+    QCOMPARE(f.query->fieldByName(u"ID"_s).asInteger(), 2);
+    setup(form, [&](QWidget *d) {
+        setCondition(d, 1, {u"Шифр"_s, u"равно"_s, u"C3"_s});
+        setSort(d, 1, u"Наименование"_s, true);
+        ok(d);
+    });
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages.first().startsWith(u"Условия отбора и сортировки не применены"_s),
+             qPrintable(f.messages.first()));
+    QVERIFY(f.query->active());
+    QCOMPARE(f.query->WherePart(), u"CODE<>'C1'"_s);
+    QCOMPARE(f.query->OrderPart(), QString());
+    QCOMPARE(f.query->recordCount(), 4);
+    QCOMPARE(f.query->fieldByName(u"ID"_s).asInteger(), 2);
+    QCOMPARE(stored(u"WHERESTR"_s), u"CODE<>'C1'"_s);
+    QCOMPARE(stored(u"FVALUE1"_s), u"C3"_s);
 }
 
 void TestGridSetup::valueHistoryIsSortedAndOnce() {
