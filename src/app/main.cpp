@@ -4,6 +4,7 @@
 #include "app/pdfcommand.h"
 #include "framework/data/workplace.h"
 #include "framework/ui/adoapplication.h"
+#include "framework/ui/adogridformat.h"
 #include "framework/ui/memodlg.h"
 #include "orvexmainform.h"
 
@@ -129,7 +130,7 @@ int main(int argc, char **argv) {
     mainForm.SetWorkplace(Workplace(request.workplaceFolder));
     mainForm.Create();
     TMemoDlg memoDlg;
-    // The column format dialog of the grids is created here too, once it exists.
+    TADOGridFormat gridFormat;
     mainForm.show();
     return app.exec();
 }

@@ -256,7 +256,9 @@ void TestGridViewStore::filterIsWrittenAndCut() {
     QCOMPARE(q.value(8).toString(), u"Код"_s);
     QCOMPARE(q.value(9).toInt(), 1);
     QCOMPARE(q.value(10).toInt(), 0);
-    QCOMPARE(q.value(11).toString().size(), 254);
+    // A filter longer than the original column width is kept whole: a cut one would not
+    // apply.
+    QCOMPARE(q.value(11).toString().size(), 300);
     QCOMPARE(q.value(12).toString(), u"ORDER BY CODE DESC"_s);
 }
 
