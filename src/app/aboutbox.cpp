@@ -1,5 +1,7 @@
 #include "aboutbox.h"
 
+#include "framework/ui/adoapplication.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -30,7 +32,7 @@ TAboutBox::TAboutBox(QWidget *owner)
     ProgramIcon->setGeometry(12, 12, 49, 49);
     ProgramIcon->setPixmap(QPixmap(u":/icons/orvex49.png"_s));
 
-    auto *ProductName = new QLabel(QApplication::applicationDisplayName().toUpper(), inner);
+    auto *ProductName = new QLabel(ApplicationTitle().toUpper(), inner);
     ProductName->setObjectName(u"ProductName"_s);
     QFont bold = ProductName->font();
     bold.setBold(true);

@@ -1,3 +1,4 @@
+#include "app/bankexportcommand.h"
 #include "app/checkcommand.h"
 #include "app/importcommand.h"
 #include "app/pdfcommand.h"
@@ -5,6 +6,7 @@
 #include "framework/data/databaseurl.h"
 #include "framework/data/workplace.h"
 #include "framework/ui/adoapplication.h"
+#include "framework/ui/adogridformat.h"
 #include "framework/ui/memodlg.h"
 #include "orvexmainform.h"
 
@@ -61,6 +63,7 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
         u"URL"_s);
     parser.addOptions({workplaceOption, databaseOption, checkOption, pdfOption, layoutOption});
     parser.addOptions(ImportCommandOptions());
+    parser.addOptions(BankExportCommandOptions());
     parser.addPositionalArgument(u"FILE"_s, u"Файл PDF для --pdf."_s, u"[FILE]"_s);
     parser.process(core);
 
@@ -68,8 +71,8 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
     request.workplaceFolder = parser.value(workplaceOption);
     const QList<ImportCommand> imports = ImportCommandsOf(parser);
     const QStringList files = parser.positionalArguments();
-    const int tools =
-        int(parser.isSet(checkOption)) + int(parser.isSet(pdfOption)) + int(!imports.isEmpty());
+    const int tools = int(parser.isSet(checkOption)) + int(parser.isSet(pdfOption)) +
+                      int(!imports.isEmpty()) + int(BankExportRequested(parser));
 
     auto fail = [&](const QString &message) {
         err << message << Qt::endl;
@@ -77,7 +80,7 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
         return request;
     };
     if (tools > 1)
-        return fail(u"Укажите одну команду: --check, --pdf или --import-…"_s);
+        return fail(u"Укажите одну команду: --check, --pdf, --bank-export или --import-…"_s);
     if (parser.isSet(databaseOption)) {
         try {
             request.database = ParseDatabaseUrl(parser.value(databaseOption));
@@ -91,10 +94,17 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
         return fail(u"Для команды --pdf укажите один файл PDF: --pdf ID FILE."_s);
     if (!parser.isSet(pdfOption) && !files.isEmpty())
         return fail(u"Лишний аргумент: %1"_s.arg(files.first()));
+    QString wrongCall;
+    const std::optional<BankExportCommand> bankExport = BankExportCommandOf(parser, wrongCall);
+    if (!wrongCall.isEmpty())
+        return fail(wrongCall);
 
     if (parser.isSet(checkOption)) {
         request.exitCode = RunCheckCommand(parser.value(checkOption), request.workplaceFolder, out,
                                            err, request.database);
+    } else if (bankExport) {
+        request.exitCode =
+            RunBankExportCommand(*bankExport, request.workplaceFolder, out, err, request.database);
     } else if (!imports.isEmpty()) {
         request.exitCode =
             RunImportCommands(imports, request.workplaceFolder, out, err, request.database);
@@ -130,7 +140,9 @@ int main(int argc, char **argv) {
         return RunPdfWithoutWindows(argc, argv, request);
 
     TADOApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(u"Orvex"_s);
+    SetApplicationTitle(u"Orvex"_s);
+    // The desktop entry the windows belong to (its icon and name in the task bar).
+    QGuiApplication::setDesktopFileName(u"orvex"_s);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
     TOrvexMainForm mainForm;
@@ -138,7 +150,7 @@ int main(int argc, char **argv) {
     mainForm.SetDataDatabase(request.database);
     mainForm.Create();
     TMemoDlg memoDlg;
-    // The column format dialog of the grids is created here too, once it exists.
+    TADOGridFormat gridFormat;
     mainForm.show();
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "mainmenu.h"
 
+#include "framework/ui/adoapplication.h"
+
 #include <QApplication>
 
 using namespace Qt::StringLiterals;
@@ -21,7 +23,7 @@ const QList<MainMenuItemDef> &MainMenuItems() {
     static const QList<MainMenuItemDef> items = {
         {u"miFile"_s,
          u"N1"_s,
-         u"&"_s + QApplication::applicationDisplayName(),
+         u"&"_s + ApplicationTitle(),
          C::OpenWindow,
          20,
          {},

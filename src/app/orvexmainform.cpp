@@ -10,6 +10,7 @@
 #include "payment/orvexmaindata.h"
 #include "payment/referenceimport.h"
 #include "payment/startup.h"
+#include "references/orvexchooseropener.h"
 #include "statuswindow.h"
 #include "wheretopressform.h"
 
@@ -218,7 +219,9 @@ void TOrvexMainForm::openMenuWindow(const QString &itemName) {
 // --- start-up ---
 
 void TOrvexMainForm::CreateMainDataModule() {
-    SetMainDataModule(new TOrvexMainData(this));
+    auto *data = new TOrvexMainData(this);
+    SetMainDataModule(data);
+    InstallOrvexChoosers(*data);
 }
 
 void TOrvexMainForm::setStatus(const QString &text) {
@@ -237,9 +240,8 @@ void TOrvexMainForm::FormCreate() {
     TOrvexMainData *data = OrvexMainData();
     if (!m_statusWindow)
         m_statusWindow = new TForm1(this);
-    m_statusWindow->SetStatus(u"Соединение с базой данных"_s);
     m_statusWindow->show();
-    m_statusWindow->repaint();
+    m_statusWindow->SetStatus(u"Соединение с базой данных"_s);
     const auto status = [this](const QString &text) {
         setStatus(text);
     };
@@ -327,4 +329,11 @@ void TOrvexMainForm::ImportReferenceBook(ReferenceBook book) {
     };
     ImportReference(book, data->Connection(), file, callbacks,
                     importTarget(*data, book).fieldDefs());
+    // The editor's bank look-ups read these lists: they must see the new directory and
+    // the settlement types and participant kinds it added, not the ones of the start.
+    if (book == ReferenceBook::Banks) {
+        for (TADOExtQuery *list : {&data->qrBank, &data->qrTNP, &data->qrParticipiant})
+            if (list->active() && !list->isEditing())
+                list->Requery();
+    }
 }

@@ -98,6 +98,12 @@ void OpenOrvexDataDatabase(TOrvexMainData &data, const QString &path, const Work
     data.setDatabasePath(path);
     OpenDataDatabase(data.Connection(), path, workplace.filePath(DefaultDataFileName()),
                      &CreateOrvexDatabase);
+    try {
+        UpgradeOrvexDatabase(data.Connection());
+    } catch (const OrvexError &) {
+        data.Connection().close(); // a file the program cannot use stays closed
+        throw;
+    }
 }
 
 void OpenOrvexDataDatabase(TOrvexMainData &data, const ConnectionSettings &where,
@@ -110,6 +116,12 @@ void OpenOrvexDataDatabase(TOrvexMainData &data, const ConnectionSettings &where
     data.Connection().close();
     data.setDatabasePath(DatabaseUrlOf(where));
     OpenServerDatabase(data.Connection(), where, OrvexSchema(), &CreateOrvexDatabase);
+    try {
+        UpgradeOrvexDatabase(data.Connection());
+    } catch (const OrvexError &) {
+        data.Connection().close(); // a database the program cannot use stays closed
+        throw;
+    }
 }
 
 void OpenReferenceQueries(TOrvexMainData &data, const StartupStatus &status) {

@@ -61,7 +61,7 @@ void TestCommandLine::initTestCase() {
         data.dialect().toDatabase(FieldType::Date, QDateTime(QDate(2025, 3, 1), QTime()));
     data.exec(u"INSERT INTO RKCDOF (ORVEX_ID, DD, ND, SU, VO, PRIOR, INNMFKB, KPPA, NAMKL, MFKB, "
               "KRKB, LSKL, NAMMFKB, INNMF, KPPB, NAMKOR, MF, KR, LSKOR, NAMMF, NKOR) VALUES (7, "
-              "?, 12, 1000, 1, 5, '7701234567', '770101001', 'ООО Ромашка', '041234567', "
+              "?, 12, 1000, 1, 5, '7707083893', '770101001', 'ООО Ромашка', '041234567', "
               "'30101810500000000567', '40702810500000000001', 'АКБ ПРИМЕР, г. МОСКВА', "
               "'7707654321', '0', 'ИФНС № 1', '041234000', NULL, '40101810800000010001', "
               "'ГУ БАНКА РОССИИ, г. МОСКВА', 'Оплата')"_s,

@@ -1,14 +1,17 @@
 // The reference book windows opened from the main menu of the started program: every
-// code list and the constants window from its item, one window per class.
+// code list, the bank and client lists and the constants window from its item, one
+// window per class; the choosers of the document editor installed at start-up.
 
 #include "apptestsupport.h"
 
 #include "app/mainmenu.h"
 #include "app/orvexmainform.h"
+#include "editor/orvexchoosers.h"
 #include "framework/data/dataset.h"
 #include "framework/ui/adobrowser.h"
 #include "framework/ui/adoeditor.h"
 #include "framework/ui/extdbgrid.h"
+#include "payment/orvexmaindata.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +24,7 @@ class TstReferenceMenu : public QObject {
 private slots:
     void everyReferenceItemOpensItsWindow_data();
     void everyReferenceItemOpensItsWindow();
+    void choosersAreInstalledAtStartUp();
 };
 
 void TstReferenceMenu::everyReferenceItemOpensItsWindow_data() {
@@ -28,6 +32,8 @@ void TstReferenceMenu::everyReferenceItemOpensItsWindow_data() {
     QTest::addColumn<QString>("windowClass");
     QTest::addColumn<QString>("caption");
     const QHash<QString, QString> captions = {
+        {u"TBankBrowser"_s, u"Банки"_s},
+        {u"TClientBrowser"_s, u"Клиенты"_s},
         {u"TVOBrowser"_s, u"Виды операций"_s},
         {u"TVPBrowser"_s, u"Виды платежей"_s},
         {u"TCBCBrowser"_s, u"Коды бюджетной классификации"_s},
@@ -70,6 +76,17 @@ void TstReferenceMenu::everyReferenceItemOpensItsWindow() {
         QVERIFY(list->MainGrid()->DataSet()->active());
     if (auto *editor = qobject_cast<TADOEditor *>(form))
         QCOMPARE(editor->MainDataSet()->fieldByName(u"CONST_ID"_s).asInteger(), 1);
+    QVERIFY2(messages.errors.isEmpty(), qPrintable(messages.errors.join(u"; "_s)));
+}
+
+void TstReferenceMenu::choosersAreInstalledAtStartUp() {
+    CollectedMessages messages;
+    TestWorkplace workplace;
+    auto main = StartMainForm(workplace);
+    QVERIFY(main->OrvexMainData()->OnChooseAccount);
+    // A request without a field to fill opens nothing, but it reaches an opener.
+    QVERIFY(OpenOrvexChooser({OrvexChooserKind::PayerClient, main.get(), nullptr, QString()}));
+    QVERIFY(main->Children().isEmpty());
     QVERIFY2(messages.errors.isEmpty(), qPrintable(messages.errors.join(u"; "_s)));
 }
 

@@ -121,6 +121,21 @@ void TestServerWorkplace::emptyDatabaseMadeReadyOnce() {
     QSqlQuery nds = data.exec(u"SELECT NDS0 FROM CONST"_s);
     QVERIFY(nds.next());
     QCOMPARE(nds.value(0).toString(), u"Без НДС"_s);
+
+    // A database a later program has upgraded is refused and left as it is.
+    const QString versionTable = OrvexSchema().versionTable();
+    data.exec(u"UPDATE %1 SET %2 = 99"_s.arg(
+        versionTable, OrvexSchema().find(versionTable)->dataColumns().first().name));
+    try {
+        OpenOrvexWorkplace(folder.path(), {}, m_server.settings(database));
+        QFAIL("a newer database opened");
+    } catch (const DatabaseError &error) {
+        QVERIFY2(error.message().startsWith(
+                     u"База данных «%1» создана более новой версией программы (версия базы "
+                     u"данных 99"_s.arg(m_server.url(database))),
+                 qPrintable(error.message()));
+    }
+    QCOMPARE(initialRowCounts(data), expected);
 }
 
 void TestServerWorkplace::whatTheDatabaseHolds_data() {

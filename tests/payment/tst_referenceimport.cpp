@@ -307,6 +307,7 @@ void TestReferenceImport::failureKeepsRows_data() {
     QTest::newRow("bad value in the last record") << u"bad date"_s << u"запись 3"_s;
     QTest::newRow("row refused: duplicate key") << u"duplicate"_s << u"запись 3"_s;
     QTest::newRow("text into a number column") << u"not a number"_s << u"запись 2"_s;
+    QTest::newRow("code longer than its column") << u"too long"_s << u"«012345678901»"_s;
     QTest::newRow("no field of the table") << u"foreign"_s << u"ни одного поля"_s;
     QTest::newRow("two files of the table") << u"ambiguous"_s << u"несколько файлов"_s;
     QTest::newRow("memo field mapped") << u"memo"_s << u"не поддерживается"_s;
@@ -344,6 +345,9 @@ void TestReferenceImport::failureKeepsRows() {
         writeOkato(chosen, {{"1", "A"}, {"2", "B"}, {"1", "C"}});
     } else if (damage == u"not a number"_s) {
         writeDbf(chosen, {{"CODE", 'C', 11}, {"LEVEL", 'C', 5}}, {{"1", "12"}, {"2", "abc"}});
+    } else if (damage == u"too long"_s) {
+        writeDbf(chosen, {{"CODE", 'C', 12}, {"NAME", 'C', 60}},
+                 {{"1", "A"}, {"012345678901", "B"}});
     } else if (damage == u"foreign"_s) {
         writeDbf(chosen, {{"BIC", 'C', 9}, {"ACCOUNT", 'C', 20}}, {{"1", "2"}});
     } else if (damage == u"ambiguous"_s) {

@@ -49,7 +49,7 @@ public:
     bool isOpen() const;
 
     const ConnectionSettings &settings() const { return m_settings; }
-    // The SQLite file path, or the database name of a server.
+    // The SQLite file path, or the address of a server database (no password).
     QString databaseDescription() const;
     const SqlDialect &dialect() const { return *m_dialect; }
     QString connectionName() const { return m_name; }

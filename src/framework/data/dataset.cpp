@@ -485,6 +485,28 @@ QString TDataSet::cellText(int row, int field) const {
     return FormatFieldValue(d->fields[size_t(field)]->def(), cellValue(row, field));
 }
 
+bool TDataSet::cellDateSerial(int row, int field, double *serial) const {
+    if (row < 0 || size_t(row) >= d->order.size() || field < 0 ||
+        size_t(field) >= d->fields.size() || size_t(field) >= d->columns.size())
+        return false;
+    const TField &f = *d->fields[size_t(field)];
+    if ((row == d->current && isEditing()) || f.kind() != FieldKind::Data ||
+        f.dataType() != FieldType::Date)
+        return false;
+    return d->columns[size_t(field)].serial(d->order[size_t(row)], serial);
+}
+
+bool TDataSet::cellTextView(int row, int field, QStringView *view) const {
+    if (row < 0 || size_t(row) >= d->order.size() || field < 0 ||
+        size_t(field) >= d->fields.size() || size_t(field) >= d->columns.size())
+        return false;
+    const TField &f = *d->fields[size_t(field)];
+    if ((row == d->current && isEditing()) || f.kind() != FieldKind::Data ||
+        (f.dataType() != FieldType::Text && f.dataType() != FieldType::Memo))
+        return false;
+    return d->columns[size_t(field)].textView(d->order[size_t(row)], view);
+}
+
 int TDataSet::currentRow() const {
     return d->current;
 }

@@ -264,7 +264,9 @@ void TDataSet::assignFieldValue(TField &field, const QVariant &value) {
         throw DatabaseError(
             u"Набор данных не находится в режиме изменения: поле «%1» изменить нельзя."_s.arg(
                 field.displayLabel()));
-    d->setRecordValue(field.index(), ConvertFieldValue(field.def(), value));
+    const QVariant typed = ConvertFieldValue(field.def(), value);
+    CheckFieldLimits(field.def(), typed);
+    d->setRecordValue(field.index(), typed);
 }
 
 bool TDataSet::modified() const {

@@ -1,9 +1,12 @@
 #include "framework/data/sqldialect.h"
 
 #include "common/errors.h"
+#include "framework/data/connection.h"
+#include "framework/data/databaseurl.h"
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -244,6 +247,46 @@ QVariant SqlDialect::fromDatabase(FieldType type, const QVariant &value) const {
         return value.toBool();
     }
     return value;
+}
+
+void SqlDialect::setUpConnection(QSqlDatabase &db, const ConnectionSettings &settings,
+                                 const QString &password) const {
+    QStringList options;
+    switch (m_engine) {
+    case SqlEngine::SQLite:
+        db.setDatabaseName(settings.databasePath);
+        options << u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(settings.pageTimeoutSeconds * 1000);
+        break;
+    case SqlEngine::PostgreSQL:
+        db.setHostName(settings.hostName);
+        if (settings.port > 0)
+            db.setPort(settings.port);
+        db.setDatabaseName(settings.databaseName);
+        db.setUserName(settings.userName);
+        db.setPassword(password);
+        options << u"connect_timeout=%1"_s.arg(settings.connectTimeoutSeconds);
+        // The driver adds the options to the connection text as they stand: the
+        // connection checked the name first.
+        if (!settings.serviceName.isEmpty())
+            options << u"service="_s + settings.serviceName;
+        break;
+    case SqlEngine::ODBC:
+        db.setDatabaseName(settings.databasePath);
+        db.setUserName(settings.userName);
+        db.setPassword(password);
+        options << u"SQL_ATTR_LOGIN_TIMEOUT=%1"_s.arg(settings.connectTimeoutSeconds)
+                << u"SQL_ATTR_CONNECTION_TIMEOUT=%1"_s.arg(settings.connectTimeoutSeconds);
+        break;
+    }
+    db.setConnectOptions(options.join(u';'));
+}
+
+QString SqlDialect::databaseTitle(const ConnectionSettings &settings) const {
+    if (m_engine == SqlEngine::PostgreSQL)
+        return DatabaseUrlOf(settings);
+    if (m_engine == SqlEngine::SQLite || settings.databaseName.isEmpty())
+        return settings.databasePath;
+    return settings.databaseName;
 }
 
 QString SqlDialect::beginWriteTransaction() const {

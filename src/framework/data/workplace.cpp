@@ -30,6 +30,14 @@ bool canWriteIn(const QString &folder) {
     return probe.open();
 }
 
+// An installed program: its folder is <prefix>/bin beside the desktop entry that the
+// install put in <prefix>/share/applications. It never keeps files there, even when it
+// may write there (as root): every user has a workplace of their own.
+bool isInstalledProgramFolder(const QString &folder) {
+    return !folder.isEmpty() &&
+           QFileInfo::exists(folder + u"../share/applications/orvex.desktop"_s);
+}
+
 bool samePath(const QString &a, const QString &b) {
     return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
            QDir::cleanPath(QFileInfo(b).absoluteFilePath());
@@ -50,22 +58,33 @@ void openExisting(TADOConnection &connection, const ConnectionSettings &settings
     connection.open(settings, takesPassword(settings) ? password : QString());
 }
 
-// The tables of the description that the database lacks (views do not count).
-QStringList missingTables(const TADOConnection &connection, const SchemaDefinition &schema) {
+// What a server database holds of the description: nothing of it (Empty), the tables
+// of a version of it (Ready: one that records its version is judged by the version),
+// or only some of the tables (the missing ones are named).
+struct DatabaseContents {
+    enum { Empty, Ready, Partial } state = Empty;
+    QStringList missing;
+};
+
+DatabaseContents contentsOf(const TADOConnection &connection, const SchemaDefinition &schema) {
     const QStringList present = connection.database().tables(QSql::Tables);
+    const QString &versionTable = schema.versionTable();
+    if (!versionTable.isEmpty() && present.contains(versionTable, Qt::CaseInsensitive))
+        return {DatabaseContents::Ready, {}};
+    QStringList expected;
     QStringList missing;
     for (const TableDef &table : schema.tables()) {
-        if (!table.isView() && !present.contains(table.name, Qt::CaseInsensitive))
+        if (table.isView() || table.name.compare(versionTable, Qt::CaseInsensitive) == 0)
+            continue;
+        expected << table.name;
+        if (!present.contains(table.name, Qt::CaseInsensitive))
             missing << table.name;
     }
-    return missing;
-}
-
-int storedTableCount(const SchemaDefinition &schema) {
-    int count = 0;
-    for (const TableDef &table : schema.tables())
-        count += table.isView() ? 0 : 1;
-    return count;
+    if (missing.isEmpty())
+        return {DatabaseContents::Ready, {}};
+    if (missing.size() == expected.size())
+        return {DatabaseContents::Empty, {}};
+    return {DatabaseContents::Partial, missing};
 }
 
 } // namespace
@@ -77,7 +96,7 @@ QString Workplace::defaultFolder() {
     const QString programFolder = QCoreApplication::instance()
                                       ? withSlash(QCoreApplication::applicationDirPath())
                                       : QString();
-    if (canWriteIn(programFolder))
+    if (!isInstalledProgramFolder(programFolder) && canWriteIn(programFolder))
         return programFolder;
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(userFolder);
@@ -151,8 +170,10 @@ void CreateDatabaseFile(const QString &path, const DatabaseFill &fill) {
 void OpenSettingsDatabase(TADOConnection &connection, const Workplace &workplace) {
     connection.close();
     const QString path = workplace.settingsPath();
-    // A folder named for the run may be new: a fresh workplace starts from nothing.
+    // A folder named for the run may be new: a fresh workplace starts from nothing. The
+    // import folder is only offered to the file dialog, which copes without it.
     QDir().mkpath(workplace.folder());
+    QDir().mkpath(workplace.importFolder());
     if (!QFileInfo::exists(path))
         CreateDatabaseFile(path, [](TADOConnection &created) {
             for (const QString &statement : SettingsSchema().createStatements(created.dialect()))
@@ -182,23 +203,22 @@ bool OpenServerDatabase(TADOConnection &connection, const ConnectionSettings &se
                              u"нет таблиц %2. Укажите пустую базу данных или базу программы."_s.arg(
                                  where, missing.join(u", "_s)));
     };
-    const int all = storedTableCount(schema);
-    QStringList missing = missingTables(connection, schema);
-    if (missing.isEmpty())
+    DatabaseContents contents = contentsOf(connection, schema);
+    if (contents.state == DatabaseContents::Ready)
         return false;
-    if (missing.size() < all)
-        throw refuse(missing);
+    if (contents.state == DatabaseContents::Partial)
+        throw refuse(contents.missing);
     try {
         WriteTransaction transaction(connection);
         const QString lock = connection.dialect().schemaLockStatement();
         if (!lock.isEmpty())
             connection.exec(lock);
         // Another workplace may have filled it while this one waited for the lock.
-        missing = missingTables(connection, schema);
-        if (missing.isEmpty())
+        contents = contentsOf(connection, schema);
+        if (contents.state == DatabaseContents::Ready)
             return false;
-        if (missing.size() < all)
-            throw refuse(missing);
+        if (contents.state == DatabaseContents::Partial)
+            throw refuse(contents.missing);
         if (fill)
             fill(connection);
         transaction.commit();

@@ -11,7 +11,9 @@ struct ConnectionSettings;
 // the program file, extension ".wpl"), the default data database, the folder offered
 // for reference imports and the export file of the lists. The folder is the program
 // folder when it is writable (a portable install, the build tree), otherwise the
-// per-user application data folder; a folder given explicitly wins.
+// per-user application data folder; an installed program (its desktop entry in
+// <prefix>/share/applications beside its <prefix>/bin) always takes the per-user one.
+// A folder given explicitly wins.
 class Workplace {
 public:
     // An empty folder chooses the default one (and creates the per-user folder when
@@ -58,9 +60,11 @@ void OpenDataDatabase(TADOConnection &connection, const QString &path, const QSt
 // client library: a password file, a service file or the environment). A database
 // with none of the tables of schema gets them through fill in one transaction, taken
 // under the engine's schema lock and checked again there, so that two workplaces
-// starting on it at once fill it once; one with all of them is left as it is. One that
-// has only some of them is refused with DatabaseError naming the missing ones, and
-// nothing is changed. Returns whether fill ran.
+// starting on it at once fill it once. One that records its schema version, or has
+// every table but the version table, is left as it is (its version is the caller's
+// matter: UpgradeSchema). One that has only some of the tables is refused with
+// DatabaseError naming the missing ones, and nothing is changed. Returns whether fill
+// ran.
 bool OpenServerDatabase(TADOConnection &connection, const ConnectionSettings &settings,
                         const SchemaDefinition &schema, const DatabaseFill &fill);
 

@@ -8,6 +8,23 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+QString &title() {
+    static QString text;
+    return text;
+}
+
+} // namespace
+
+QString ApplicationTitle() {
+    return title().isEmpty() ? QCoreApplication::applicationName() : title();
+}
+
+void SetApplicationTitle(const QString &text) {
+    title() = text;
+}
+
 TADOApplication::TADOApplication(int &argc, char **argv) : QApplication(argc, argv) {
     // The platform's own dialogs and buttons (file dialog, message box buttons, edit
     // menus) speak Russian like the rest of the program, whatever the system's language.

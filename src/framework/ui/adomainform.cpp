@@ -1,5 +1,6 @@
 #include "adomainform.h"
 
+#include "adoapplication.h"
 #include "adoform.h"
 #include "common/errors.h"
 #include "errorhandler.h"
@@ -113,7 +114,7 @@ TADOMainForm::TADOMainForm(QWidget *parent) : QMainWindow(parent) {
     m_workplace = std::make_unique<Workplace>();
     m_helpFile = u":/help"_s;
     setObjectName(u"ADOMainForm"_s);
-    setWindowTitle(QApplication::applicationDisplayName());
+    setWindowTitle(ApplicationTitle());
     resize(696, 480);
     SetHelpContext(this, 10);
 

@@ -1,5 +1,6 @@
 #include "errorhandler.h"
 
+#include "adoapplication.h"
 #include "common/errors.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ void showBox(MessageKind kind, const QString &text) {
     QWidget *parent = QApplication::activeModalWidget();
     if (!parent)
         parent = QApplication::activeWindow();
-    const QString title = QApplication::applicationDisplayName();
+    const QString title = ApplicationTitle();
     if (kind == MessageKind::Error)
         QMessageBox::critical(parent, title, text);
     else

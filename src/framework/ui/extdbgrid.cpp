@@ -4,11 +4,16 @@
 #include "framework/data/datamodule.h"
 #include "framework/data/datasource.h"
 #include "framework/data/extquery.h" // datasource.h needs the complete query type
+#include "framework/ui/adoapplication.h"
 #include "framework/ui/adoeditor.h"
 #include "framework/ui/adoform.h"
 #include "framework/ui/adomainform.h"
+#include "framework/ui/adosearchform.h"
+#include "framework/ui/adosetupform.h"
 #include "framework/ui/datasetmodel.h"
 #include "framework/ui/errorhandler.h"
+
+#include "common/errors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,15 +102,19 @@ struct GridCommand {
     CommandNeeds needs;
 };
 
-// The view setup and search commands join this table with their dialogs.
 const GridCommand gridCommands[] = {
     {"btOpen", "miOpen", &TExtDBGrid::EditRecord, CommandNeeds::CurrentRecord},
     {"btNew", "miNew", &TExtDBGrid::InsertRecord, CommandNeeds::OpenDataSet},
     {"btCopy", "miCopy", &TExtDBGrid::CopyRecord, CommandNeeds::CurrentRecord},
     {"btDelete", "miDelete", &TExtDBGrid::DeleteRecord, CommandNeeds::CurrentRecord},
     {"btRefresh", "miRefresh", &TExtDBGrid::RefreshData, CommandNeeds::OpenDataSet},
+    {"btSearch", "miSearch", &TExtDBGrid::Search, CommandNeeds::OpenDataSet},
+    {"btFields", "miSetup", &TExtDBGrid::Setup, CommandNeeds::OpenDataSet},
     {"btToExcel", "miExport", &TExtDBGrid::ExportToExcel, CommandNeeds::OpenDataSet},
 };
+
+constexpr int searchCommand = 5;
+constexpr int setupCommand = 6;
 
 QString keyTerm(const TField &field, const SqlDialect &dialect) {
     const QString &name = field.fieldName();
@@ -430,9 +439,13 @@ void TExtDBGrid::keyPressEvent(QKeyEvent *event) {
         case Qt::Key_E:
             Guarded([this] { ExportToExcel(); });
             return;
-        case Qt::Key_F: // search and view setup arrive with their dialogs
+        case Qt::Key_F:
+            if (commandAvailable(searchCommand))
+                Guarded([this] { Search(); });
+            return;
         case Qt::Key_U:
-            event->accept();
+            if (commandAvailable(setupCommand))
+                Guarded([this] { Setup(); });
             return;
         case Qt::Key_Delete:
             Guarded([this] { DeleteRecord(); });
@@ -591,7 +604,7 @@ void TExtDBGrid::DeleteRecord() {
         if (m_options & dgConfirmDelete) {
             const QString text =
                 rows.isEmpty() ? u"Удалить запись?"_s : u"Удалить все выделенные записи?"_s;
-            QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+            QMessageBox box(QMessageBox::Question, ApplicationTitle(), text,
                             QMessageBox::Ok | QMessageBox::Cancel, this);
             box.button(QMessageBox::Cancel)->setText(u"Отмена"_s);
             box.setDefaultButton(QMessageBox::Cancel);
@@ -743,8 +756,11 @@ void TExtDBGrid::LoadView() {
                 DataSet()->close();
         }
     }
-    if (m_extQuery)
+    if (m_extQuery) {
         m_extQuery->ParseSQL();
+        m_designWhere = m_extQuery->WherePart();
+        m_designOrder = m_extQuery->OrderPart();
+    }
     TADOMainForm *main = MainForm();
     if (main && main->Connection() && main->Connection()->isOpen()) {
         const GridViewStore store(main->Connection()->database());
@@ -752,6 +768,7 @@ void TExtDBGrid::LoadView() {
             if (m_extQuery) {
                 m_extQuery->setWherePart(view->whereStr);
                 m_extQuery->setOrderPart(view->orderStr);
+                m_viewApplied = !view->whereStr.isEmpty() || !view->orderStr.isEmpty();
             }
             setOptions(view->options);
             // A column list that cannot be read leaves the designed columns, and so
@@ -770,10 +787,93 @@ void TExtDBGrid::LoadView() {
         m_caption = Owner()->windowTitle();
 }
 
+void TExtDBGrid::OpenDataSet() {
+    TDataSet *ds = DataSet();
+    if (!ds)
+        return;
+    if (m_extQuery && m_viewApplied) {
+        try {
+            OpenIfClosed(*ds);
+            return;
+        } catch (const OrvexError &error) {
+            m_viewApplied = false;
+            m_extQuery->setWherePart(m_designWhere);
+            m_extQuery->setOrderPart(m_designOrder);
+            m_extQuery->BuildSQL();
+            ShowError(u"Сохранённые условия отбора и сортировки списка не применены: база данных "
+                      u"их не принимает.\n%1\nСписок открыт без них; исправьте условия в "
+                      u"настройке (Ctrl+U)."_s.arg(error.message()));
+        }
+    }
+    OpenIfClosed(*ds);
+}
+
+TADOSearchForm *TExtDBGrid::SearchForm() const {
+    return m_searchForm;
+}
+TADOSetupForm *TExtDBGrid::SetupForm() const {
+    return m_setupForm;
+}
+
+void TExtDBGrid::Search() {
+    if (!CommitEdit())
+        return;
+    if (!m_searchForm) {
+        m_searchForm = new TADOSearchForm(Owner() ? static_cast<QWidget *>(Owner()) : this);
+        m_searchForm->setWindowTitle(commandCaption() + u" - Поиск"_s);
+        m_searchForm->ReadData(this);
+    }
+    m_searchForm->exec();
+    returnFocus();
+}
+
+void TExtDBGrid::Setup() {
+    if (!CommitEdit())
+        return;
+    TDataSet *ds = DataSet();
+    if (ds && ds->active()) {
+        cancelUnchangedInsert();
+        PostIfEditing(*ds);
+    }
+    if (!m_setupForm) {
+        m_setupForm = new TADOSetupForm(Owner() ? static_cast<QWidget *>(Owner()) : this);
+        m_setupForm->setWindowTitle(commandCaption() + u" - Настройка"_s);
+    }
+    const int column = SelectedIndex();
+    if (ds)
+        ds->disableControls();
+    try {
+        m_setupForm->ReadData(this);
+        m_setupForm->Execute();
+    } catch (...) {
+        if (ds)
+            ds->enableControls();
+        throw;
+    }
+    setSelectedIndex(qBound(0, column, qMax(0, m_model->columnCount() - 1)));
+    if (ds)
+        ds->enableControls();
+    returnFocus();
+}
+
+void TExtDBGrid::returnFocus() {
+    // Back from a dialog the keyboard is the list's again.
+    if (QWidget *top = window())
+        top->activateWindow();
+    setFocus();
+}
+
 void TExtDBGrid::SaveView() {
     TADOMainForm *main = MainForm();
-    if (!main || !main->Connection() || !main->Connection()->isOpen())
+    // Only a grid whose view was loaded has a view of its own (the working copies of
+    // the dialogs have none).
+    if (m_viewKey.isEmpty() || !main || !main->Connection() || !main->Connection()->isOpen())
         return;
     const GridViewStore store(main->Connection()->database());
+    if (m_setupForm) {
+        const GridViewFilter filter = m_setupForm->ViewFilter();
+        store.save(ViewKey(), m_options, encodeGridColumns(Columns()), &filter);
+        return;
+    }
     store.save(ViewKey(), m_options, encodeGridColumns(Columns()), nullptr);
 }

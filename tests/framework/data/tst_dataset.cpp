@@ -259,6 +259,29 @@ void TstDataSet::postUpdatesOnlyByKey() {
     QCOMPARE(db.scalar(u"SELECT NAME FROM CLIENT WHERE CLIENT_ID=20"_s), u"Бета-2"_s);
     QCOMPARE(db.scalar(u"SELECT count(*) FROM CLIENT WHERE NAME='ООО Альфа'"_s), u"1"_s);
 
+    // A key field without a value finds its row as IS NULL.
+    auto byInn = clientQuery(db);
+    byInn->setExtKeyFields(u"INN;KPP"_s);
+    byInn->open();
+    QVERIFY(byInn->locate(u"INN"_s, u"7703000003"_s));
+    byInn->edit();
+    byInn->fieldByName(u"NAME"_s).setValue(u"Гамма-1"_s);
+    byInn->post();
+    QCOMPARE(db.scalar(u"SELECT NAME FROM CLIENT WHERE CLIENT_ID=3"_s), u"Гамма-1"_s);
+
+    // A key given to a new row stays, whatever row number the database gave it (INT is
+    // not the row number in SQLite, INTEGER would be).
+    db.exec(u"CREATE TABLE KIND (CODE INT PRIMARY KEY, NAME VARCHAR(20))"_s);
+    TADOExtQuery kinds;
+    kinds.setConnection(&db.connection());
+    kinds.setSQL({u"SELECT *"_s, u"FROM KIND"_s});
+    kinds.open();
+    kinds.append();
+    kinds.fieldByName(u"CODE"_s).setValue(500);
+    kinds.post();
+    QCOMPARE(kinds.fieldByName(u"CODE"_s).asInteger(), 500);
+    QCOMPARE(db.scalar(u"SELECT CODE FROM KIND"_s), u"500"_s);
+
     // Another program deleted the row meanwhile: the post fails, the edit stays.
     db.exec(u"DELETE FROM CLIENT WHERE CLIENT_ID=3"_s);
     q->setRecNo(3);
@@ -295,6 +318,22 @@ void TstDataSet::emptyTextStaysEmptyText() {
     accounts.open();
     accounts.AppendCopy();
     QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ACCOUNT WHERE ACCOUNT=''"_s), u"2"_s);
+
+    // A field typed and cleared in a new row is left to the column's default; what the
+    // new-record handler set is written.
+    auto q2 = clientQuery(db);
+    q2->OnNewRecord = [](TDataSet &dataSet) {
+        dataSet.fieldByName(u"INN"_s).setValue(u"7706000006"_s);
+    };
+    q2->open();
+    q2->append();
+    q2->fieldByName(u"CLIENT_ID"_s).setValue(6);
+    q2->fieldByName(u"NAME"_s).setValue(u"Черновик"_s);
+    q2->fieldByName(u"NAME"_s).clear();
+    q2->post();
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT WHERE CLIENT_ID=6 AND NAME='' AND "
+                       "INN='7706000006'"_s),
+             u"1"_s);
 }
 
 void TstDataSet::rejectedPostKeepsTheUsersValues() {

@@ -29,6 +29,8 @@ private slots:
     void cleanup();
 
     void initialToolbar();
+    void toolbarButtons_data();
+    void toolbarButtons();
     void switchingBetweenListAndEditor();
     void closingLastChildDisablesEverything();
     void closingEditorRebindsListBehindIt();
@@ -97,6 +99,61 @@ void TstChildWindows::initialToolbar() {
     QCOMPARE(m_main->HintLabel()->text(), u"Программа готова к работе"_s);
     QTest::mouseMove(m_main->Button(u"btExit"_s));
     QTRY_COMPARE(m_main->HintLabel()->text(), u"Выход"_s);
+}
+
+void TstChildWindows::toolbarButtons_data() {
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<bool>("shown");
+    const struct {
+        const char *button;
+        QString panel;
+        int left;
+        QString hint;
+        bool shown;
+    } rows[] = {
+        {"btOpen", u"pnBrowserTools"_s, 12, u"Открыть"_s, true},
+        {"btNew", u"pnBrowserTools"_s, 37, u"Создать"_s, true},
+        {"btCopy", u"pnBrowserTools"_s, 62, u"Копировать"_s, true},
+        {"btDelete", u"pnBrowserTools"_s, 87, u"Удалить"_s, true},
+        {"btSearch", u"pnBrowserTools"_s, 121, u"Поиск"_s, true},
+        {"btFields", u"pnBrowserTools"_s, 146, u"Вид"_s, true},
+        {"btRefresh", u"pnBrowserTools"_s, 171, u"Обновить данные"_s, true},
+        {"btToExcel", u"pnBrowserTools"_s, 196, u"Экспорт в Excel"_s, true},
+        {"btSearchDown", u"pnBrowserTools"_s, 242, u"Поиск ниже"_s, false},
+        {"btSearchUp", u"pnBrowserTools"_s, 267, u"Поиск выше"_s, false},
+        {"btSave", u"pnFormTools"_s, 12, u"Сохранить"_s, true},
+        {"btPreview", u"pnFormTools"_s, 37, u"Предварительный просмотр"_s, true},
+        {"btPrint", u"pnFormTools"_s, 62, u"Печать"_s, true},
+        {"btSaveClose", u"pnFormTools"_s, 87, u"Сохранить и закрыть"_s, true},
+        {"btExit", u"pnCommonTools"_s, 12, u"Выход"_s, true},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.button) << row.panel << row.left << row.hint << row.shown;
+}
+
+void TstChildWindows::toolbarButtons() {
+    QFETCH(QString, panel);
+    QFETCH(int, left);
+    QFETCH(QString, hint);
+    QFETCH(bool, shown);
+    QToolButton *button = m_main->Button(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(button);
+    QCOMPARE(button->parentWidget()->objectName(), panel);
+    QCOMPARE(button->geometry().left(), left);
+    QCOMPARE(button->size(), QSize(25, 25));
+    QCOMPARE(button->toolTip(), hint);
+    QCOMPARE(!button->isHidden(), shown);
+    QVERIFY(button->autoRaise());
+    // The panels stand left to right in this order, the first two of fixed width.
+    QWidget *browser = button->window()->findChild<QWidget *>(u"pnBrowserTools"_s);
+    QWidget *form = button->window()->findChild<QWidget *>(u"pnFormTools"_s);
+    QWidget *common = button->window()->findChild<QWidget *>(u"pnCommonTools"_s);
+    QVERIFY(browser && form && common);
+    QCOMPARE(browser->width(), 225);
+    QCOMPARE(form->width(), 120);
+    QVERIFY(browser->x() < form->x() && form->x() < common->x());
 }
 
 void TstChildWindows::switchingBetweenListAndEditor() {

@@ -5,6 +5,7 @@
 #include "framework/ui/adoeditor.h"
 #include "framework/ui/datasetmodel.h"
 
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QToolButton>
@@ -559,10 +560,10 @@ void TestExtDBGrid::gridBindsListCommandsOnFocus() {
     form->MainGrid()->clearFocus();
     form->MainGrid()->setFocus();
     QApplication::processEvents();
-    for (const char *name : {"btOpen", "btNew", "btCopy", "btDelete", "btRefresh", "btToExcel"})
+    for (const char *name : {"btOpen", "btNew", "btCopy", "btDelete", "btRefresh", "btSearch",
+                             "btFields", "btToExcel"})
         QVERIFY2(f.main->Button(QString::fromLatin1(name))->isEnabled(), name);
-    // The view setup and search commands wait for their dialogs.
-    for (const char *name : {"btSearch", "btFields", "btSave"})
+    for (const char *name : {"btSave"})
         QVERIFY2(!f.main->Button(QString::fromLatin1(name))->isEnabled(), name);
     QCOMPARE(f.main->ButtonOwner(u"btRefresh"_s), form);
     ListWindowFixture::close(form);
@@ -572,13 +573,22 @@ void TestExtDBGrid::gridBindsListCommandsOnFocus() {
 
 void TestExtDBGrid::dialogKeysAreConsumed_data() {
     QTest::addColumn<int>("key");
-    QTest::newRow("Ctrl+F search") << int(Qt::Key_F);
-    QTest::newRow("Ctrl+U view setup") << int(Qt::Key_U);
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("Ctrl+F search") << int(Qt::Key_F) << u"ADOSearchForm"_s;
+    QTest::newRow("Ctrl+U view setup") << int(Qt::Key_U) << u"ADOSetupForm"_s;
 }
 
-// Their dialogs are not there yet: the keys do nothing, and nothing else gets them.
+// The keys open their dialogs, closing the dialog leaves the list as it was, and
+// nothing else gets the keys.
 void TestExtDBGrid::dialogKeysAreConsumed() {
     QFETCH(int, key);
+    QFETCH(QString, dialog);
+    QString shown;
+    if (!dialog.isEmpty())
+        fixture::onNextModal([&shown](QWidget *modal) {
+            shown = modal->objectName();
+            static_cast<QDialog *>(modal)->reject();
+        });
     auto *form = f.open();
     TExtDBGrid *g = grid(form);
     f.query->setRecNo(3);
@@ -597,6 +607,7 @@ void TestExtDBGrid::dialogKeysAreConsumed() {
     g->parentWidget()->installEventFilter(&counter);
     QTest::keyClick(g, Qt::Key(key), Qt::ControlModifier);
     QApplication::processEvents();
+    QCOMPARE(shown, dialog);
     QCOMPARE(reachedParent, 0);
     QCOMPARE(QApplication::focusWidget(), g); // no cell editor
     QCOMPARE(f.query->state(), DataSetState::Browse);
