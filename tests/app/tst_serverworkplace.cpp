@@ -52,6 +52,7 @@ class TestServerWorkplace : public QObject {
 private slots:
     void initTestCase();
     void emptyDatabaseMadeReadyOnce();
+    void earlierVersionUpgraded();
     void whatTheDatabaseHolds_data();
     void whatTheDatabaseHolds();
     void twoWorkplacesStartAtOnce();
@@ -136,6 +137,33 @@ void TestServerWorkplace::emptyDatabaseMadeReadyOnce() {
                  qPrintable(error.message()));
     }
     QCOMPARE(initialRowCounts(data), expected);
+}
+
+// A server database of the first version (no version table, none of the later
+// columns) is brought to this one at the start.
+void TestServerWorkplace::earlierVersionUpgraded() {
+    const SchemaDefinition &schema = OrvexSchema();
+    const UpgradeStep *added = nullptr;
+    for (const SchemaUpgrade &upgrade : schema.upgrades())
+        for (const UpgradeStep &step : upgrade.steps)
+            if (!added && step.kind == UpgradeStep::Kind::AddColumn)
+                added = &step;
+    if (!added)
+        QSKIP("no upgrade adds a column");
+    const QString column = added->columns.first().name;
+    const QString database = newDatabase();
+    QTemporaryDir folder;
+    {
+        OrvexWorkplace opened = OpenOrvexWorkplace(folder.path(), {}, m_server.settings(database));
+        TADOConnection &data = opened.data->Connection();
+        data.exec(u"DROP TABLE "_s + schema.versionTable());
+        data.exec(u"ALTER TABLE %1 DROP COLUMN %2"_s.arg(added->table, column));
+    }
+    OrvexWorkplace again = OpenOrvexWorkplace(folder.path(), {}, m_server.settings(database));
+    TADOConnection &data = again.data->Connection();
+    QCOMPARE(StoredSchemaVersion(data, schema), schema.version());
+    QVERIFY(data.columns(added->table).contains(column, Qt::CaseInsensitive));
+    QCOMPARE(countOf(data, u"SELECT COUNT(*) FROM CONST"_s), 1);
 }
 
 void TestServerWorkplace::whatTheDatabaseHolds_data() {
