@@ -12,6 +12,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -115,6 +118,38 @@ QList<Column> mapColumns(const QSqlRecord &target, const FieldDefs &targetFields
     return columns;
 }
 
+bool isIntegerColumn(const Column &column) {
+    return column.type == FieldType::Int16 || column.type == FieldType::Int32;
+}
+
+// A dBase number is written in the file as digits: a text column gets those digits as
+// they stand, an integer column the whole number they make, when it holds it.
+QVariant numberToColumn(const DbfReader &source, const Column &column) {
+    const QString digits = source.numberText(column.source);
+    if (digits.isNull())
+        return {};
+    if (!isIntegerColumn(column))
+        return digits;
+    const qint64 low = column.type == FieldType::Int16 ? std::numeric_limits<qint16>::min()
+                       : column.typeFromCatalogue      ? std::numeric_limits<qint64>::min()
+                                                       : std::numeric_limits<qint32>::min();
+    const qint64 high = column.type == FieldType::Int16 ? std::numeric_limits<qint16>::max()
+                        : column.typeFromCatalogue      ? std::numeric_limits<qint64>::max()
+                                                        : std::numeric_limits<qint32>::max();
+    bool ok = false;
+    const qint64 number = digits.toLongLong(&ok);
+    if (ok && number >= low && number <= high)
+        return number;
+    if (!ok) {
+        // A whole number written with decimals ("12.00") still fills an integer column.
+        const double real = digits.toDouble(&ok);
+        if (ok && real == std::trunc(real) && real >= double(low) && real <= double(high))
+            return static_cast<qint64>(real);
+    }
+    throw ConversionError(
+        u"значение «%1» поля %2 не помещается в целое поле таблицы"_s.arg(digits, column.name));
+}
+
 QVariant toColumn(const SqlDialect &dialect, const Column &column, const QVariant &value) {
     if (value.isNull())
         return QVariant();
@@ -127,6 +162,14 @@ QVariant toColumn(const SqlDialect &dialect, const Column &column, const QVarian
     if (id == QMetaType::QDate && column.typeFromCatalogue && type == FieldType::Float)
         type = FieldType::Date;
     return dialect.toDatabase(type, value);
+}
+
+QVariant sourceValue(const DbfReader &source, const Column &column) {
+    const char type = source.fields().at(column.source).type;
+    const bool number = type == 'N' || type == 'F';
+    const bool exact =
+        column.type == FieldType::Text || column.type == FieldType::Memo || isIntegerColumn(column);
+    return number && exact ? numberToColumn(source, column) : source.value(column.source);
 }
 
 QString withoutFinalStop(QString text) {
@@ -187,7 +230,7 @@ int copyRows(TADOConnection &connection, DbfReader &source, const QString &table
             continue; // marked deleted
         try {
             for (int i = 0; i < columns.size(); ++i)
-                insert.bindValue(i, toColumn(dialect, columns[i], source.value(columns[i].source)));
+                insert.bindValue(i, toColumn(dialect, columns[i], sourceValue(source, columns[i])));
         } catch (const ConversionError &error) {
             throw OrvexError(u"Файл «%1», запись %2: %3"_s.arg(native(source.path()))
                                  .arg(record + 1)
