@@ -181,6 +181,15 @@ void TOrvexMainForm::RunMenuItem(const QString &itemName) {
     case MenuCommand::WindowMinimize:
         WindowMinimizeItemClick();
         break;
+    case MenuCommand::WindowClose:
+        WindowCloseItemClick();
+        break;
+    case MenuCommand::WindowNext:
+        WindowNextItemClick();
+        break;
+    case MenuCommand::WindowPrevious:
+        WindowPreviousItemClick();
+        break;
     case MenuCommand::Help:
         N27Click();
         break;

@@ -130,6 +130,8 @@ void OpenSettingsDatabase(TADOConnection &connection, const Workplace &workplace
     const QString path = workplace.settingsPath();
     // A folder named for the run may be new: a fresh workplace starts from nothing.
     QDir().mkpath(workplace.folder());
+    // The import dialogs start in the workplace's Import folder.
+    QDir().mkpath(workplace.importFolder());
     if (!QFileInfo::exists(path))
         CreateDatabaseFile(path, [](TADOConnection &created) {
             for (const QString &statement : SettingsSchema().createStatements(created.dialect()))
