@@ -21,6 +21,7 @@ class TstReferenceMenu : public QObject {
 private slots:
     void everyReferenceItemOpensItsWindow_data();
     void everyReferenceItemOpensItsWindow();
+    void windowKeysOnOpenLists();
 };
 
 void TstReferenceMenu::everyReferenceItemOpensItsWindow_data() {
@@ -70,6 +71,45 @@ void TstReferenceMenu::everyReferenceItemOpensItsWindow() {
         QVERIFY(list->MainGrid()->DataSet()->active());
     if (auto *editor = qobject_cast<TADOEditor *>(form))
         QCOMPARE(editor->MainDataSet()->fieldByName(u"CONST_ID"_s).asInteger(), 1);
+    QVERIFY2(messages.errors.isEmpty(), qPrintable(messages.errors.join(u"; "_s)));
+}
+
+// The frame's keys from the grid of an open list: Ctrl+Tab and Ctrl+Shift+Tab go to the
+// next and previous list, Ctrl+F4 closes the active one.
+void TstReferenceMenu::windowKeysOnOpenLists() {
+    CollectedMessages messages;
+    TestWorkplace workplace;
+    workplace.setParams({{u"CurrentUser.Info3"_s, u"1"_s}}); // no quick-start window
+    auto main = StartMainForm(workplace);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowActive(main.get()));
+    const QStringList items = {u"N16"_s, u"N4"_s, u"N12"_s};
+    for (const QString &item : items)
+        main->RunMenuItem(item);
+    QCOMPARE(main->Children().size(), 3);
+    const auto activeClass = [&main] {
+        return QString::fromLatin1(main->ActiveChild()->metaObject()->className());
+    };
+    const auto press = [&main](Qt::KeyboardModifiers modifiers, Qt::Key key) {
+        auto *list = qobject_cast<TADOBrowser *>(main->ActiveChild());
+        QVERIFY(list);
+        list->MainGrid()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        QApplication::processEvents();
+    };
+    QCOMPARE(activeClass(), u"TOKATOBrowser"_s);
+    press(Qt::ControlModifier, Qt::Key_Tab);
+    const QString next = activeClass();
+    QVERIFY(next != u"TOKATOBrowser"_s);
+    press(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab);
+    QCOMPARE(activeClass(), u"TOKATOBrowser"_s);
+    press(Qt::ControlModifier, Qt::Key_F4);
+    QTRY_COMPARE(main->Children().size(), 2);
+    QVERIFY(!main->FindForm(u"TOKATOBrowser"_s));
+    press(Qt::ControlModifier, Qt::Key_F4);
+    press(Qt::ControlModifier, Qt::Key_F4);
+    QTRY_VERIFY(main->Children().isEmpty());
+    QVERIFY(!main->MenuItem(u"WindowCloseItem"_s)->isEnabled());
     QVERIFY2(messages.errors.isEmpty(), qPrintable(messages.errors.join(u"; "_s)));
 }
 
