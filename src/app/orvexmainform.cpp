@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -302,11 +303,16 @@ void TOrvexMainForm::ImportReferenceBook(ReferenceBook book) {
     if (!data)
         return;
     const ReferenceImport &import = referenceImport(book);
-    const QString file = QFileDialog::getOpenFileName(
-        this, import.dialogTitle, initialImportFile(import, CurrentWorkplace().importFolder()),
-        import.dialogFilter);
-    if (file.isEmpty())
+    const QFileInfo initial(initialImportFile(import, CurrentWorkplace().importFolder()));
+    QFileDialog dialog(this, import.dialogTitle, initial.absolutePath(), import.dialogFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // The distribution's files come in any letter case: the filter lists them all.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    dialog.selectFile(initial.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const QString file = dialog.selectedFiles().constFirst();
 
     ImportCallbacks callbacks;
     callbacks.showStatus = [this](const QString &text) {

@@ -297,7 +297,13 @@ const ReferenceImport &referenceImport(ReferenceBook book) {
 }
 
 QString initialImportFile(const ReferenceImport &import, const QString &importFolder) {
-    return QDir(importFolder).filePath(import.fileName);
+    const QDir folder(importFolder);
+    // The file that is there, in its own letter case (BNKSEEK.DBF for bnkseek.dbf).
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (name.compare(import.fileName, Qt::CaseInsensitive) == 0)
+            return folder.filePath(name);
+    }
+    return folder.filePath(import.fileName);
 }
 
 int ImportReference(ReferenceBook book, TADOConnection &connection, const QString &chosenFile,

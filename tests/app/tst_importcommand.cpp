@@ -8,12 +8,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -156,7 +158,7 @@ void TestImportCommand::menuCommands_data() {
     QTest::addColumn<QString>("error");  // in the error box; empty: none
 
     QTest::newRow("banks") << u"N26"_s << u"Открытие файла - справочник банков"_s
-                           << u"Справочник банков (bnkseek.dbf)"_s << u"bnkseek.dbf"_s
+                           << u"Справочник банков (bnkseek.dbf)"_s << u"BNKSEEK.DBF"_s
                            << u"BNKSEEK"_s << u"BNKSEEK.DBF"_s << u"2108 записей загружено"_s
                            << QString();
     QTest::newRow("budget codes") << u"N23"_s
@@ -218,6 +220,7 @@ void TestImportCommand::menuCommands() {
     QVERIFY(before > 0 || table == u"BNKSEEK"_s);
 
     QString seenTitle, seenFilter, seenFile, seenFolder;
+    bool openEnabled = false;
     std::function<void()> answer = [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog) {
@@ -237,8 +240,12 @@ void TestImportCommand::menuCommands() {
             dialog->reject();
             return;
         }
-        // The user types the file's name and confirms it.
-        edit->setText(chosen);
+        // The user types the file's name, unless it is the one offered, and confirms it.
+        if (chosen != seenFile)
+            edit->setText(chosen);
+        // The offered file is the one on disk: "Открыть" is available for it.
+        openEnabled =
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open)->isEnabled();
         QTest::keyClick(edit, Qt::Key_Return);
     };
     QTimer::singleShot(0, answer);
@@ -248,6 +255,8 @@ void TestImportCommand::menuCommands() {
     QCOMPARE(seenFilter, filter);
     QCOMPARE(seenFile, initialFile);
     QCOMPARE(seenFolder, QDir(import).absolutePath());
+    if (!chosen.isEmpty())
+        QVERIFY(openEnabled);
     QCOMPARE(messages.errors.size(), error.isEmpty() ? 0 : 1);
     if (!error.isEmpty())
         QVERIFY2(messages.errors.first().contains(error), qPrintable(messages.errors.first()));
