@@ -703,6 +703,8 @@ void TExtDBGrid::ProtectAutoKeyColumn() {
     if (!m_extQuery)
         return;
     const QString key = m_extQuery->ExtAutoKeyField();
+    // The default columns, one per field, are known only once the data set opens.
+    m_model->setReadOnlyField(key);
     GridColumns columns = m_model->designColumns();
     bool changed = false;
     for (GridColumn &c : columns) {
@@ -758,9 +760,10 @@ void TExtDBGrid::LoadView() {
                 if (!known.isEmpty())
                     setColumns(known);
             }
-            ProtectAutoKeyColumn();
         }
     }
+    // The key the database gives is never typed over, also before a view is saved.
+    ProtectAutoKeyColumn();
     if (m_extQuery)
         m_extQuery->BuildSQL();
     if (m_caption.isEmpty() && Owner())

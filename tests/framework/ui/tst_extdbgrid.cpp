@@ -52,6 +52,7 @@ private slots:
     void firstCloseCreatesRowWithNullFilter();
     void ctrlSWritesAtOnceAndCloseAgain();
     void loadViewAppliesOptionsColumnsAndProtectsKey();
+    void keyProtectedOnFirstOpening();
     void damagedColumnListKeepsDesignedColumns_data();
     void damagedColumnListKeepsDesignedColumns();
     void closingWithoutSetupKeepsFilterColumns();
@@ -244,6 +245,23 @@ void TestExtDBGrid::loadViewAppliesOptionsColumnsAndProtectsKey() {
     QCOMPARE(g->model()->index(0, 1).data().toString(), u"5"_s);
     // Editing is off in this view: no cell can be edited.
     QVERIFY(!(g->model()->flags(g->model()->index(0, 0)) & Qt::ItemIsEditable));
+}
+
+// On the first opening, before any view is stored, the auto-key column is read-only.
+void TestExtDBGrid::keyProtectedOnFirstOpening() {
+    f.query->setExtAutoKeyField(u"ID"_s);
+    QCOMPARE(f.gridsRowCount(), 0);
+    TExtDBGrid *g = grid(f.open());
+    int keyColumn = -1;
+    for (int i = 0; i < g->Columns().size(); ++i) {
+        if (g->Columns().at(i).fieldName == u"ID"_s)
+            keyColumn = i;
+    }
+    QVERIFY(keyColumn >= 0);
+    QVERIFY(g->Columns().at(keyColumn).readOnly.value_or(false));
+    QVERIFY(!(g->model()->flags(g->model()->index(0, keyColumn)) & Qt::ItemIsEditable));
+    const int other = keyColumn == 0 ? 1 : 0;
+    QVERIFY(g->model()->flags(g->model()->index(0, other)) & Qt::ItemIsEditable);
 }
 
 void TestExtDBGrid::damagedColumnListKeepsDesignedColumns_data() {
