@@ -9,6 +9,7 @@
 #include "framework/ui/adobrowser.h"
 #include "framework/ui/adoeditor.h"
 #include "framework/ui/extdbgrid.h"
+#include "payment/orvexmaindata.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,7 @@ private slots:
     void everyReferenceItemOpensItsWindow_data();
     void everyReferenceItemOpensItsWindow();
     void windowKeysOnOpenLists();
+    void listOpensOnTheRowsReadAtStart();
 };
 
 void TstReferenceMenu::everyReferenceItemOpensItsWindow_data() {
@@ -110,6 +112,25 @@ void TstReferenceMenu::windowKeysOnOpenLists() {
     press(Qt::ControlModifier, Qt::Key_F4);
     QTRY_VERIFY(main->Children().isEmpty());
     QVERIFY(!main->MenuItem(u"WindowCloseItem"_s)->isEnabled());
+    QVERIFY2(messages.errors.isEmpty(), qPrintable(messages.errors.join(u"; "_s)));
+}
+
+// The OKATO list shows the rows start-up read: opening it does not read them again.
+void TstReferenceMenu::listOpensOnTheRowsReadAtStart() {
+    CollectedMessages messages;
+    TestWorkplace workplace;
+    auto main = StartMainForm(workplace);
+    TDataSet &okato = main->OrvexMainData()->qrOKATO;
+    QVERIFY(okato.active());
+    const int read = okato.recordCount();
+    main->OrvexMainData()->Connection().exec(
+        u"INSERT INTO OKATO (CODE, NAME) VALUES ('99999999999', 'Добавлен после запуска')"_s);
+    main->RunMenuItem(u"N12"_s);
+    auto *list = qobject_cast<TADOBrowser *>(main->FindForm(u"TOKATOBrowser"_s));
+    QVERIFY(list);
+    QCOMPARE(list->MainGrid()->DataSet(), &okato);
+    QVERIFY(okato.active());
+    QCOMPARE(okato.recordCount(), read);
     QVERIFY2(messages.errors.isEmpty(), qPrintable(messages.errors.join(u"; "_s)));
 }
 
