@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -258,6 +259,10 @@ void TOrvexMainForm::FormCreate() {
     OpenOrvexDataDatabase(*data, path, CurrentWorkplace(), status);
     OpenReferenceQueries(*data, status);
     FinishLoading(*data, status, [this] { SetHelpFile(u":/help"_s); });
+    if (IsReadOnlyDataFile(*data))
+        ShowText(u"Файл базы данных «%1» доступен только для чтения.\nДанные можно просматривать "
+                 "и печатать, но изменения сохранить нельзя."_s.arg(
+                     QDir::toNativeSeparators(data->DatabasePath())));
 }
 
 void TOrvexMainForm::FormShow() {
