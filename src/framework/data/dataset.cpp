@@ -121,6 +121,27 @@ QVariant sqliteValue(sqlite3_stmt *statement, int column) {
     }
 }
 
+// UTF-8 of one- and two-byte sequences (Latin and Cyrillic text) into UTF-16; -1 for
+// anything else, which the full decoder takes.
+qsizetype decodeShortUtf8(const char *in, qsizetype bytes, QChar *out) {
+    const auto *byte = reinterpret_cast<const unsigned char *>(in);
+    const auto *end = byte + bytes;
+    QChar *start = out;
+    while (byte < end) {
+        const unsigned char lead = *byte;
+        if (lead < 0x80) {
+            *out++ = QChar(char16_t(lead));
+            ++byte;
+        } else if (lead >= 0xC2 && lead < 0xE0 && byte + 1 < end && (byte[1] & 0xC0) == 0x80) {
+            *out++ = QChar(char16_t(((lead & 0x1F) << 6) | (byte[1] & 0x3F)));
+            byte += 2;
+        } else {
+            return -1;
+        }
+    }
+    return out - start;
+}
+
 // Reads every row of a statement without bound values straight from SQLite into the
 // column stores: the same values as through the Qt driver, without a QVariant per cell
 // for the common types. Returns the rows read; throws as the driver's path does.
@@ -160,9 +181,11 @@ int readSqliteRows(sqlite3 *db, const QString &sql, std::vector<ColumnStore> &co
                 const qsizetype bytes = sqlite3_column_bytes(statement, column);
                 if (buffer.size() < size_t(bytes))
                     buffer.resize(size_t(bytes));
-                const QChar *end =
-                    decoder.appendToBuffer(buffer.data(), QByteArrayView(utf8, bytes));
-                store.appendText(buffer.data(), end - buffer.data());
+                qsizetype length = decodeShortUtf8(utf8, bytes, buffer.data());
+                if (length < 0)
+                    length = decoder.appendToBuffer(buffer.data(), QByteArrayView(utf8, bytes)) -
+                             buffer.data();
+                store.appendText(buffer.data(), length);
             } else if (kind == SQLITE_INTEGER &&
                        (type == FieldType::Int16 || type == FieldType::Int32)) {
                 store.appendInteger(sqlite3_column_int64(statement, column));

@@ -275,7 +275,11 @@ void TstDataSet::cellsAsStored_data() {
     QTest::addColumn<int>("type");       // the field's declared type
     QTest::addColumn<QVariant>("value"); // what the field gives; invalid: refused
     QTest::newRow("Cyrillic text")
-        << u"'Ёлкино — пгт'"_s << int(FieldType::Text) << QVariant(u"Ёлкино — пгт"_s);
+        << u"'Ёлкино, пгт. ЁЛКИНО'"_s << int(FieldType::Text) << QVariant(u"Ёлкино, пгт. ЁЛКИНО"_s);
+    QTest::newRow("three-byte text")
+        << u"'№ 5 — ₽'"_s << int(FieldType::Text) << QVariant(u"№ 5 — ₽"_s);
+    QTest::newRow("broken UTF-8") << u"CAST(X'41C328D0' AS TEXT)"_s << int(FieldType::Text)
+                                  << QVariant(u"A\uFFFD(\uFFFD"_s);
     QTest::newRow("four-byte text") << u"'a😀b'"_s << int(FieldType::Text) << QVariant(u"a😀b"_s);
     QTest::newRow("empty text") << u"''"_s << int(FieldType::Text) << QVariant(u""_s);
     QTest::newRow("integer into text") << u"42"_s << int(FieldType::Text) << QVariant(u"42"_s);
