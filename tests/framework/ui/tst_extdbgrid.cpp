@@ -77,6 +77,7 @@ private slots:
     void optionsSwitchTheGrid_data();
     void optionsSwitchTheGrid();
     void columnDisplayProperties();
+    void lastColumnTakesTheFreeWidth();
     void movedAndResizedColumnsSurviveRereading();
 
 private:
@@ -716,6 +717,30 @@ void TestExtDBGrid::columnDisplayProperties() {
     QVERIFY(!m->index(0, 0).data(Qt::FontRole).isValid());
     QVERIFY(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
     QCOMPARE(g->Columns(), (GridColumns{column(u"ID"_s), name}));
+}
+
+// The last column, without a width of its own, reaches the grid's right edge; the width
+// is not stored, and a narrow grid keeps the column's own width.
+void TestExtDBGrid::lastColumnTakesTheFreeWidth() {
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    QHeaderView *header = g->horizontalHeader();
+    const int last = header->logicalIndex(header->count() - 1);
+    const auto rightEdge = [&] {
+        return header->sectionViewportPosition(last) + header->sectionSize(last);
+    };
+    form->resize(1200, 500);
+    QApplication::processEvents();
+    QCOMPARE(rightEdge(), g->viewport()->width());
+    QVERIFY(!g->Columns().last().width);
+    const int narrowWidth = header->sectionSize(header->logicalIndex(0));
+    header->resizeSection(header->logicalIndex(0), narrowWidth + 40); // the user widens one
+    QCOMPARE(rightEdge(), g->viewport()->width());
+    QVERIFY(!g->Columns().last().width);
+    form->resize(200, 300);
+    QApplication::processEvents();
+    QVERIFY(header->sectionSize(last) >= 40);
+    QVERIFY(rightEdge() > g->viewport()->width());
 }
 
 void TestExtDBGrid::movedAndResizedColumnsSurviveRereading() {
