@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -259,10 +260,14 @@ void TOrvexMainForm::FormCreate() {
     OpenOrvexDataDatabase(*data, path, CurrentWorkplace(), status);
     OpenReferenceQueries(*data, status);
     FinishLoading(*data, status, [this] { SetHelpFile(u":/help"_s); });
-    if (IsReadOnlyDataFile(*data))
-        ShowText(u"Файл базы данных «%1» доступен только для чтения.\nДанные можно просматривать "
-                 "и печатать, но изменения сохранить нельзя."_s.arg(
-                     QDir::toNativeSeparators(data->DatabasePath())));
+    if (IsReadOnlyDataFile(*data)) {
+        // Said over the main window, once it shows.
+        const QString file = QDir::toNativeSeparators(data->DatabasePath());
+        QTimer::singleShot(0, this, [file] {
+            ShowText(u"Файл базы данных «%1» доступен только для чтения.\nДанные можно "
+                     "просматривать и печатать, но изменения сохранить нельзя."_s.arg(file));
+        });
+    }
 }
 
 void TOrvexMainForm::FormShow() {
