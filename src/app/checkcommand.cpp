@@ -76,7 +76,7 @@ int RunCheckCommand(const QString &documentId, const QString &workplaceFolder, Q
         return kCheckCommandUnknown;
     }
     try {
-        OrvexWorkplace workplace = OpenOrvexWorkplace(workplaceFolder);
+        OrvexWorkplace workplace = OpenOrvexWorkplace(workplaceFolder, {}, WorkplaceUse::Tool);
         return RunCheckCommand(documentId, workplace, out, errors);
     } catch (const OrvexError &error) {
         errors << error.message() << Qt::endl;

@@ -60,7 +60,7 @@ int RunPdfCommand(const PdfCommand &command, const QString &workplaceFolder, QTe
     if (!CheckArguments(command, errors))
         return kPdfCommandUnknown;
     try {
-        OrvexWorkplace workplace = OpenOrvexWorkplace(workplaceFolder);
+        OrvexWorkplace workplace = OpenOrvexWorkplace(workplaceFolder, {}, WorkplaceUse::Tool);
         return RunPdfCommand(command, workplace, errors);
     } catch (const OrvexError &error) {
         errors << error.message() << Qt::endl;
