@@ -42,7 +42,8 @@ TAboutBox::TAboutBox(QWidget *owner)
 
     auto *Comments = new QLabel(
         u"Подготовка, проверка и печать платежных поручений и других расчетных документов "
-        u"банка. Версия %1."_s.arg(QStringLiteral(ORVEX_VERSION)),
+        // A no-break space: the version number never stands on a line of its own.
+        u"банка. Версия\u00A0%1."_s.arg(QStringLiteral(ORVEX_VERSION)),
         inner);
     Comments->setObjectName(u"Comments"_s);
     Comments->setWordWrap(true);

@@ -116,7 +116,8 @@ int RunBankExportCommand(const BankExportCommand &command, const QString &workpl
                          QTextStream &out, QTextStream &errors,
                          const std::optional<ConnectionSettings> &database) {
     try {
-        OrvexWorkplace workplace = OpenOrvexWorkplace(workplaceFolder, {}, database);
+        OrvexWorkplace workplace =
+            OpenOrvexWorkplace(workplaceFolder, {}, WorkplaceUse::Start, database);
         TOrvexMainData &data = *workplace.data;
         QList<BankDocument> documents;
         if (!command.keys.isEmpty()) {

@@ -76,7 +76,8 @@ int RunCheckCommand(const QString &documentId, const QString &workplaceFolder, Q
         return kCheckCommandUnknown;
     }
     try {
-        OrvexWorkplace workplace = OpenOrvexWorkplace(workplaceFolder, {}, database);
+        OrvexWorkplace workplace =
+            OpenOrvexWorkplace(workplaceFolder, {}, WorkplaceUse::Tool, database);
         return RunCheckCommand(documentId, workplace, out, errors);
     } catch (const OrvexError &error) {
         errors << error.message() << Qt::endl;

@@ -70,7 +70,8 @@ int RunImportCommands(const QList<ImportCommand> &commands, const QString &workp
                       QTextStream &output, QTextStream &errors,
                       const std::optional<ConnectionSettings> &database) {
     try {
-        OrvexWorkplace workplace = OpenOrvexWorkplace(workplaceFolder, {}, database);
+        OrvexWorkplace workplace =
+            OpenOrvexWorkplace(workplaceFolder, {}, WorkplaceUse::Tool, database);
         return RunImportCommands(commands, workplace, output, errors);
     } catch (const OrvexError &error) {
         errors << error.message() << Qt::endl;

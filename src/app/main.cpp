@@ -128,6 +128,10 @@ int RunPdfWithoutWindows(int &argc, char **argv, const LaunchRequest &request) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The platform's file dialog writes file dates in the system's locale: Russian dates
+    // like the rest of the program, unless the user has set the whole locale.
+    if (qEnvironmentVariableIsEmpty("LC_ALL"))
+        qputenv("LC_TIME", "ru_RU.UTF-8");
     QCoreApplication::setApplicationName(u"Orvex"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVEX_VERSION));
 

@@ -61,7 +61,8 @@ int RunPdfCommand(const PdfCommand &command, const QString &workplaceFolder, QTe
     if (!CheckArguments(command, errors))
         return kPdfCommandUnknown;
     try {
-        OrvexWorkplace workplace = OpenOrvexWorkplace(workplaceFolder, {}, database);
+        OrvexWorkplace workplace =
+            OpenOrvexWorkplace(workplaceFolder, {}, WorkplaceUse::Tool, database);
         return RunPdfCommand(command, workplace, errors);
     } catch (const OrvexError &error) {
         errors << error.message() << Qt::endl;

@@ -16,6 +16,9 @@
 #include <QSqlRecord>
 #include <optional>
 
+#include <cmath>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -120,6 +123,38 @@ QList<Column> mapColumns(const QSqlRecord &target, const FieldDefs &targetFields
     return columns;
 }
 
+bool isIntegerColumn(const Column &column) {
+    return column.type == FieldType::Int16 || column.type == FieldType::Int32;
+}
+
+// A dBase number is written in the file as digits: a text column gets those digits as
+// they stand, an integer column the whole number they make, when it holds it.
+QVariant numberToColumn(const DbfReader &source, const Column &column) {
+    const QString digits = source.numberText(column.source);
+    if (digits.isNull())
+        return {};
+    if (!isIntegerColumn(column))
+        return digits;
+    const qint64 low = column.type == FieldType::Int16 ? std::numeric_limits<qint16>::min()
+                       : column.typeFromCatalogue      ? std::numeric_limits<qint64>::min()
+                                                       : std::numeric_limits<qint32>::min();
+    const qint64 high = column.type == FieldType::Int16 ? std::numeric_limits<qint16>::max()
+                        : column.typeFromCatalogue      ? std::numeric_limits<qint64>::max()
+                                                        : std::numeric_limits<qint32>::max();
+    bool ok = false;
+    const qint64 number = digits.toLongLong(&ok);
+    if (ok && number >= low && number <= high)
+        return number;
+    if (!ok) {
+        // A whole number written with decimals ("12.00") still fills an integer column.
+        const double real = digits.toDouble(&ok);
+        if (ok && real == std::trunc(real) && real >= double(low) && real <= double(high))
+            return static_cast<qint64>(real);
+    }
+    throw ConversionError(
+        u"значение «%1» поля %2 не помещается в целое поле таблицы"_s.arg(digits, column.name));
+}
+
 QVariant toColumn(const SqlDialect &dialect, const Column &column, const QVariant &value) {
     if (value.isNull())
         return QVariant();
@@ -132,6 +167,14 @@ QVariant toColumn(const SqlDialect &dialect, const Column &column, const QVarian
     if (id == QMetaType::QDate && column.typeFromCatalogue && type == FieldType::Float)
         type = FieldType::Date;
     return dialect.toDatabase(type, value);
+}
+
+QVariant sourceValue(const DbfReader &source, const Column &column) {
+    const char type = source.fields().at(column.source).type;
+    const bool number = type == 'N' || type == 'F';
+    const bool exact =
+        column.type == FieldType::Text || column.type == FieldType::Memo || isIntegerColumn(column);
+    return number && exact ? numberToColumn(source, column) : source.value(column.source);
 }
 
 int copyRows(TADOConnection &connection, DbfReader &source, const QString &table,
@@ -159,7 +202,7 @@ int copyRows(TADOConnection &connection, DbfReader &source, const QString &table
             continue; // marked deleted
         try {
             for (int i = 0; i < columns.size(); ++i) {
-                const QVariant value = source.value(columns[i].source);
+                const QVariant value = sourceValue(source, columns[i]);
                 if (columns[i].def)
                     CheckFieldLimits(*columns[i].def, value);
                 insert.bindValue(i, toColumn(dialect, columns[i], value));
@@ -263,7 +306,13 @@ const ReferenceImport &referenceImport(ReferenceBook book) {
 }
 
 QString initialImportFile(const ReferenceImport &import, const QString &importFolder) {
-    return QDir(importFolder).filePath(import.fileName);
+    const QDir folder(importFolder);
+    // The file that is there, in its own letter case (BNKSEEK.DBF for bnkseek.dbf).
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (name.compare(import.fileName, Qt::CaseInsensitive) == 0)
+            return folder.filePath(name);
+    }
+    return folder.filePath(import.fileName);
 }
 
 int ImportReference(ReferenceBook book, TADOConnection &connection, const QString &chosenFile,

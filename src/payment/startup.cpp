@@ -8,6 +8,8 @@
 #include "payment/orvexmaindata.h"
 #include "payment/schema.h"
 
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -131,12 +133,20 @@ void OpenReferenceQueries(TOrvexMainData &data, const StartupStatus &status) {
     }
 }
 
+bool IsReadOnlyDataFile(TOrvexMainData &data) {
+    if (!data.Connection().isOpen() || data.Connection().dialect().engine() != SqlEngine::SQLite)
+        return false;
+    const QFileInfo file(data.DatabasePath());
+    return file.isFile() && !file.isWritable();
+}
+
 void FinishLoading(TOrvexMainData &data, const StartupStatus &status,
                    const std::function<void()> &beforeClear) {
     report(status, u"Завершение загрузки"_s);
     if (beforeClear)
         beforeClear();
-    data.ClearBlankAccounts();
+    if (!IsReadOnlyDataFile(data))
+        data.ClearBlankAccounts();
     report(status, u"Загрузка завершена"_s);
 }
 
@@ -146,6 +156,7 @@ OrvexWorkplace::OrvexWorkplace(OrvexWorkplace &&) noexcept = default;
 OrvexWorkplace &OrvexWorkplace::operator=(OrvexWorkplace &&) noexcept = default;
 
 OrvexWorkplace OpenOrvexWorkplace(const QString &folder, const StartupStatus &status,
+                                  WorkplaceUse use,
                                   const std::optional<ConnectionSettings> &database) {
     OrvexWorkplace opened;
     opened.workplace = std::make_unique<Workplace>(folder);
@@ -156,7 +167,9 @@ OrvexWorkplace OpenOrvexWorkplace(const QString &folder, const StartupStatus &st
     OpenOrvexDataDatabase(
         *opened.data, database ? *database : ReadDataConnection(*opened.params, *opened.workplace),
         *opened.workplace, status);
-    OpenReferenceQueries(*opened.data, status);
-    FinishLoading(*opened.data, status);
+    if (use == WorkplaceUse::Start) {
+        OpenReferenceQueries(*opened.data, status);
+        FinishLoading(*opened.data, status);
+    }
     return opened;
 }

@@ -155,6 +155,9 @@ void TstMainMenu::menuItems_data() {
         {window, 1, u"&Мозаика"_s, none, 10, 0},
         {window, 2, u"&Упорядочить значки"_s, none, 10, 0},
         {window, 3, u"&Свернуть все"_s, none, 10, 0},
+        {window, 5, u"&Закрыть"_s, QKeySequence(Qt::CTRL | Qt::Key_F4), 10, 0},
+        {window, 6, u"С&ледующее"_s, QKeySequence(Qt::CTRL | Qt::Key_Tab), 10, 0},
+        {window, 7, u"&Предыдущее"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), 10, 0},
         {help, 0, u"С&правка"_s, QKeySequence(Qt::Key_F1), 10, 1},
         {help, 1, u"&Куда нажать?"_s, none, 0, 1},
         {help, 3, u"&О программе"_s, none, 10, 1},
@@ -204,6 +207,7 @@ void TstMainMenu::menuItems() {
     const QList<int> separators = menu == u"&Файл"_s      ? QList<int>{4}
                                   : menu == u"&Сервис"_s  ? QList<int>{2}
                                   : menu == u"С&правка"_s ? QList<int>{2}
+                                  : menu == u"&Окно"_s    ? QList<int>{4}
                                                           : QList<int>{};
     for (int i = 0; i < entries.size(); ++i)
         QCOMPARE(entries.at(i)->isSeparator(), separators.contains(i));

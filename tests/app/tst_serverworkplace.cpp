@@ -89,8 +89,8 @@ void TestServerWorkplace::emptyDatabaseMadeReadyOnce() {
     };
     QList<int> initial;
     {
-        OrvexWorkplace opened =
-            OpenOrvexWorkplace(folder.path(), record, m_server.settings(database));
+        OrvexWorkplace opened = OpenOrvexWorkplace(folder.path(), record, WorkplaceUse::Start,
+                                                   m_server.settings(database));
         TADOConnection &data = opened.data->Connection();
         QCOMPARE(data.dialect().engine(), SqlEngine::PostgreSQL);
         QCOMPARE(opened.data->DatabasePath(), m_server.url(database));
@@ -114,7 +114,8 @@ void TestServerWorkplace::emptyDatabaseMadeReadyOnce() {
     // The settings stay beside the program; no data file is made there.
     QVERIFY(!QFile::exists(Workplace(folder.path()).filePath(DefaultDataFileName())));
 
-    OrvexWorkplace again = OpenOrvexWorkplace(folder.path(), {}, m_server.settings(database));
+    OrvexWorkplace again =
+        OpenOrvexWorkplace(folder.path(), {}, WorkplaceUse::Start, m_server.settings(database));
     TADOConnection &data = again.data->Connection();
     QList<int> expected = initial;
     expected[2] -= 1; // VP
@@ -128,7 +129,7 @@ void TestServerWorkplace::emptyDatabaseMadeReadyOnce() {
     data.exec(u"UPDATE %1 SET %2 = 99"_s.arg(
         versionTable, OrvexSchema().find(versionTable)->dataColumns().first().name));
     try {
-        OpenOrvexWorkplace(folder.path(), {}, m_server.settings(database));
+        OpenOrvexWorkplace(folder.path(), {}, WorkplaceUse::Start, m_server.settings(database));
         QFAIL("a newer database opened");
     } catch (const DatabaseError &error) {
         QVERIFY2(error.message().startsWith(
@@ -154,12 +155,14 @@ void TestServerWorkplace::earlierVersionUpgraded() {
     const QString database = newDatabase();
     QTemporaryDir folder;
     {
-        OrvexWorkplace opened = OpenOrvexWorkplace(folder.path(), {}, m_server.settings(database));
+        OrvexWorkplace opened =
+            OpenOrvexWorkplace(folder.path(), {}, WorkplaceUse::Start, m_server.settings(database));
         TADOConnection &data = opened.data->Connection();
         data.exec(u"DROP TABLE "_s + schema.versionTable());
         data.exec(u"ALTER TABLE %1 DROP COLUMN %2"_s.arg(added->table, column));
     }
-    OrvexWorkplace again = OpenOrvexWorkplace(folder.path(), {}, m_server.settings(database));
+    OrvexWorkplace again =
+        OpenOrvexWorkplace(folder.path(), {}, WorkplaceUse::Start, m_server.settings(database));
     TADOConnection &data = again.data->Connection();
     QCOMPARE(StoredSchemaVersion(data, schema), schema.version());
     QVERIFY(data.columns(added->table).contains(column, Qt::CaseInsensitive));
@@ -190,7 +193,8 @@ void TestServerWorkplace::whatTheDatabaseHolds() {
 
     QTemporaryDir folder;
     try {
-        OrvexWorkplace opened = OpenOrvexWorkplace(folder.path(), {}, m_server.settings(database));
+        OrvexWorkplace opened =
+            OpenOrvexWorkplace(folder.path(), {}, WorkplaceUse::Start, m_server.settings(database));
         QVERIFY2(refusal.isEmpty(), "opened");
         QVERIFY(opened.data->Connection().hasTable(u"notes"_s));
         QVERIFY(opened.data->Connection().hasTable(u"RKCDOF"_s));
@@ -353,7 +357,8 @@ void TestServerWorkplace::passwordFoundByTheClientLibrary() {
 
     QTemporaryDir folder;
     try {
-        OrvexWorkplace opened = OpenOrvexWorkplace(folder.path(), {}, settings);
+        OrvexWorkplace opened =
+            OpenOrvexWorkplace(folder.path(), {}, WorkplaceUse::Start, settings);
         QVERIFY2(refusal.isEmpty(), "opened");
         QCOMPARE(countOf(opened.data->Connection(), u"SELECT COUNT(*) FROM CONST"_s), 1);
         // Made by the role that connected, not by the superuser.

@@ -483,6 +483,7 @@ void TestClientWindows::bankChooserCompletesThePayersBank() {
 
 void TestClientWindows::bankListShowsEveryDirectoryColumn() {
     MainData().Connection().exec(u"ALTER TABLE BNKSEEK ADD COLUMN NEWCOLUMN TEXT"_s);
+    MainData().qrBank.close(); // as read at the next start
     auto *banks = qobject_cast<TBankBrowser *>(openMenuWindow(u"TBankBrowser"_s));
     QVERIFY(banks);
     QCOMPARE(banks->windowTitle(), u"Банки"_s);

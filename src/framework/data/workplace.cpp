@@ -170,8 +170,8 @@ void CreateDatabaseFile(const QString &path, const DatabaseFill &fill) {
 void OpenSettingsDatabase(TADOConnection &connection, const Workplace &workplace) {
     connection.close();
     const QString path = workplace.settingsPath();
-    // A folder named for the run may be new: a fresh workplace starts from nothing. The
-    // import folder is only offered to the file dialog, which copes without it.
+    // A folder named for the run may be new: a fresh workplace starts from nothing, with
+    // the Import folder that the import dialogs start in.
     QDir().mkpath(workplace.folder());
     QDir().mkpath(workplace.importFolder());
     if (!QFileInfo::exists(path))

@@ -191,8 +191,10 @@ TExtDBGrid::TExtDBGrid(QWidget *parent) : QTableView(parent), m_model(new TDataS
     });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int logical, int, int width) {
-                if (!m_applyingWidths)
-                    m_model->setColumnWidth(logical, width);
+                if (m_applyingWidths)
+                    return;
+                m_model->setColumnWidth(logical, width);
+                fillLastColumn();
             });
     // After the drag has ended: the header is not re-laid out under the mouse.
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
@@ -273,6 +275,35 @@ void TExtDBGrid::applyWidths() {
         horizontalHeader()->resizeSection(i, columns[i].width ? *columns[i].width
                                                               : m_model->defaultWidth(i, font()));
     m_applyingWidths = false;
+    fillLastColumn();
+}
+
+void TExtDBGrid::fillLastColumn() {
+    // The last column, while it has no width of its own, takes the grid's free width: a
+    // long name is not cut while the grid stands empty to its right. The width is not
+    // the column's: the view keeps it unset.
+    const GridColumns &columns = m_model->columns();
+    QHeaderView *header = horizontalHeader();
+    if (columns.isEmpty() || header->count() != columns.size() || m_applyingWidths)
+        return;
+    const int last = header->logicalIndex(header->count() - 1);
+    if (last < 0 || columns[last].width)
+        return;
+    int others = 0;
+    for (int visual = 0; visual + 1 < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical))
+            others += header->sectionSize(logical);
+    }
+    m_applyingWidths = true;
+    header->resizeSection(last,
+                          qMax(m_model->defaultWidth(last, font()), viewport()->width() - others));
+    m_applyingWidths = false;
+}
+
+void TExtDBGrid::resizeEvent(QResizeEvent *event) {
+    QTableView::resizeEvent(event);
+    fillLastColumn();
 }
 
 GridColumns TExtDBGrid::Columns() const {
@@ -719,6 +750,8 @@ void TExtDBGrid::ProtectAutoKeyColumn() {
     if (!m_extQuery)
         return;
     const QString key = m_extQuery->ExtAutoKeyField();
+    // The default columns, one per field, are known only once the data set opens.
+    m_model->setReadOnlyField(key);
     GridColumns columns = m_model->designColumns();
     bool changed = false;
     for (GridColumn &c : columns) {
@@ -778,9 +811,10 @@ void TExtDBGrid::LoadView() {
                 if (!known.isEmpty())
                     setColumns(known);
             }
-            ProtectAutoKeyColumn();
         }
     }
+    // The key the database gives is never typed over, also before a view is saved.
+    ProtectAutoKeyColumn();
     if (m_extQuery)
         m_extQuery->BuildSQL();
     if (m_caption.isEmpty() && Owner())

@@ -108,12 +108,14 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // The stored columns whose fields the data set has.
     GridColumns knownColumns(const GridColumns &columns) const;
     void applyOptions();
     void applyWidths();
+    void fillLastColumn();
     // A column dragged to another place: the column list takes the new order.
     void adoptVisualOrder();
     void syncToDataSet(int row);

@@ -51,6 +51,8 @@ private slots:
     void postWritesBoundValues();
     void postUpdatesOnlyByKey();
     void emptyTextStaysEmptyText();
+    void cellsAsStored_data();
+    void cellsAsStored();
     void rejectedPostKeepsTheUsersValues();
     void cancelAndDelete();
     void readOnlyDataSetsRefuse();
@@ -289,6 +291,65 @@ void TstDataSet::postUpdatesOnlyByKey() {
     q->fieldByName(u"NAME"_s).setValue(u"Гамма-2"_s);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, q->post());
     QCOMPARE(q->state(), DataSetState::Edit);
+}
+
+void TstDataSet::cellsAsStored_data() {
+    QTest::addColumn<QString>("stored"); // an SQL literal, into a column of no affinity
+    QTest::addColumn<int>("type");       // the field's declared type
+    QTest::addColumn<QVariant>("value"); // what the field gives; invalid: refused
+    QTest::newRow("Cyrillic text")
+        << u"'Ёлкино, пгт. ЁЛКИНО'"_s << int(FieldType::Text) << QVariant(u"Ёлкино, пгт. ЁЛКИНО"_s);
+    QTest::newRow("three-byte text")
+        << u"'№ 5 — ₽'"_s << int(FieldType::Text) << QVariant(u"№ 5 — ₽"_s);
+    QTest::newRow("broken UTF-8") << u"CAST(X'41C328D0' AS TEXT)"_s << int(FieldType::Text)
+                                  << QVariant(u"A\uFFFD(\uFFFD"_s);
+    QTest::newRow("four-byte text") << u"'a😀b'"_s << int(FieldType::Text) << QVariant(u"a😀b"_s);
+    QTest::newRow("empty text") << u"''"_s << int(FieldType::Text) << QVariant(u""_s);
+    QTest::newRow("integer into text") << u"42"_s << int(FieldType::Text) << QVariant(u"42"_s);
+    QTest::newRow("integer") << u"-7"_s << int(FieldType::Int32) << QVariant(qint64(-7));
+    QTest::newRow("real") << u"2.5"_s << int(FieldType::Float) << QVariant(2.5);
+    QTest::newRow("integer into real") << u"3"_s << int(FieldType::Float) << QVariant(3.0);
+    QTest::newRow("digits into integer")
+        << u"'15'"_s << int(FieldType::Int32) << QVariant(qint64(15));
+    QTest::newRow("text into integer") << u"'abc'"_s << int(FieldType::Int32) << QVariant();
+}
+
+// Every kind of cell SQLite may hold reaches the field of its declared type as the
+// database driver gives it; one that the type does not admit is refused, naming the field
+// and the record.
+void TstDataSet::cellsAsStored() {
+    QFETCH(QString, stored);
+    QFETCH(int, type);
+    QFETCH(QVariant, value);
+    TestDatabase db;
+    db.exec(u"CREATE TABLE MIXED (ID INTEGER PRIMARY KEY, V)"_s);
+    db.exec(u"INSERT INTO MIXED VALUES (1, NULL), (2, "_s + stored + u")"_s);
+    TADOExtQuery q;
+    q.setConnection(&db.connection());
+    q.setSQL({u"SELECT *"_s, u"FROM MIXED"_s, u"ORDER BY ID"_s});
+    FieldDef id;
+    id.name = u"ID"_s;
+    id.type = FieldType::Int32;
+    FieldDef v;
+    v.name = u"V"_s;
+    v.type = FieldType(type);
+    q.setFieldDefs({id, v});
+    if (!value.isValid()) {
+        try {
+            q.open();
+            QFAIL("the value was taken");
+        } catch (const DatabaseError &error) {
+            QVERIFY2(error.message().startsWith(u"Поле «V», запись 2: "_s),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(!q.active());
+        return;
+    }
+    q.open();
+    QCOMPARE(q.recordCount(), 2);
+    QVERIFY(q.fieldByName(u"V"_s).isNull());
+    q.next();
+    QCOMPARE(q.fieldByName(u"V"_s).value(), value);
 }
 
 void TstDataSet::emptyTextStaysEmptyText() {

@@ -37,6 +37,7 @@ private slots:
     void onBuildSqlSetsTheCondition();
     void oneLineDesignIsRejectedByTheDatabase();
     void composingAgainJoinsBothConditions();
+    void sameStatementKeepsTheOpenQuery();
     void newRecordForFalseCondition();
     void saveAndLocateKeyValues();
     void requery_data();
@@ -185,6 +186,33 @@ void TstExtQuery::composingAgainJoinsBothConditions() {
     q.setExtWhere(u"INN='8'"_s);
     q.BuildSQL();
     QCOMPARE(q.SQL().last(), u"WHERE INN='8'"_s);
+}
+
+// Composing the statement the query is open with keeps its rows (a row added since is not
+// read); another statement closes it.
+void TstExtQuery::sameStatementKeepsTheOpenQuery() {
+    TestDatabase db;
+    fillClients(db);
+    TADOExtQuery q;
+    prepare(q, db, u"CLIENT"_s, u"CLIENT_ID"_s);
+    q.open();
+    q.ParseSQL();
+    db.exec(u"INSERT INTO CLIENT VALUES (4, 'Дельта', '4', NULL, 0)"_s);
+    int calls = 0;
+    q.OnBuildSQL = [&calls](TADOExtQuery &sender) {
+        ++calls;
+        QVERIFY(sender.SQL().isEmpty());
+    };
+    q.BuildSQL();
+    QCOMPARE(calls, 1);
+    QVERIFY(q.active());
+    QCOMPARE(q.recordCount(), 3);
+    QCOMPARE(q.SQL(), (QStringList{u"SELECT *"_s, u"FROM CLIENT"_s}));
+    q.setWherePart(u"CLIENT_ID>1"_s);
+    q.BuildSQL();
+    QVERIFY(!q.active());
+    q.open();
+    QCOMPARE(q.recordCount(), 3);
 }
 
 void TstExtQuery::newRecordForFalseCondition() {

@@ -53,6 +53,7 @@ private slots:
     void firstCloseCreatesRowWithNullFilter();
     void ctrlSWritesAtOnceAndCloseAgain();
     void loadViewAppliesOptionsColumnsAndProtectsKey();
+    void keyProtectedOnFirstOpening();
     void damagedColumnListKeepsDesignedColumns_data();
     void damagedColumnListKeepsDesignedColumns();
     void closingWithoutSetupKeepsFilterColumns();
@@ -77,6 +78,7 @@ private slots:
     void optionsSwitchTheGrid_data();
     void optionsSwitchTheGrid();
     void columnDisplayProperties();
+    void lastColumnTakesTheFreeWidth();
     void movedAndResizedColumnsSurviveRereading();
 
 private:
@@ -245,6 +247,23 @@ void TestExtDBGrid::loadViewAppliesOptionsColumnsAndProtectsKey() {
     QCOMPARE(g->model()->index(0, 1).data().toString(), u"5"_s);
     // Editing is off in this view: no cell can be edited.
     QVERIFY(!(g->model()->flags(g->model()->index(0, 0)) & Qt::ItemIsEditable));
+}
+
+// On the first opening, before any view is stored, the auto-key column is read-only.
+void TestExtDBGrid::keyProtectedOnFirstOpening() {
+    f.query->setExtAutoKeyField(u"ID"_s);
+    QCOMPARE(f.gridsRowCount(), 0);
+    TExtDBGrid *g = grid(f.open());
+    int keyColumn = -1;
+    for (int i = 0; i < g->Columns().size(); ++i) {
+        if (g->Columns().at(i).fieldName == u"ID"_s)
+            keyColumn = i;
+    }
+    QVERIFY(keyColumn >= 0);
+    QVERIFY(g->Columns().at(keyColumn).readOnly.value_or(false));
+    QVERIFY(!(g->model()->flags(g->model()->index(0, keyColumn)) & Qt::ItemIsEditable));
+    const int other = keyColumn == 0 ? 1 : 0;
+    QVERIFY(g->model()->flags(g->model()->index(0, other)) & Qt::ItemIsEditable);
 }
 
 void TestExtDBGrid::damagedColumnListKeepsDesignedColumns_data() {
@@ -708,6 +727,30 @@ void TestExtDBGrid::columnDisplayProperties() {
     QVERIFY(!m->index(0, 0).data(Qt::FontRole).isValid());
     QVERIFY(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
     QCOMPARE(g->Columns(), (GridColumns{column(u"ID"_s), name}));
+}
+
+// The last column, without a width of its own, reaches the grid's right edge; the width
+// is not stored, and a narrow grid keeps the column's own width.
+void TestExtDBGrid::lastColumnTakesTheFreeWidth() {
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    QHeaderView *header = g->horizontalHeader();
+    const int last = header->logicalIndex(header->count() - 1);
+    const auto rightEdge = [&] {
+        return header->sectionViewportPosition(last) + header->sectionSize(last);
+    };
+    form->resize(1200, 500);
+    QApplication::processEvents();
+    QCOMPARE(rightEdge(), g->viewport()->width());
+    QVERIFY(!g->Columns().last().width);
+    const int narrowWidth = header->sectionSize(header->logicalIndex(0));
+    header->resizeSection(header->logicalIndex(0), narrowWidth + 40); // the user widens one
+    QCOMPARE(rightEdge(), g->viewport()->width());
+    QVERIFY(!g->Columns().last().width);
+    form->resize(200, 300);
+    QApplication::processEvents();
+    QVERIFY(header->sectionSize(last) >= 40);
+    QVERIFY(rightEdge() > g->viewport()->width());
 }
 
 void TestExtDBGrid::movedAndResizedColumnsSurviveRereading() {
