@@ -261,3 +261,11 @@ QString SqlDialect::beginWriteTransaction() const {
 QString SqlDialect::lockRowsClause() const {
     return m_engine == SqlEngine::PostgreSQL ? u" FOR UPDATE"_s : QString();
 }
+
+QString SqlDialect::columnNameFromDatabase(const QString &name) const {
+    return m_engine == SqlEngine::PostgreSQL ? name.toUpper() : name;
+}
+
+QString SqlDialect::catalogueName(const QString &table) const {
+    return m_engine == SqlEngine::PostgreSQL ? table.toLower() : table;
+}
