@@ -20,7 +20,8 @@ struct ImportOption {
 
 const QList<ImportOption> kImportOptions = {
     {ReferenceBook::Banks, u"import-banks"_s,
-     u"Загрузить справочник банков (bnkseek.dbf) из папки файла FILE и завершить работу."_s},
+     u"Загрузить справочник банков из FILE (ED807: *_ED807_full.xml или его архив .zip) или "
+     u"из bnkseek.dbf папки файла FILE и завершить работу."_s},
     {ReferenceBook::BudgetCodes, u"import-cbc"_s,
      u"Загрузить классификатор платежей в бюджет (CBC.dbf) из папки файла FILE и завершить "
      u"работу."_s},

@@ -2,8 +2,11 @@
 
 #include "common/textutil.h"
 #include "framework/data/field.h"
+#include "payment/schema.h"
 
 #include <QDate>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +43,26 @@ QString AccountChoiceCaption(const TField &inn) {
            u" - Выбор счета "_s + party;
 }
 
+// A bank text that fits a column of `limit` characters: the name gives way and the
+// place stays whole, since the printed forms split the place off at the divider. A
+// directory name has up to 160 characters, as many as the document's column holds.
+QString FitBankText(const QString &name, const QString &place, int limit) {
+    if (limit <= 0 || name.size() + place.size() <= limit)
+        return name + place;
+    return name.left(std::max<qsizetype>(0, limit - place.size())).trimmed() + place;
+}
+
+// The size of the documents' bank-name columns (NAMMFKB and NAMMF are alike).
+int DocumentBankTextSize() {
+    static const int size = [] {
+        for (const FieldDef &def : schemaFieldDefs(u"RKCDOF"_s))
+            if (def.name == u"NAMMFKB"_s)
+                return def.size;
+        return 0;
+    }();
+    return size;
+}
+
 // NAMEP, the settlement-type designation and NNP, a space between each (two spaces in
 // a row for an unknown type).
 void SetBankText(TDataSet &accounts) {
@@ -50,7 +73,8 @@ void SetBankText(TDataSet &accounts) {
         const TField *field = accounts.findField(name);
         return field ? field->asString() : QString();
     };
-    bank->setValue(QString(text(u"NAMEP"_s) + u' ' + text(u"NP"_s) + u' ' + text(u"NNP"_s)));
+    bank->setValue(FitBankText(
+        text(u"NAMEP"_s), QString(u' ' + text(u"NP"_s) + u' ' + text(u"NNP"_s)), bank->size()));
 }
 
 // Re-reads the rows of qrFullAcc that satisfy the condition. The statement is composed
@@ -112,16 +136,19 @@ BankPlace TOrvexMainData::BankNamePlace(const QString &bic) {
         qrTNP.lookup(u"TNP_ID"_s, {DigitsToInt(bankText(u"TNP"_s))}, u"TNP"_s);
     if (typeName.isValid())
         separator = Text(Constant(qrConst, u"BANKPLACEDEVIDER"_s)) + Text(typeName) + u' ';
-    result.bank = bankText(u"NAMEP"_s) + separator + bankText(u"NNP"_s);
+    QString name = bankText(u"NAMEP"_s);
 
-    // A Bank of Russia establishment has no correspondent account: its kind goes first.
+    // A Bank of Russia establishment has no correspondent account: its kind goes first
+    // (the kinds of the XML directory have no short name, their names say it already).
     if (result.corrAccount.isEmpty()) {
         const QString kind = bankText(u"PZN"_s);
-        const QVariant shortName =
-            kind.isEmpty() ? QVariant() : qrParticipiant.lookup(u"CODE"_s, {kind}, u"SHORTNAME"_s);
-        if (shortName.isValid())
-            result.bank = Text(shortName) + u' ' + result.bank;
+        const QString shortName =
+            kind.isEmpty() ? QString()
+                           : Text(qrParticipiant.lookup(u"CODE"_s, {kind}, u"SHORTNAME"_s));
+        if (!shortName.isEmpty())
+            name = shortName + u' ' + name;
     }
+    result.bank = FitBankText(name, separator + bankText(u"NNP"_s), DocumentBankTextSize());
     return result;
 }
 

@@ -2,7 +2,9 @@
 
 #include "common/errors.h"
 #include "framework/data/connection.h"
+#include "payment/bankdirectoryimport.h"
 #include "payment/dbfreader.h"
+#include "payment/importsupport.h"
 #include "payment/schema.h"
 
 #include <QDir>
@@ -16,13 +18,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// How often the progress moves: often enough for the eye, rarely enough to cost nothing.
-constexpr int kProgressStep = 500;
-
 const QList<ReferenceImport> kReferenceImports = {
     {ReferenceBook::Banks, u"ImportBNKSEEK"_s, u"Импорт &справочника банков"_s, u"bnkseek.dbf"_s,
-     u"Открытие файла - справочник банков"_s, u"Справочник банков (bnkseek.dbf)"_s,
-     u"Импорт справочника банков"_s, u"BNKSEEK"_s},
+     u"Открытие файла - справочник банков"_s,
+     u"Справочник банков (bnkseek.dbf *_ED807_full.xml *.zip)"_s, u"Импорт справочника банков"_s,
+     u"BNKSEEK"_s},
     {ReferenceBook::BudgetCodes, u"ImportCBC"_s, u"Импорт классификатора &платежей в бюджет"_s,
      u"CBC.dbf"_s, u"Открытие файла - классификатор платежей в бюджет"_s,
      u"Классификатор платежей в бюджет (CBC.dbf)"_s, u"Импорт классификатора платежей в бюджет"_s,
@@ -129,39 +129,6 @@ QVariant toColumn(const SqlDialect &dialect, const Column &column, const QVarian
     return dialect.toDatabase(type, value);
 }
 
-QString withoutFinalStop(QString text) {
-    while (text.endsWith(u'.'))
-        text.chop(1);
-    return text;
-}
-
-// Gives the status line, the progress bar and the cursor back when the import stops
-// early, whatever stopped it.
-class ScreenReset {
-public:
-    explicit ScreenReset(const ImportCallbacks &callbacks) : m_callbacks(callbacks) {}
-    ~ScreenReset() {
-        if (m_active)
-            reset(QString());
-    }
-    void finish(const QString &status) {
-        m_active = false;
-        reset(status);
-    }
-
-private:
-    void reset(const QString &status) {
-        if (m_callbacks.hideProgress)
-            m_callbacks.hideProgress();
-        if (m_callbacks.setBusy)
-            m_callbacks.setBusy(false);
-        if (m_callbacks.showStatus)
-            m_callbacks.showStatus(status);
-    }
-    const ImportCallbacks &m_callbacks;
-    bool m_active = true;
-};
-
 int copyRows(TADOConnection &connection, DbfReader &source, const QString &table,
              const QList<Column> &columns, const ImportCallbacks &callbacks) {
     const SqlDialect &dialect = connection.dialect();
@@ -181,7 +148,7 @@ int copyRows(TADOConnection &connection, DbfReader &source, const QString &table
     const int records = source.recordCount();
     int loaded = 0;
     for (int record = 0; record < records; ++record) {
-        if (record % kProgressStep == 0 && callbacks.setProgress)
+        if (record % kImportProgressStep == 0 && callbacks.setProgress)
             callbacks.setProgress(record);
         if (!source.readRecord(record))
             continue; // marked deleted
@@ -208,14 +175,54 @@ int copyRows(TADOConnection &connection, DbfReader &source, const QString &table
 
 } // namespace
 
+ImportScreen::ImportScreen(const ImportCallbacks &callbacks, const QString &statusText)
+    : m_callbacks(callbacks) {
+    if (m_callbacks.showStatus)
+        m_callbacks.showStatus(statusText);
+    if (m_callbacks.setBusy)
+        m_callbacks.setBusy(true);
+}
+
+ImportScreen::~ImportScreen() {
+    if (m_active)
+        reset(QString());
+}
+
+void ImportScreen::finish(const QString &status) {
+    m_active = false;
+    reset(status);
+}
+
+void ImportScreen::reset(const QString &status) {
+    if (m_callbacks.hideProgress)
+        m_callbacks.hideProgress();
+    if (m_callbacks.setBusy)
+        m_callbacks.setBusy(false);
+    if (m_callbacks.showStatus)
+        m_callbacks.showStatus(status);
+}
+
+QString withoutFinalStop(QString text) {
+    while (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+void throwImportFailure(const QString &statusText, const QString &chosenFile,
+                        const QString &sourcePath, const QString &table, const OrvexError &error) {
+    // Every message names a file: the reader's own name the table they read.
+    QString reason = withoutFinalStop(error.message());
+    const QString chosen = native(QFileInfo(chosenFile).absoluteFilePath());
+    if (!reason.contains(chosen) && (sourcePath.isEmpty() || !reason.contains(native(sourcePath))))
+        reason = u"Файл «%1»: %2"_s.arg(chosen, reason);
+    throw OrvexError(u"%1 не выполнен. %2. Прежние строки таблицы %3 сохранены."_s.arg(
+        statusText, reason, table));
+}
+
 int ImportTable(TADOConnection &connection, const QString &statusText, const QString &chosenFile,
                 const QString &sourceTable, const QString &targetTable,
                 const ImportCallbacks &callbacks, const FieldDefs &targetFields) {
-    if (callbacks.showStatus)
-        callbacks.showStatus(statusText);
-    if (callbacks.setBusy)
-        callbacks.setBusy(true);
-    ScreenReset screen(callbacks);
+    ImportScreen screen(callbacks, statusText);
     QString sourcePath;
     try {
         if (!connection.hasTable(targetTable))
@@ -230,14 +237,7 @@ int ImportTable(TADOConnection &connection, const QString &statusText, const QSt
         screen.finish(u"%1 записей загружено"_s.arg(loaded));
         return loaded;
     } catch (const OrvexError &error) {
-        // Every message names a file: the reader's own name the table they read.
-        QString reason = withoutFinalStop(error.message());
-        const QString chosen = native(QFileInfo(chosenFile).absoluteFilePath());
-        if (!reason.contains(chosen) &&
-            (sourcePath.isEmpty() || !reason.contains(native(sourcePath))))
-            reason = u"Файл «%1»: %2"_s.arg(chosen, reason);
-        throw OrvexError(u"%1 не выполнен. %2. Прежние строки таблицы %3 сохранены."_s.arg(
-            statusText, reason, targetTable));
+        throwImportFailure(statusText, chosenFile, sourcePath, targetTable, error);
     }
 }
 
@@ -260,6 +260,8 @@ QString initialImportFile(const ReferenceImport &import, const QString &importFo
 int ImportReference(ReferenceBook book, TADOConnection &connection, const QString &chosenFile,
                     const ImportCallbacks &callbacks, const FieldDefs &targetFields) {
     const ReferenceImport &import = referenceImport(book);
+    if (book == ReferenceBook::Banks && IsEd807Choice(chosenFile))
+        return ImportEd807(connection, import.statusText, chosenFile, callbacks);
     return ImportTable(connection, import.statusText, chosenFile, import.table, import.table,
                        callbacks,
                        targetFields.isEmpty() ? schemaFieldDefs(import.table) : targetFields);

@@ -45,7 +45,8 @@ struct ReferenceImport {
     QString menuCaption;  // "Импорт &справочника банков"
     QString fileName;     // the dialog's initial file, in the workplace's Import folder
     QString dialogTitle;  // "Открытие файла - справочник банков"
-    QString dialogFilter; // one entry, the exact file name as the mask (Qt notation)
+    QString dialogFilter; // one entry, the exact file name as the mask (Qt notation); the
+                          // banks also offer the ED807 file and its archive
     QString statusText;   // "Импорт справочника банков"
     QString table;        // the dBase table and the database table, "BNKSEEK"
 };
@@ -56,7 +57,8 @@ const QList<ReferenceImport> &referenceImports();
 QString initialImportFile(const ReferenceImport &import, const QString &importFolder);
 
 // The import of one book from the file the user chose (the dialog confirmed);
-// ImportTable(status text, table, table). The column types are targetFields, or the
+// ImportTable(status text, table, table), or ImportEd807 for the banks when the file is
+// an ED807 file or its archive. The column types are targetFields, or the
 // schema's when it is empty. Returns the row count; throws as ImportTable.
 int ImportReference(ReferenceBook book, TADOConnection &connection, const QString &chosenFile,
                     const ImportCallbacks &callbacks, const FieldDefs &targetFields = {});

@@ -3,6 +3,8 @@
 #include "framework/data/connection.h"
 #include "framework/data/schemadef.h"
 
+#include <QDir>
+
 using namespace Qt::StringLiterals;
 
 const SchemaDefinition &OrvexSchema() {
@@ -18,6 +20,12 @@ void CreateOrvexDatabase(TADOConnection &connection) {
     for (const QString &statement : OrvexSchema().createStatements(connection.dialect()))
         connection.exec(statement);
     RunSqlScript(connection, ReadTextFile(u":/schema/initial-rows.sql"_s));
+    WriteSchemaVersion(connection, OrvexSchema());
+}
+
+int UpgradeOrvexDatabase(TADOConnection &connection) {
+    return UpgradeSchema(connection, OrvexSchema(),
+                         QDir::toNativeSeparators(connection.databaseDescription()));
 }
 
 QString DefaultDataFileName() {

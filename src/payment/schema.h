@@ -20,5 +20,10 @@ FieldDefs schemaFieldDefs(const QString &table);
 // caller holds the transaction.
 void CreateOrvexDatabase(TADOConnection &connection);
 
+// Brings a data database made by an earlier version of the program to the schema of
+// this one in one transaction, and refuses one made by a later version; see
+// UpgradeSchema. Returns the version the file had.
+int UpgradeOrvexDatabase(TADOConnection &connection);
+
 // The file name of the data database in the workplace folder.
 QString DefaultDataFileName();

@@ -1,5 +1,6 @@
 #include "payment/startup.h"
 
+#include "common/errors.h"
 #include "framework/data/connection.h"
 #include "framework/data/paramstore.h"
 #include "framework/data/workplace.h"
@@ -53,6 +54,12 @@ void OpenOrvexDataDatabase(TOrvexMainData &data, const QString &path, const Work
     data.setDatabasePath(path);
     OpenDataDatabase(data.Connection(), path, workplace.filePath(DefaultDataFileName()),
                      &CreateOrvexDatabase);
+    try {
+        UpgradeOrvexDatabase(data.Connection());
+    } catch (const OrvexError &) {
+        data.Connection().close(); // a file the program cannot use stays closed
+        throw;
+    }
 }
 
 void OpenReferenceQueries(TOrvexMainData &data, const StartupStatus &status) {

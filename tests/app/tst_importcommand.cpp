@@ -156,9 +156,14 @@ void TestImportCommand::menuCommands_data() {
     QTest::addColumn<QString>("error");  // in the error box; empty: none
 
     QTest::newRow("banks") << u"N26"_s << u"Открытие файла - справочник банков"_s
-                           << u"Справочник банков (bnkseek.dbf)"_s << u"bnkseek.dbf"_s
-                           << u"BNKSEEK"_s << u"BNKSEEK.DBF"_s << u"2108 записей загружено"_s
-                           << QString();
+                           << u"Справочник банков (bnkseek.dbf *_ED807_full.xml *.zip)"_s
+                           << u"bnkseek.dbf"_s << u"BNKSEEK"_s << u"BNKSEEK.DBF"_s
+                           << u"2108 записей загружено"_s << QString();
+    // The archive as downloaded from the Bank of Russia.
+    QTest::newRow("banks from ED807")
+        << u"N26"_s << u"Открытие файла - справочник банков"_s
+        << u"Справочник банков (bnkseek.dbf *_ED807_full.xml *.zip)"_s << u"bnkseek.dbf"_s
+        << u"BNKSEEK"_s << u"20230518ED01OSBR.zip"_s << u"1627 записей загружено"_s << QString();
     QTest::newRow("budget codes") << u"N23"_s
                                   << u"Открытие файла - классификатор платежей в бюджет"_s
                                   << u"Классификатор платежей в бюджет (CBC.dbf)"_s << u"CBC.dbf"_s
@@ -195,6 +200,8 @@ void TestImportCommand::menuCommands() {
                         import + u"BNKSEEK.DBF"_s));
     QVERIFY(QFile::copy(QStringLiteral(ORVEX_TEST_DATA "/bic-2017-10-16/BNKSEEK.DBF"),
                         import + u"OKATO.dbf"_s));
+    QVERIFY(QFile::copy(QStringLiteral(ORVEX_TEST_DATA "/ed807/20230518ED01OSBR.zip"),
+                        import + u"20230518ED01OSBR.zip"_s));
     DBFHandle codes = DBFCreate(QFile::encodeName(import + u"CBC.dbf"_s).constData());
     QVERIFY(codes);
     DBFAddField(codes, "CODE", FTString, 20, 0);
@@ -256,6 +263,10 @@ void TestImportCommand::menuCommands() {
     QCOMPARE(rows(),
              chosen.isEmpty() || !error.isEmpty() ? before : hint.section(u' ', 0, 0).toInt());
     QVERIFY(!QApplication::overrideCursor());
+    // The editor's look-ups see the new directory at once.
+    if (chosen.endsWith(u".zip"_s))
+        QCOMPARE(form->OrvexMainData()->BankNamePlace(u"017003983"_s).corrAccount,
+                 u"40102810445370000059"_s);
 }
 
 QTEST_MAIN(TestImportCommand)

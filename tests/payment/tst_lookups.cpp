@@ -54,6 +54,8 @@ private slots:
     void emptyDividerJoinsWithoutSpace();
     void bankNamePlaceOnTheRealDirectory_data();
     void bankNamePlaceOnTheRealDirectory();
+    void getBankFromTheEd807Directory_data();
+    void getBankFromTheEd807Directory();
     void getBank_data();
     void getBank();
     void getClient_data();
@@ -143,6 +145,55 @@ void TestLookups::bankNamePlaceOnTheRealDirectory() {
     const BankPlace place = db.data->BankNamePlace(bic);
     QCOMPARE(place.bank, bank);
     QCOMPARE(place.corrAccount, korr);
+}
+
+void TestLookups::getBankFromTheEd807Directory_data() {
+    QTest::addColumn<QString>("bic");
+    QTest::addColumn<QString>("bank");
+    QTest::addColumn<QString>("korr");
+    QTest::newRow("credit institution")
+        << u"044525225"_s << u"ПАО Сбербанк, г. Москва"_s << u"30101810400000000225"_s;
+    // Its name says what it is: no participant kind in front.
+    QTest::newRow("settlement centre") << u"040147000"_s << u"РКЦ БИЙСК, г. Бийск"_s << QString();
+    // The single treasury account every budget payment needs as field 15.
+    QTest::newRow("treasury body")
+        << u"017003983"_s << u"УФК по Тульской области, г. Тула"_s << u"40102810445370000059"_s;
+    QTest::newRow("settlement type written out")
+        << u"100070026"_s << u"ГСБ РТ \"Амонатбонк\", г. Душанбе"_s << QString();
+    QTest::newRow("settlement type added to the list")
+        << u"046577999"_s << u"УРАЛЬСКИЙ ФИЛИАЛ АО \"РАЙФФАЙЗЕНБАНК\", д. Борисовка"_s
+        << u"30101810100000000906"_s;
+    // A name of 160 characters gives way so that the text fits the document's column
+    // with its place whole.
+    QTest::newRow("longest name") << u"long"_s << QString(u"Б"_s.repeated(151) + u", г. Тула"_s)
+                                  << u"40102810445370000059"_s;
+}
+
+// The directory imported from ED807, the lists re-read as the main window does after
+// the import, and a receiver's BIC typed into a new document.
+void TestLookups::getBankFromTheEd807Directory() {
+    QFETCH(QString, bic);
+    QFETCH(QString, bank);
+    QFETCH(QString, korr);
+    Database db;
+    QCOMPARE(ImportBNKSEEK(db.connection(),
+                           QStringLiteral(ORVEX_TEST_DATA "/ed807/cut_ED807_full.xml"), {}),
+             9);
+    if (bic == u"long"_s) {
+        bic = u"017003983"_s;
+        db.connection().exec(u"UPDATE BNKSEEK SET NAMEP = ? WHERE NEWNUM = ?"_s,
+                             {u"Б"_s.repeated(160), bic});
+    }
+    for (TADOExtQuery *list : {&db.data->qrBank, &db.data->qrTNP, &db.data->qrParticipiant})
+        list->Requery();
+    DocumentRecord document(db.connection());
+    document.set(Receiver.bic, bic);
+    db.data->GetBank(document.field(Receiver.inn), document.field(Receiver.bic),
+                     document.field(Receiver.bank), document.field(Receiver.korr),
+                     document.field(Receiver.account));
+    QCOMPARE(document.text(Receiver.bank), bank);
+    QCOMPARE(document.text(Receiver.korr), korr);
+    QVERIFY(document.text(Receiver.bank).size() <= document.field(Receiver.bank).size());
 }
 
 void TestLookups::getBank_data() {

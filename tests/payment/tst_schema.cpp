@@ -56,11 +56,11 @@ QVariant TestSchema::scalar(const QString &sql, const QVariantList &values) {
 }
 
 void TestSchema::everyDeclaredColumnExists() {
-    const QStringList expected = {
-        u"RKCDOF"_s,       u"CLIENT"_s,     u"ACCOUNT"_s,     u"BNKSEEK"_s,   u"CONST"_s,
-        u"VP"_s,           u"TNP"_s,        u"TAXSTATUS"_s,   u"CBC"_s,       u"OKATO"_s,
-        u"TAXBASE"_s,      u"TAXPAYMENT"_s, u"TAXPERIOD"_s,   u"PAYDOC"_s,    u"PAYORD"_s,
-        u"PARTICIPIANT"_s, u"LastKey"_s,    u"FULLACCOUNT"_s, u"FULLCLIENT"_s};
+    const QStringList expected = {u"RKCDOF"_s,    u"CLIENT"_s,  u"ACCOUNT"_s,     u"BNKSEEK"_s,
+                                  u"CONST"_s,     u"VP"_s,      u"TNP"_s,         u"TAXSTATUS"_s,
+                                  u"CBC"_s,       u"OKATO"_s,   u"TAXBASE"_s,     u"TAXPAYMENT"_s,
+                                  u"TAXPERIOD"_s, u"PAYDOC"_s,  u"PAYORD"_s,      u"PARTICIPIANT"_s,
+                                  u"DBVERSION"_s, u"LastKey"_s, u"FULLACCOUNT"_s, u"FULLCLIENT"_s};
     QStringList described;
     for (const TableDef &table : OrvexSchema().tables())
         described.append(table.name);
@@ -74,7 +74,8 @@ void TestSchema::everyDeclaredColumnExists() {
         if (!table.isView())
             QCOMPARE(connection.primaryKey(table.name), table.primaryKey);
     }
-    QCOMPARE(connection.columns(u"RKCDOF"_s).size(), 42); // NKORSTR is computed
+    QCOMPARE(connection.columns(u"RKCDOF"_s).size(), 43); // NKORSTR is computed
+    QCOMPARE(StoredSchemaVersion(connection, OrvexSchema()), OrvexSchema().version());
 }
 
 void TestSchema::declaredFields_data() {
@@ -106,7 +107,9 @@ void TestSchema::declaredFields_data() {
     QTest::newRow("settlement type of the client view")
         << u"FULLCLIENT"_s << u"NP"_s << text << 20 << QString() << int(FieldKind::Lookup);
     QTest::newRow("bank name as the directory has it")
-        << u"FULLCLIENT"_s << u"NAMEP"_s << text << 45 << QString() << data;
+        << u"FULLCLIENT"_s << u"NAMEP"_s << text << 160 << QString() << data;
+    QTest::newRow("payment identifier (field 22)")
+        << u"RKCDOF"_s << u"UIN"_s << text << 25 << u"Код (УИН)"_s << data;
     QTest::newRow("mask column") << u"TAXPERIOD"_s << u"MASK"_s << text << 50 << u"Маска ввода"_s
                                  << data;
     QTest::newRow("key counter") << u"LastKey"_s << u"KEYVALUE"_s << text << 20 << QString()

@@ -1,6 +1,7 @@
 #include "common/errors.h"
 #include "framework/data/connection.h"
 #include "framework/data/paramstore.h"
+#include "framework/data/schemadef.h"
 #include "framework/data/workplace.h"
 #include "payment/orvexmaindata.h"
 #include "payment/schema.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +70,46 @@ void setDataPath(const Workplace &workplace, const QString &path) {
     ParamStore(settings).SaveParam(DataPathParam(), path);
 }
 
+// A data file as the first delivered version of the program made it, with its rows.
+void makeVersionOneFile(const QString &path) {
+    CreateDatabaseFile(path, [](TADOConnection &created) {
+        RunSqlScript(created, ReadTextFile(QStringLiteral(ORVEX_TEST_DATA "/orvex-v1.sql")));
+    });
+}
+
+// Every row of every table of the file as text, the columns as the file has them now.
+QMap<QString, QStringList> rowsOf(const QString &path, const QMap<QString, QStringList> &columns) {
+    TADOConnection connection;
+    ConnectionSettings settings;
+    settings.databasePath = path;
+    connection.open(settings);
+    QMap<QString, QStringList> rows;
+    for (auto table = columns.begin(); table != columns.end(); ++table) {
+        const QString list = table.value().join(u", "_s);
+        QSqlQuery query =
+            connection.exec(u"SELECT %1 FROM %2 ORDER BY %1"_s.arg(list, table.key()));
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < table.value().size(); ++i)
+                values << (query.isNull(i) ? u"NULL"_s : query.value(i).toString());
+            rows[table.key()] << values.join(u'|');
+        }
+    }
+    return rows;
+}
+
+QMap<QString, QStringList> columnsOf(const QString &path) {
+    TADOConnection connection;
+    ConnectionSettings settings;
+    settings.databasePath = path;
+    connection.open(settings);
+    QMap<QString, QStringList> columns;
+    for (const TableDef &table : OrvexSchema().tables())
+        if (connection.hasTable(table.name))
+            columns[table.name] = connection.columns(table.name);
+    return columns;
+}
+
 } // namespace
 
 class TestStartup : public QObject {
@@ -81,6 +123,9 @@ private slots:
     void blankAccountsAreClearedLast();
     void dataPathFailures_data();
     void dataPathFailures();
+    void oldDataFileIsUpgradedKeepingEveryRow();
+    void upgradeRefusals_data();
+    void upgradeRefusals();
     void failingReferenceQueryStopsTheSequence();
     void queriesCarryTheirDesign();
     void stepsRunOneByOne();
@@ -219,6 +264,85 @@ void TestStartup::dataPathFailures() {
     QCOMPARE(filesIn(dir->path()) + filesIn(dir->filePath(u"elsewhere"_s)), before);
     if (!content.isEmpty())
         QCOMPARE(readAll(path), content);
+}
+
+void TestStartup::oldDataFileIsUpgradedKeepingEveryRow() {
+    const Workplace workplace(dir->path());
+    const QString path = workplace.filePath(u"Orvex.dat"_s);
+    makeVersionOneFile(path);
+    const QMap<QString, QStringList> oldColumns = columnsOf(path);
+    QVERIFY(!oldColumns.contains(u"DBVERSION"_s));
+    const QMap<QString, QStringList> before = rowsOf(path, oldColumns);
+    QCOMPARE(before.value(u"RKCDOF"_s).size(), 2);
+    QCOMPARE(before.value(u"BNKSEEK"_s).size(), 2);
+    {
+        OrvexWorkplace opened = OpenOrvexWorkplace(dir->path(), record);
+        QCOMPARE(statuses, connectingStatus + referenceStatuses + finishStatuses);
+        TADOConnection &connection = opened.data->Connection();
+        QCOMPARE(StoredSchemaVersion(connection, OrvexSchema()), 2);
+        QCOMPARE(connection.columns(u"RKCDOF"_s).last(), u"UIN"_s);
+        // The directory's columns are widened in the file itself, its index kept.
+        QSqlQuery table = connection.exec(
+            u"SELECT sql FROM sqlite_master WHERE name = 'BNKSEEK' OR name = 'BNKSEEK_NEWNUM'"_s);
+        QStringList definitions;
+        while (table.next())
+            definitions << table.value(0).toString();
+        QCOMPARE(definitions.size(), 2);
+        for (const QString &column :
+             {u"VKEY VARCHAR(9)"_s, u"PZN VARCHAR(3)"_s, u"TNP VARCHAR(2)"_s, u"ADR VARCHAR(160)"_s,
+              u"NAMEP VARCHAR(160)"_s})
+            QVERIFY2(definitions.join(u' ').contains(column), qPrintable(definitions.join(u' ')));
+        // The views read the rebuilt table.
+        OpenIfClosed(opened.data->qrFullAcc);
+        QCOMPARE(opened.data->qrFullAcc.recordCount(), 2);
+        QVERIFY(opened.data->qrFullAcc.locate(u"BIC"_s, u"044525225"_s));
+        QCOMPARE(opened.data->qrFullAcc.fieldByName(u"KSNP"_s).asString(),
+                 u"30101810400000000225"_s);
+        QCOMPARE(opened.data->BankNamePlace(u"044525225"_s).bank, u"ПАО СБЕРБАНК, г. МОСКВА"_s);
+    }
+    // Every row of the old file is there with every old value, the new column empty.
+    QCOMPARE(rowsOf(path, oldColumns), before);
+    QCOMPARE(countOn(path, u"SELECT COUNT(*) FROM RKCDOF WHERE UIN IS NULL"_s), 2);
+    // The next start finds the file current and leaves it as it is.
+    const QByteArray upgraded = readAll(path);
+    OpenOrvexWorkplace(dir->path());
+    QCOMPARE(readAll(path), upgraded);
+}
+
+void TestStartup::upgradeRefusals_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("named");
+    // A later program recorded its version: this one must not guess at the file.
+    QTest::newRow("file of a newer program")
+        << u"UPDATE DBVERSION SET VERSION = 3"_s << u"более новой версией программы"_s;
+    // A step that fails midway undoes the steps before it.
+    QTest::newRow("failing upgrade step")
+        << u"ALTER TABLE RKCDOF ADD COLUMN UIN VARCHAR(25)"_s << u"с версии 1 до версии 2"_s;
+}
+
+void TestStartup::upgradeRefusals() {
+    QFETCH(QString, change);
+    QFETCH(QString, named);
+    const Workplace workplace(dir->path());
+    const QString path = workplace.filePath(u"Orvex.dat"_s);
+    if (change.startsWith(u"UPDATE"_s))
+        CreateDatabaseFile(path, &CreateOrvexDatabase);
+    else
+        makeVersionOneFile(path);
+    execOn(path, change);
+    const QByteArray before = readAll(path);
+    try {
+        OpenOrvexWorkplace(dir->path(), record);
+        QFAIL("opened");
+    } catch (const DatabaseError &error) {
+        QVERIFY2(error.message().contains(named), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)),
+                 qPrintable(error.message()));
+        QVERIFY2(error.message().contains(u"Файл не изменен"_s, Qt::CaseInsensitive),
+                 qPrintable(error.message()));
+    }
+    QCOMPARE(statuses, connectingStatus);
+    QCOMPARE(readAll(path), before);
 }
 
 void TestStartup::failingReferenceQueryStopsTheSequence() {

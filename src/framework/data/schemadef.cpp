@@ -8,7 +8,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -124,6 +126,164 @@ TableDef readTable(const QString &source, const QJsonObject &json, bool view) {
     return table;
 }
 
+UpgradeStep readStep(const QString &source, int to, const QJsonObject &json) {
+    UpgradeStep step;
+    bool binary = false;
+    if (json.contains("addColumn"_L1)) {
+        step.kind = UpgradeStep::Kind::AddColumn;
+        step.table = json.value("addColumn"_L1).toString();
+        step.columns.append(
+            readColumn(source, step.table, json.value("column"_L1).toObject(), &binary));
+    } else if (json.contains("alterColumns"_L1)) {
+        step.kind = UpgradeStep::Kind::AlterColumns;
+        step.table = json.value("alterColumns"_L1).toString();
+        for (const QJsonValue &value : json.value("columns"_L1).toArray())
+            step.columns.append(readColumn(source, step.table, value.toObject(), &binary));
+    } else if (json.contains("sql"_L1)) {
+        step.sql = json.value("sql"_L1).toString();
+    }
+    const bool needsColumns = step.kind != UpgradeStep::Kind::Statement;
+    if (needsColumns)
+        checkIdentifier(source, step.table);
+    if (binary || (needsColumns && step.columns.isEmpty()) ||
+        (!needsColumns && step.sql.trimmed().isEmpty()))
+        fail(source, u"шаг обновления до версии %1 описан неверно"_s.arg(to));
+    return step;
+}
+
+void readVersions(const QString &source, const QJsonObject &root, SchemaDefinition &schema,
+                  int &version, QString &versionTable, QList<SchemaUpgrade> &upgrades) {
+    version = root.value("version"_L1).toInt(1);
+    versionTable = root.value("versionTable"_L1).toString();
+    if (version < 1)
+        fail(source, u"неверная версия %1"_s.arg(version));
+    if (version > 1 || !versionTable.isEmpty()) {
+        const TableDef *table = schema.find(versionTable);
+        if (!table || table->isView() || table->dataColumns().size() != 1 ||
+            table->dataColumns().first().type != FieldType::Int32)
+            fail(source, u"таблица версии «%1» описана неверно"_s.arg(versionTable));
+    }
+    for (const QJsonValue &value : root.value("upgrades"_L1).toArray()) {
+        const QJsonObject object = value.toObject();
+        SchemaUpgrade upgrade;
+        upgrade.to = object.value("to"_L1).toInt();
+        if (upgrade.to != int(upgrades.size()) + 2 || upgrade.to > version)
+            fail(source, u"обновления должны идти по порядку версий от 2 до %1"_s.arg(version));
+        for (const QJsonValue &step : object.value("steps"_L1).toArray())
+            upgrade.steps.append(readStep(source, upgrade.to, step.toObject()));
+        upgrades.append(upgrade);
+    }
+    if (int(upgrades.size()) != version - 1)
+        fail(source, u"нет обновлений до версии %1"_s.arg(version));
+}
+
+QString createTableStatement(const TableDef &table, const SqlDialect &dialect) {
+    QStringList parts;
+    for (const FieldDef &def : table.dataColumns()) {
+        const QString type = table.binaryColumns.contains(def.name)
+                                 ? dialect.binaryColumnType()
+                                 : dialect.columnType(def.type, def.size);
+        parts.append(def.name + u' ' + type);
+    }
+    if (!table.primaryKey.isEmpty())
+        parts.append(u"PRIMARY KEY ("_s + table.primaryKey.join(u", "_s) + u')');
+    return u"CREATE TABLE "_s + table.name + u" ("_s + parts.join(u", "_s) + u')';
+}
+
+QString createViewStatement(const TableDef &view) {
+    return u"CREATE VIEW "_s + view.name + u" AS\n"_s + view.select.join(u'\n');
+}
+
+// SQLite cannot change a column's type in place: the table is made anew with the new
+// definitions and every row copied, as its manual prescribes. The views (any of them
+// may read the table) and the table's own indexes and triggers are dropped first and
+// made again from their stored text at the end.
+void rebuildSqliteTable(TADOConnection &connection, const QString &table,
+                        const FieldDefs &changed) {
+    const SqlDialect &dialect = connection.dialect();
+    const QString quoted = dialect.quoteIdentifier(table);
+    QStringList recreate;
+    QStringList dropViews;
+    QSqlQuery dependants = connection.exec(
+        u"SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND "
+        u"(type = 'view' OR (type IN ('index', 'trigger') AND lower(tbl_name) = lower(?)))"_s,
+        {table});
+    while (dependants.next()) {
+        if (dependants.value(0).toString() == u"view"_s)
+            dropViews.append(dependants.value(1).toString());
+        recreate.append(dependants.value(2).toString());
+    }
+    for (const QString &view : std::as_const(dropViews))
+        connection.exec(u"DROP VIEW "_s + dialect.quoteIdentifier(view));
+
+    QStringList declarations;
+    QStringList names;
+    QMap<int, QString> key;
+    QSqlQuery info = connection.exec(u"PRAGMA table_info("_s + quoted + u')');
+    while (info.next()) {
+        const QString name = info.value(1).toString();
+        QString type = info.value(2).toString();
+        for (const FieldDef &def : changed)
+            if (def.name.compare(name, Qt::CaseInsensitive) == 0)
+                type = dialect.columnType(def.type, def.size);
+        QString declaration = dialect.quoteIdentifier(name) + u' ' + type;
+        if (info.value(3).toInt() != 0)
+            declaration += u" NOT NULL"_s;
+        if (!info.value(4).isNull())
+            declaration += u" DEFAULT "_s + info.value(4).toString();
+        declarations.append(declaration);
+        names.append(dialect.quoteIdentifier(name));
+        if (info.value(5).toInt() > 0)
+            key.insert(info.value(5).toInt(), dialect.quoteIdentifier(name));
+    }
+    if (declarations.isEmpty())
+        throw DatabaseError(u"в базе данных нет таблицы %1"_s.arg(table));
+    for (const FieldDef &def : changed)
+        if (!std::any_of(names.begin(), names.end(), [&](const QString &name) {
+                return name.compare(dialect.quoteIdentifier(def.name), Qt::CaseInsensitive) == 0;
+            }))
+            throw DatabaseError(u"в таблице %1 нет столбца %2"_s.arg(table, def.name));
+    if (!key.isEmpty())
+        declarations.append(u"PRIMARY KEY ("_s + QStringList(key.values()).join(u", "_s) + u')');
+
+    const QString rebuilt = dialect.quoteIdentifier(table + u"_UPGRADE"_s);
+    connection.exec(u"CREATE TABLE "_s + rebuilt + u" ("_s + declarations.join(u", "_s) + u')');
+    connection.exec(u"INSERT INTO "_s + rebuilt + u" ("_s + names.join(u", "_s) + u") SELECT "_s +
+                    names.join(u", "_s) + u" FROM "_s + quoted);
+    connection.exec(u"DROP TABLE "_s + quoted);
+    connection.exec(u"ALTER TABLE "_s + rebuilt + u" RENAME TO "_s + quoted);
+    for (const QString &statement : std::as_const(recreate))
+        connection.exec(statement);
+}
+
+void runStep(TADOConnection &connection, const UpgradeStep &step) {
+    const SqlDialect &dialect = connection.dialect();
+    const QString table = dialect.quoteIdentifier(step.table);
+    switch (step.kind) {
+    case UpgradeStep::Kind::AddColumn: {
+        const FieldDef &def = step.columns.first();
+        connection.exec(u"ALTER TABLE "_s + table + u" ADD COLUMN "_s +
+                        dialect.quoteIdentifier(def.name) + u' ' +
+                        dialect.columnType(def.type, def.size));
+        break;
+    }
+    case UpgradeStep::Kind::AlterColumns:
+        if (dialect.engine() == SqlEngine::SQLite) {
+            rebuildSqliteTable(connection, step.table, step.columns);
+            break;
+        }
+        for (const FieldDef &def : step.columns)
+            connection.exec(u"ALTER TABLE "_s + table + u" ALTER COLUMN "_s +
+                            dialect.quoteIdentifier(def.name) +
+                            (dialect.engine() == SqlEngine::PostgreSQL ? u" TYPE "_s : u" "_s) +
+                            dialect.columnType(def.type, def.size));
+        break;
+    case UpgradeStep::Kind::Statement:
+        connection.exec(step.sql);
+        break;
+    }
+}
+
 } // namespace
 
 FieldDefs TableDef::dataColumns() const {
@@ -159,6 +319,8 @@ SchemaDefinition SchemaDefinition::fromJson(const QByteArray &json, const QStrin
         for (qsizetype j = 0; j < i; ++j)
             if (schema.m_tables[i].name.compare(schema.m_tables[j].name, Qt::CaseInsensitive) == 0)
                 fail(sourceName, u"таблица %1 описана дважды"_s.arg(schema.m_tables[i].name));
+    readVersions(sourceName, root, schema, schema.m_version, schema.m_versionTable,
+                 schema.m_upgrades);
     return schema;
 }
 
@@ -186,27 +348,95 @@ FieldDefs SchemaDefinition::fieldDefs(const QString &name) const {
 QStringList SchemaDefinition::createStatements(const SqlDialect &dialect) const {
     QStringList statements;
     for (const TableDef &table : m_tables) {
-        if (table.isView())
-            continue;
-        QStringList parts;
-        for (const FieldDef &def : table.dataColumns()) {
-            const QString type = table.binaryColumns.contains(def.name)
-                                     ? dialect.binaryColumnType()
-                                     : dialect.columnType(def.type, def.size);
-            parts.append(def.name + u' ' + type);
-        }
-        if (!table.primaryKey.isEmpty())
-            parts.append(u"PRIMARY KEY ("_s + table.primaryKey.join(u", "_s) + u')');
-        statements.append(u"CREATE TABLE "_s + table.name + u" ("_s + parts.join(u", "_s) + u')');
+        if (!table.isView())
+            statements.append(createTableStatement(table, dialect));
     }
     for (const IndexDef &index : m_indexes)
         statements.append(u"CREATE INDEX "_s + index.name + u" ON "_s + index.table + u" ("_s +
                           index.columns.join(u", "_s) + u')');
     for (const TableDef &table : m_tables)
         if (table.isView())
-            statements.append(u"CREATE VIEW "_s + table.name + u" AS\n"_s +
-                              table.select.join(u'\n'));
+            statements.append(createViewStatement(table));
     return statements;
+}
+
+int StoredSchemaVersion(TADOConnection &connection, const SchemaDefinition &schema) {
+    if (schema.versionTable().isEmpty() || !connection.hasTable(schema.versionTable()))
+        return 1;
+    const TableDef *table = schema.find(schema.versionTable());
+    const SqlDialect &dialect = connection.dialect();
+    QSqlQuery query = connection.exec(u"SELECT MAX("_s +
+                                      dialect.quoteIdentifier(table->dataColumns().first().name) +
+                                      u") FROM "_s + dialect.quoteIdentifier(table->name));
+    return query.next() && !query.value(0).isNull() ? query.value(0).toInt() : 1;
+}
+
+void WriteSchemaVersion(TADOConnection &connection, const SchemaDefinition &schema) {
+    const TableDef *table = schema.find(schema.versionTable());
+    if (!table)
+        return;
+    const SqlDialect &dialect = connection.dialect();
+    const QString quoted = dialect.quoteIdentifier(table->name);
+    connection.exec(u"DELETE FROM "_s + quoted);
+    connection.exec(u"INSERT INTO "_s + quoted + u" ("_s +
+                        dialect.quoteIdentifier(table->dataColumns().first().name) +
+                        u") VALUES (?)"_s,
+                    {schema.version()});
+}
+
+int UpgradeSchema(TADOConnection &connection, const SchemaDefinition &schema,
+                  const QString &shownName) {
+    auto refuseNewer = [&](int stored) {
+        if (stored > schema.version())
+            throw DatabaseError(
+                u"База данных «%1» создана более новой версией программы (версия базы данных "
+                u"%2, эта программа знает версии до %3). Установите новую версию программы; "
+                u"файл не изменен."_s.arg(shownName)
+                    .arg(stored)
+                    .arg(schema.version()));
+    };
+    int stored = StoredSchemaVersion(connection, schema);
+    refuseNewer(stored);
+    if (stored == schema.version())
+        return stored;
+    try {
+        WriteTransaction transaction(connection);
+        // Another workplace may have upgraded the file while this one waited for the lock.
+        stored = StoredSchemaVersion(connection, schema);
+        if (stored < schema.version()) {
+            if (!connection.hasTable(schema.versionTable()))
+                connection.exec(createTableStatement(*schema.find(schema.versionTable()),
+                                                     connection.dialect()));
+            // The views go first and come back from the description at the end: an engine
+            // may refuse to change a column a view reads, and a view may change too.
+            for (const TableDef &view : schema.tables())
+                if (view.isView() && connection.hasTable(view.name))
+                    connection.exec(u"DROP VIEW "_s +
+                                    connection.dialect().quoteIdentifier(view.name));
+            for (const SchemaUpgrade &upgrade : schema.upgrades()) {
+                if (upgrade.to <= stored)
+                    continue;
+                for (const UpgradeStep &step : upgrade.steps)
+                    runStep(connection, step);
+            }
+            for (const TableDef &view : schema.tables())
+                if (view.isView())
+                    connection.exec(createViewStatement(view));
+            WriteSchemaVersion(connection, schema);
+        }
+        transaction.commit();
+    } catch (const OrvexError &error) {
+        QString reason = error.message();
+        while (reason.endsWith(u'.'))
+            reason.chop(1);
+        throw DatabaseError(u"Не удалось обновить базу данных «%1» с версии %2 до версии %3: %4. "
+                            u"Файл не изменен."_s.arg(shownName)
+                                .arg(stored)
+                                .arg(schema.version())
+                                .arg(reason));
+    }
+    refuseNewer(stored);
+    return stored;
 }
 
 QStringList SplitSqlScript(const QString &script) {

@@ -31,6 +31,22 @@ struct IndexDef {
     QStringList columns;
 };
 
+// One change of an upgrade: a column added to a table, columns of a table given a new
+// type or size (the rest of the table kept as it is), or a plain statement.
+struct UpgradeStep {
+    enum class Kind { AddColumn, AlterColumns, Statement };
+    Kind kind = Kind::Statement;
+    QString table;
+    FieldDefs columns; // AddColumn: the one column; AlterColumns: the new definitions
+    QString sql;       // Statement
+};
+
+// The steps that bring a database of version `to` - 1 to version `to`.
+struct SchemaUpgrade {
+    int to = 0;
+    QList<UpgradeStep> steps;
+};
+
 class SchemaDefinition {
 public:
     // Reads a description in JSON (see resources/schema); throws OrvexError naming what
@@ -40,6 +56,13 @@ public:
 
     const QList<TableDef> &tables() const { return m_tables; } // views follow the tables
     const QList<IndexDef> &indexes() const { return m_indexes; }
+    // The version of this description (1 when it names none), the table that records
+    // a database's version (empty when it has none) and the upgrades from each earlier
+    // version, in ascending order without gaps. A database without the version table
+    // is of version 1, the first one ever delivered.
+    int version() const { return m_version; }
+    const QString &versionTable() const { return m_versionTable; }
+    const QList<SchemaUpgrade> &upgrades() const { return m_upgrades; }
     // The table or view of that name, letter case ignored; nullptr when absent.
     const TableDef *find(const QString &name) const;
     // Its declared fields; throws OrvexError for a name the description lacks.
@@ -51,7 +74,23 @@ public:
 private:
     QList<TableDef> m_tables;
     QList<IndexDef> m_indexes;
+    int m_version = 1;
+    QString m_versionTable;
+    QList<SchemaUpgrade> m_upgrades;
 };
+
+// The schema version a database records (1 without the version table).
+int StoredSchemaVersion(TADOConnection &connection, const SchemaDefinition &schema);
+// Records the description's version in a database made from it; the caller holds the
+// transaction.
+void WriteSchemaVersion(TADOConnection &connection, const SchemaDefinition &schema);
+// Brings an open database to the description's version: every upgrade above the
+// recorded version runs, with the new version recorded, in one transaction, so a
+// failure leaves the database as it was. A database newer than the description is
+// refused with a DatabaseError and left untouched; shownName names it in messages.
+// Returns the version the database had.
+int UpgradeSchema(TADOConnection &connection, const SchemaDefinition &schema,
+                  const QString &shownName);
 
 // The statements of an SQL script: split at semicolons outside quoted text, "--"
 // comments and blank lines dropped.

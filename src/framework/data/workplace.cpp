@@ -81,6 +81,10 @@ QString Workplace::exportFilePath() const {
     return m_folder + u"~file.txt"_s;
 }
 
+QString Workplace::exportWorkbookPath() const {
+    return m_folder + u"~file.xlsx"_s;
+}
+
 QString Workplace::settingsPassword() {
     return qEnvironmentVariable("ORVEX_SETTINGS_PASSWORD");
 }

@@ -22,8 +22,9 @@ public:
     QString folder() const { return m_folder; } // with a trailing "/"
     QString settingsPath() const;               // <folder><program base name>.wpl
     QString filePath(const QString &fileName) const { return m_folder + fileName; }
-    QString importFolder() const;   // <folder>Import/
-    QString exportFilePath() const; // <folder>~file.txt
+    QString importFolder() const;       // <folder>Import/
+    QString exportFilePath() const;     // <folder>~file.txt
+    QString exportWorkbookPath() const; // <folder>~file.xlsx, the workbook of the export
 
     // The settings database password: an installation setting taken from the
     // environment variable ORVEX_SETTINGS_PASSWORD, never from the database it opens.

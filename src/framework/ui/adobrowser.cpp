@@ -25,8 +25,8 @@ struct MenuItemDef {
 };
 
 // The "&Действия" items in their order; an empty name is a separator. The grid binds
-// miOpen to miExport when it becomes active; the view setup, search and export items
-// stay disabled until their dialogs exist.
+// miOpen to miExport when it becomes active; the view setup and search items stay
+// disabled until their dialogs exist.
 const MenuItemDef menuItems[] = {
     {"miSelect", u"&Выбрать", QKeyCombination(Qt::Key_F12)},
     {"miOpen", u"&Открыть", QKeyCombination(Qt::Key_F4)},

@@ -97,13 +97,14 @@ struct GridCommand {
     CommandNeeds needs;
 };
 
-// The view setup, search and export commands join this table with their dialogs.
+// The view setup and search commands join this table with their dialogs.
 const GridCommand gridCommands[] = {
     {"btOpen", "miOpen", &TExtDBGrid::EditRecord, CommandNeeds::CurrentRecord},
     {"btNew", "miNew", &TExtDBGrid::InsertRecord, CommandNeeds::OpenDataSet},
     {"btCopy", "miCopy", &TExtDBGrid::CopyRecord, CommandNeeds::CurrentRecord},
     {"btDelete", "miDelete", &TExtDBGrid::DeleteRecord, CommandNeeds::CurrentRecord},
     {"btRefresh", "miRefresh", &TExtDBGrid::RefreshData, CommandNeeds::OpenDataSet},
+    {"btToExcel", "miExport", &TExtDBGrid::ExportToExcel, CommandNeeds::OpenDataSet},
 };
 
 QString keyTerm(const TField &field, const SqlDialect &dialect) {
@@ -426,8 +427,10 @@ void TExtDBGrid::keyPressEvent(QKeyEvent *event) {
         case Qt::Key_S:
             Guarded([this] { SaveView(); });
             return;
-        case Qt::Key_E: // export, search and view setup arrive with their dialogs
-        case Qt::Key_F:
+        case Qt::Key_E:
+            Guarded([this] { ExportToExcel(); });
+            return;
+        case Qt::Key_F: // search and view setup arrive with their dialogs
         case Qt::Key_U:
             event->accept();
             return;

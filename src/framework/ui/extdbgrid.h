@@ -66,6 +66,9 @@ public:
     void CopyRecord();
     void DeleteRecord();
     void RefreshData();
+    // The export file and the workbook of the list in the workplace folder, the
+    // workbook then opened in the desktop's program for spreadsheets.
+    void ExportToExcel();
     void SaveView();
     void LoadView();
     void ActivateCommands();

@@ -23,6 +23,7 @@ private slots:
     void describedTablesCreateAndDeclare();
     void brokenDescriptionsFail_data();
     void brokenDescriptionsFail();
+    void upgradesRunInOrder();
 };
 
 void TestSchemaDef::editMaskTranslation_data() {
@@ -141,6 +142,22 @@ void TestSchemaDef::brokenDescriptionsFail_data() {
     QTest::newRow("view without statement")
         << QByteArray(R"({"views":[{"name":"V","columns":[{"name":"A","type":"int32"}]}]})")
         << u"V"_s;
+    const QByteArray table = R"("tables":[{"name":"T","columns":[{"name":"A","type":"int32"}]},
+        {"name":"VER","columns":[{"name":"VERSION","type":"int32"}]}])";
+    QTest::newRow("version without its table")
+        << QByteArray("{" + table + R"(,"version":2,"upgrades":[{"to":2,"steps":[]}]})")
+        << u"таблица версии"_s;
+    QTest::newRow("upgrade missing")
+        << QByteArray("{" + table + R"(,"version":3,"versionTable":"VER","upgrades":[{"to":2}]})")
+        << u"нет обновлений до версии 3"_s;
+    QTest::newRow("upgrades out of order")
+        << QByteArray("{" + table +
+                      R"(,"version":3,"versionTable":"VER","upgrades":[{"to":3},{"to":2}]})")
+        << u"по порядку"_s;
+    QTest::newRow("step of no kind")
+        << QByteArray("{" + table +
+                      R"(,"version":2,"versionTable":"VER","upgrades":[{"to":2,"steps":[{}]}]})")
+        << u"шаг обновления до версии 2"_s;
 }
 
 void TestSchemaDef::brokenDescriptionsFail() {
@@ -152,6 +169,54 @@ void TestSchemaDef::brokenDescriptionsFail() {
     } catch (const OrvexError &error) {
         QVERIFY2(error.message().contains(named), qPrintable(error.message()));
     }
+}
+
+// A file of version 1 brought to version 3 in one call: each upgrade in its turn, the
+// rows, the index and the view kept, the column types changed in the file itself.
+void TestSchemaDef::upgradesRunInOrder() {
+    QTemporaryDir dir;
+    ConnectionSettings settings;
+    settings.databasePath = dir.filePath(u"old.db"_s);
+    settings.createIfMissing = true;
+    TADOConnection connection;
+    connection.open(settings);
+    connection.exec(u"CREATE TABLE T (K INTEGER, B VARCHAR(5), PRIMARY KEY (K))"_s);
+    connection.exec(u"CREATE INDEX T_B ON T (B)"_s);
+    connection.exec(u"CREATE VIEW V AS SELECT K, B FROM T"_s);
+    connection.exec(u"INSERT INTO T VALUES (1, 'один'), (2, NULL)"_s);
+
+    const SchemaDefinition schema = SchemaDefinition::fromJson(R"({
+        "version": 3, "versionTable": "VER",
+        "tables": [
+          {"name": "T", "primaryKey": ["K"], "columns": [{"name": "K", "type": "int32"},
+            {"name": "B", "type": "text", "size": 50}, {"name": "C", "type": "text", "size": 3}]},
+          {"name": "VER", "columns": [{"name": "VERSION", "type": "int32"}]}],
+        "upgrades": [
+          {"to": 2, "steps": [{"addColumn": "T", "column": {"name": "C", "type": "text", "size": 3}}]},
+          {"to": 3, "steps": [{"alterColumns": "T", "columns": [{"name": "B", "type": "text", "size": 50}]},
+                              {"sql": "UPDATE T SET C = 'new' WHERE K = 2"}]}]
+        })",
+                                                               u"test"_s);
+    QCOMPARE(StoredSchemaVersion(connection, schema), 1);
+    QCOMPARE(UpgradeSchema(connection, schema, u"old.db"_s), 1);
+    QCOMPARE(StoredSchemaVersion(connection, schema), 3);
+    QCOMPARE(UpgradeSchema(connection, schema, u"old.db"_s), 3); // nothing left to do
+
+    QSqlQuery rows =
+        connection.exec(u"SELECT V.K, V.B, T.C FROM V JOIN T ON T.K = V.K ORDER BY V.K"_s);
+    QStringList seen;
+    while (rows.next())
+        seen << u"%1 %2 %3"_s.arg(rows.value(0).toString(), rows.value(1).toString(),
+                                  rows.value(2).toString());
+    QCOMPARE(seen, (QStringList{u"1 один "_s, u"2  new"_s}));
+    QSqlQuery definitions =
+        connection.exec(u"SELECT group_concat(sql, ' ') FROM sqlite_master WHERE tbl_name = 'T'"_s);
+    QVERIFY(definitions.next());
+    const QString text = definitions.value(0).toString();
+    QVERIFY2(text.contains(u"VARCHAR(50)"_s) && text.contains(u"PRIMARY KEY"_s) &&
+                 text.contains(u"CREATE INDEX T_B"_s),
+             qPrintable(text));
+    QCOMPARE(connection.primaryKey(u"T"_s), QStringList{u"K"_s});
 }
 
 QTEST_GUILESS_MAIN(TestSchemaDef)

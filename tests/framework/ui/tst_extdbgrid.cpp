@@ -559,10 +559,10 @@ void TestExtDBGrid::gridBindsListCommandsOnFocus() {
     form->MainGrid()->clearFocus();
     form->MainGrid()->setFocus();
     QApplication::processEvents();
-    for (const char *name : {"btOpen", "btNew", "btCopy", "btDelete", "btRefresh"})
+    for (const char *name : {"btOpen", "btNew", "btCopy", "btDelete", "btRefresh", "btToExcel"})
         QVERIFY2(f.main->Button(QString::fromLatin1(name))->isEnabled(), name);
-    // The view setup, search and export commands wait for their dialogs.
-    for (const char *name : {"btSearch", "btFields", "btToExcel", "btSave"})
+    // The view setup and search commands wait for their dialogs.
+    for (const char *name : {"btSearch", "btFields", "btSave"})
         QVERIFY2(!f.main->Button(QString::fromLatin1(name))->isEnabled(), name);
     QCOMPARE(f.main->ButtonOwner(u"btRefresh"_s), form);
     ListWindowFixture::close(form);
@@ -572,7 +572,6 @@ void TestExtDBGrid::gridBindsListCommandsOnFocus() {
 
 void TestExtDBGrid::dialogKeysAreConsumed_data() {
     QTest::addColumn<int>("key");
-    QTest::newRow("Ctrl+E export") << int(Qt::Key_E);
     QTest::newRow("Ctrl+F search") << int(Qt::Key_F);
     QTest::newRow("Ctrl+U view setup") << int(Qt::Key_U);
 }

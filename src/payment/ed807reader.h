@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// One participant of the Bank of Russia's BIC directory in its XML form (the electronic
+// message ED807), reduced to what the bank directory table keeps.
+struct Ed807Entry {
+    QString bic;             // BIC, nine digits
+    QString name;            // NameP, the name used in payment documents
+    QString regN;            // RegN, the registration number ("1481/1639" for a branch)
+    QString region;          // Rgn
+    QString postIndex;       // Ind
+    QString settlementType;  // Tnp, an abbreviation ("г", "пгт") as the file writes it
+    QString settlement;      // Nnp
+    QString address;         // Adr
+    QDate dateIn;            // DateIn, the date of inclusion
+    QString participantType; // PtType, "20" a credit institution, "52" a treasury body
+    // The active correspondent account (type CRSA); for a treasury body without one,
+    // its active single treasury account (type UTRA). Empty when there is neither.
+    QString corrAccount;
+    // The gravest restriction of the participant or of that account in the words of
+    // the dBase directory's control code ("ОТЗВ", "ЗСЧТ"), and the date it applies from.
+    QString restriction;
+    QDate restrictionDate;
+};
+
+struct Ed807Directory {
+    QDate businessDay;
+    QList<Ed807Entry> entries; // in file order
+};
+
+// What a parse gives: the directory, or a Russian message saying what is wrong (the
+// caller adds the file's name). Parsing never throws and never reads past the data.
+struct Ed807Result {
+    Ed807Directory directory;
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The directory from the bytes of an ED807 file, decoded as its prolog declares
+// (Windows-1251 in every release). Refuses what is not a full directory: another
+// XML, another message, a list of changes, a damaged or cut file, an entry without a
+// nine-digit BIC or a name, a BIC given twice, a date that is no date.
+Ed807Result ParseEd807(const QByteArray &xml);
+
+// The directory from the bytes of a ZIP archive as the Bank of Russia distributes it
+// (20230518ED01OSBR.zip): the one "*ED807*.xml" entry it holds. An archive without one,
+// with several, or damaged, is refused.
+Ed807Result ParseEd807Archive(const QByteArray &zip);
+
+// Whether the bytes are a ZIP archive (its local header signature).
+bool IsZipArchive(const QByteArray &bytes);
+
+// Reads the directory from a file: a ZIP archive or the XML itself, told apart by their
+// content. Throws OrvexError whose Russian message names the file.
+Ed807Directory ReadEd807File(const QString &path);
