@@ -3,7 +3,7 @@
 
 -- The constants row that the whole program reads.
 INSERT INTO CONST (CONST_ID, NDS0, NDSNOT0, DEFAULTBIC, FILLBIC, BANKPLACEDEVIDER, DEVIDEBANKPLACE, FARELECTRONICAL)
-VALUES (1, 'НДС не облагается', 'В т.ч. НДС', '044525000', 1, ', ', 0, 1);
+VALUES (1, 'НДС не облагается', 'В т.ч. НДС', '044525000', TRUE, ', ', FALSE, TRUE);
 
 -- Keys already used by the rows below, so that new rows draw the next ones.
 INSERT INTO LastKey (KEYNAME, KEYVALUE) VALUES ('CONST_ID', '1');

@@ -9,6 +9,7 @@
 #include "payment/orvexmaindata.h"
 #include "payment/schema.h"
 #include "payment/startup.h"
+#include "support/testengine.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -113,22 +114,32 @@ inline void FillFixture(TADOConnection &c) {
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s;
     for (const Document &d : Documents())
         Exec(c, document,
-             {d.id, Serial(d.date), d.number, 100.0 * d.id, d.payerInn, d.payerName, d.receiverName,
-              d.purpose});
+             {d.id, c.dialect().toDatabase(FieldType::Date, QDateTime(d.date, QTime())), d.number,
+              100.0 * d.id, d.payerInn, d.payerName, d.receiverName, d.purpose});
 }
 
 // The fixture database in a temporary folder, opened by a main data module with its
 // reference queries open, as after start-up.
+// On the test cluster the same rows fill a server database of its own.
 struct Database {
     QTemporaryDir folder;
+    std::unique_ptr<TestServerDatabase> server;
     std::unique_ptr<TOrvexMainData> data;
 
     Database() : data(std::make_unique<TOrvexMainData>()) {
-        const QString path = folder.filePath(u"fixture.dat"_s);
-        CreateDatabaseFile(path, FillFixture);
-        ConnectionSettings settings;
-        settings.databasePath = path;
-        data->Connection().open(settings);
+        if (TestOnPostgres()) {
+            server = std::make_unique<TestServerDatabase>();
+            data->Connection().open(server->settings());
+            WriteTransaction transaction(data->Connection());
+            FillFixture(data->Connection());
+            transaction.commit();
+        } else {
+            const QString path = folder.filePath(u"fixture.dat"_s);
+            CreateDatabaseFile(path, FillFixture);
+            ConnectionSettings settings;
+            settings.databasePath = path;
+            data->Connection().open(settings);
+        }
         OpenReferenceQueries(*data, {});
     }
 
