@@ -12,12 +12,37 @@ if(ORVEX_SANITIZE)
         -fno-sanitize-recover=undefined)
     target_link_options(orvex_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(ORVEX_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "ORVEX_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
+    endif()
+    # Every library gets libFuzzer's coverage; only the fuzz targets link its main.
+    target_compile_options(orvex_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+        -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g)
+    target_link_options(orvex_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# The include root of a layer: a folder of the build tree that holds one link, named as
+# the layer's folder under src/ and pointing at it. A target sees its own root and the
+# roots of what it links, so "payment/startup.h" is found from payment and above and
+# from nowhere below: an include of a higher layer fails to compile.
+function(orvex_include_root name)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+    if(folder STREQUAL "" OR folder MATCHES "^\\.\\.")
+        message(FATAL_ERROR "${name}: a layer lives in a folder under src/")
+    endif()
+    set(root ${PROJECT_BINARY_DIR}/layers/${name})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+    target_include_directories(${name} PUBLIC ${root})
+endfunction()
 
 # orvex_library(NAME SOURCES... [LIBS ...]): one library target per layer folder.
 function(orvex_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    orvex_include_root(${name})
     target_link_libraries(${name} PUBLIC orvex_options ${ARG_LIBS})
 endfunction()
 
@@ -28,12 +53,12 @@ function(orvex_test name)
     cmake_parse_arguments(ARG "POSTGRES" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-    target_link_libraries(${name} PRIVATE orvex_options Qt6::Test orvex_test_support ${ARG_LIBS})
+    target_link_libraries(${name} PRIVATE orvex_options Qt6::Test orvex_test_engine ${ARG_LIBS})
     target_compile_definitions(${name} PRIVATE
         ORVEX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
         ORVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     add_test(NAME ${name} COMMAND ${name})
-    set(environment "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;QT_LOGGING_RULES=qt.qpa.*=false")
+    set(environment "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
     if(ARG_POSTGRES)
         add_test(NAME ${name}_pg COMMAND ${name})
@@ -49,17 +74,7 @@ function(orvex_layer name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
         ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
-    list(FILTER sources INCLUDE REGEX "\\.cpp$")
-    if(sources)
-        file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-            ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
-        orvex_library(${name} SOURCES ${sources} LIBS ${ARG_LIBS})
-    else()
-        # A layer with no code yet: a header-only target, so that its users link.
-        add_library(${name} INTERFACE)
-        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-        target_link_libraries(${name} INTERFACE orvex_options ${ARG_LIBS})
-    endif()
+    orvex_library(${name} SOURCES ${sources} LIBS ${ARG_LIBS})
 endfunction()
 
 # orvex_test_folder([LIBS ...]): every tst_*.cpp of the folder becomes one test

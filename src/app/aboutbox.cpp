@@ -1,5 +1,7 @@
 #include "aboutbox.h"
 
+#include "framework/ui/adoapplication.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -30,7 +32,7 @@ TAboutBox::TAboutBox(QWidget *owner)
     ProgramIcon->setGeometry(12, 12, 49, 49);
     ProgramIcon->setPixmap(QPixmap(u":/icons/orvex49.png"_s));
 
-    auto *ProductName = new QLabel(QApplication::applicationDisplayName().toUpper(), inner);
+    auto *ProductName = new QLabel(ApplicationTitle().toUpper(), inner);
     ProductName->setObjectName(u"ProductName"_s);
     QFont bold = ProductName->font();
     bold.setBold(true);
@@ -40,7 +42,8 @@ TAboutBox::TAboutBox(QWidget *owner)
 
     auto *Comments = new QLabel(
         u"Подготовка, проверка и печать платежных поручений и других расчетных документов "
-        u"банка. Версия %1."_s.arg(QStringLiteral(ORVEX_VERSION)),
+        // A no-break space: the version number never stands on a line of its own.
+        u"банка. Версия\u00A0%1."_s.arg(QStringLiteral(ORVEX_VERSION)),
         inner);
     Comments->setObjectName(u"Comments"_s);
     Comments->setWordWrap(true);

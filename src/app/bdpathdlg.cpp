@@ -85,6 +85,8 @@ void TBDPathDlg::FormShow() {
 }
 
 void TBDPathDlg::BitBtn1Click() {
+    // "Все файлы" in the platform's filter notation: "*" matches every name, also one
+    // without an extension.
     const QString file = QFileDialog::getOpenFileName(this, u"Открытие файла - база данных"_s,
                                                       edBD->text(), u"Все файлы (*)"_s);
     if (!file.isEmpty())

@@ -69,7 +69,7 @@ int RunImportCommands(const QList<ImportCommand> &commands, OrvexWorkplace &work
 int RunImportCommands(const QList<ImportCommand> &commands, const QString &workplaceFolder,
                       QTextStream &output, QTextStream &errors) {
     try {
-        OrvexWorkplace workplace = OpenOrvexWorkplace(workplaceFolder);
+        OrvexWorkplace workplace = OpenOrvexWorkplace(workplaceFolder, {}, WorkplaceUse::Tool);
         return RunImportCommands(commands, workplace, output, errors);
     } catch (const OrvexError &error) {
         errors << error.message() << Qt::endl;

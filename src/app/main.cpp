@@ -1,8 +1,10 @@
+#include "app/bankexportcommand.h"
 #include "app/checkcommand.h"
 #include "app/importcommand.h"
 #include "app/pdfcommand.h"
 #include "framework/data/workplace.h"
 #include "framework/ui/adoapplication.h"
+#include "framework/ui/adogridformat.h"
 #include "framework/ui/memodlg.h"
 #include "orvexmainform.h"
 
@@ -51,6 +53,7 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
         u"L"_s);
     parser.addOptions({workplaceOption, checkOption, pdfOption, layoutOption});
     parser.addOptions(ImportCommandOptions());
+    parser.addOptions(BankExportCommandOptions());
     parser.addPositionalArgument(u"FILE"_s, u"Файл PDF для --pdf."_s, u"[FILE]"_s);
     parser.process(core);
 
@@ -58,8 +61,8 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
     request.workplaceFolder = parser.value(workplaceOption);
     const QList<ImportCommand> imports = ImportCommandsOf(parser);
     const QStringList files = parser.positionalArguments();
-    const int tools =
-        int(parser.isSet(checkOption)) + int(parser.isSet(pdfOption)) + int(!imports.isEmpty());
+    const int tools = int(parser.isSet(checkOption)) + int(parser.isSet(pdfOption)) +
+                      int(!imports.isEmpty()) + int(BankExportRequested(parser));
 
     auto fail = [&](const QString &message) {
         err << message << Qt::endl;
@@ -67,17 +70,23 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
         return request;
     };
     if (tools > 1)
-        return fail(u"Укажите одну команду: --check, --pdf или --import-…"_s);
+        return fail(u"Укажите одну команду: --check, --pdf, --bank-export или --import-…"_s);
     if (parser.isSet(layoutOption) && !parser.isSet(pdfOption))
         return fail(u"Параметр --layout относится только к команде --pdf."_s);
     if (parser.isSet(pdfOption) && files.size() != 1)
         return fail(u"Для команды --pdf укажите один файл PDF: --pdf ID FILE."_s);
     if (!parser.isSet(pdfOption) && !files.isEmpty())
         return fail(u"Лишний аргумент: %1"_s.arg(files.first()));
+    QString wrongCall;
+    const std::optional<BankExportCommand> bankExport = BankExportCommandOf(parser, wrongCall);
+    if (!wrongCall.isEmpty())
+        return fail(wrongCall);
 
     if (parser.isSet(checkOption)) {
         request.exitCode =
             RunCheckCommand(parser.value(checkOption), request.workplaceFolder, out, err);
+    } else if (bankExport) {
+        request.exitCode = RunBankExportCommand(*bankExport, request.workplaceFolder, out, err);
     } else if (!imports.isEmpty()) {
         request.exitCode = RunImportCommands(imports, request.workplaceFolder, out, err);
     } else if (parser.isSet(pdfOption)) {
@@ -100,6 +109,10 @@ int RunPdfWithoutWindows(int &argc, char **argv, const LaunchRequest &request) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The platform's file dialog writes file dates in the system's locale: Russian dates
+    // like the rest of the program, unless the user has set the whole locale.
+    if (qEnvironmentVariableIsEmpty("LC_ALL"))
+        qputenv("LC_TIME", "ru_RU.UTF-8");
     QCoreApplication::setApplicationName(u"Orvex"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVEX_VERSION));
 
@@ -112,14 +125,16 @@ int main(int argc, char **argv) {
         return RunPdfWithoutWindows(argc, argv, request);
 
     TADOApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(u"Orvex"_s);
+    SetApplicationTitle(u"Orvex"_s);
+    // The desktop entry the windows belong to (its icon and name in the task bar).
+    QGuiApplication::setDesktopFileName(u"orvex"_s);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
     TOrvexMainForm mainForm;
     mainForm.SetWorkplace(Workplace(request.workplaceFolder));
     mainForm.Create();
     TMemoDlg memoDlg;
-    // The column format dialog of the grids is created here too, once it exists.
+    TADOGridFormat gridFormat;
     mainForm.show();
     return app.exec();
 }

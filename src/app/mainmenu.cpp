@@ -1,5 +1,7 @@
 #include "mainmenu.h"
 
+#include "framework/ui/adoapplication.h"
+
 #include <QApplication>
 
 using namespace Qt::StringLiterals;
@@ -21,7 +23,7 @@ const QList<MainMenuItemDef> &MainMenuItems() {
     static const QList<MainMenuItemDef> items = {
         {u"miFile"_s,
          u"N1"_s,
-         u"&"_s + QApplication::applicationDisplayName(),
+         u"&"_s + ApplicationTitle(),
          C::OpenWindow,
          20,
          {},
@@ -150,6 +152,35 @@ const QList<MainMenuItemDef> &MainMenuItems() {
          10,
          {},
          {},
+         {},
+         {}},
+        // The frame's standard keys for its child windows.
+        {u"miWindow"_s, u"N30"_s, {}, C::Separator, 0, {}, {}, {}, {}},
+        {u"miWindow"_s,
+         u"WindowCloseItem"_s,
+         u"&Закрыть"_s,
+         C::WindowClose,
+         10,
+         QKeySequence(Qt::CTRL | Qt::Key_F4),
+         u"Закрытие активного окна"_s,
+         {},
+         {}},
+        {u"miWindow"_s,
+         u"WindowNextItem"_s,
+         u"С&ледующее"_s,
+         C::WindowNext,
+         10,
+         QKeySequence(Qt::CTRL | Qt::Key_Tab),
+         u"Переход к следующему окну"_s,
+         {},
+         {}},
+        {u"miWindow"_s,
+         u"WindowPreviousItem"_s,
+         u"&Предыдущее"_s,
+         C::WindowPrevious,
+         10,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+         u"Переход к предыдущему окну"_s,
          {},
          {}},
 

@@ -10,16 +10,20 @@
 #include "payment/orvexmaindata.h"
 #include "payment/referenceimport.h"
 #include "payment/startup.h"
+#include "references/orvexchooseropener.h"
 #include "statuswindow.h"
 #include "wheretopressform.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -181,6 +185,15 @@ void TOrvexMainForm::RunMenuItem(const QString &itemName) {
     case MenuCommand::WindowMinimize:
         WindowMinimizeItemClick();
         break;
+    case MenuCommand::WindowClose:
+        WindowCloseItemClick();
+        break;
+    case MenuCommand::WindowNext:
+        WindowNextItemClick();
+        break;
+    case MenuCommand::WindowPrevious:
+        WindowPreviousItemClick();
+        break;
     case MenuCommand::Help:
         N27Click();
         break;
@@ -218,7 +231,9 @@ void TOrvexMainForm::openMenuWindow(const QString &itemName) {
 // --- start-up ---
 
 void TOrvexMainForm::CreateMainDataModule() {
-    SetMainDataModule(new TOrvexMainData(this));
+    auto *data = new TOrvexMainData(this);
+    SetMainDataModule(data);
+    InstallOrvexChoosers(*data);
 }
 
 void TOrvexMainForm::setStatus(const QString &text) {
@@ -237,9 +252,8 @@ void TOrvexMainForm::FormCreate() {
     TOrvexMainData *data = OrvexMainData();
     if (!m_statusWindow)
         m_statusWindow = new TForm1(this);
-    m_statusWindow->SetStatus(u"Соединение с базой данных"_s);
     m_statusWindow->show();
-    m_statusWindow->repaint();
+    m_statusWindow->SetStatus(u"Соединение с базой данных"_s);
     const auto status = [this](const QString &text) {
         setStatus(text);
     };
@@ -248,6 +262,14 @@ void TOrvexMainForm::FormCreate() {
     OpenOrvexDataDatabase(*data, path, CurrentWorkplace(), status);
     OpenReferenceQueries(*data, status);
     FinishLoading(*data, status, [this] { SetHelpFile(u":/help"_s); });
+    if (IsReadOnlyDataFile(*data)) {
+        // Said over the main window, once it shows.
+        const QString file = QDir::toNativeSeparators(data->DatabasePath());
+        QTimer::singleShot(0, this, [file] {
+            ShowText(u"Файл базы данных «%1» доступен только для чтения.\nДанные можно "
+                     "просматривать и печатать, но изменения сохранить нельзя."_s.arg(file));
+        });
+    }
 }
 
 void TOrvexMainForm::FormShow() {
@@ -293,11 +315,16 @@ void TOrvexMainForm::ImportReferenceBook(ReferenceBook book) {
     if (!data)
         return;
     const ReferenceImport &import = referenceImport(book);
-    const QString file = QFileDialog::getOpenFileName(
-        this, import.dialogTitle, initialImportFile(import, CurrentWorkplace().importFolder()),
-        import.dialogFilter);
-    if (file.isEmpty())
+    const QFileInfo initial(initialImportFile(import, CurrentWorkplace().importFolder()));
+    QFileDialog dialog(this, import.dialogTitle, initial.absolutePath(), import.dialogFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // The distribution's files come in any letter case: the filter lists them all.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    dialog.selectFile(initial.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const QString file = dialog.selectedFiles().constFirst();
 
     ImportCallbacks callbacks;
     callbacks.showStatus = [this](const QString &text) {

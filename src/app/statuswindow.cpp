@@ -1,16 +1,39 @@
 #include "statuswindow.h"
 
+#include "framework/ui/adoapplication.h"
+
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Start-up runs outside the event loop, and what is painted before the window system has
+// put the window on the screen is lost: wait for that, taking no input meanwhile.
+void WaitUntilOnScreen(QWidget &widget) {
+    const QDeadlineTimer deadline(2000);
+    for (;;) {
+        const QWindow *window = widget.windowHandle();
+        if (!window || window->isExposed() || deadline.hasExpired())
+            return;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        if (!window->isExposed())
+            QThread::msleep(2);
+    }
+}
+
+} // namespace
 
 TForm1::TForm1(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                          Qt::WindowStaysOnTopHint) {
     setObjectName(u"Form1"_s);
-    setWindowTitle(QApplication::applicationDisplayName());
+    setWindowTitle(ApplicationTitle());
     setModal(false);
     setFixedSize(455, 59);
 
@@ -31,8 +54,15 @@ TForm1::TForm1(QWidget *owner)
 
 void TForm1::SetStatus(const QString &text) {
     Label2->setText(text);
-    if (isVisible())
-        repaint();
+    if (!isVisible())
+        return;
+    // Waited for once: a window that never comes (hidden by the platform) costs no
+    // more than one wait.
+    if (!m_waited) {
+        WaitUntilOnScreen(*this);
+        m_waited = true;
+    }
+    repaint();
 }
 
 QString TForm1::Status() const {

@@ -5,7 +5,8 @@
 class QLabel;
 
 // The start-up status window (TForm1): the program icon and the text of the step that
-// runs. Start-up processes no events, so every new text is painted at once.
+// runs. Start-up processes no events, so every new text is painted at once, once the
+// window is on the screen.
 class TForm1 : public QDialog {
     Q_OBJECT
 public:
@@ -15,4 +16,5 @@ public:
 
 private:
     QLabel *Label2;
+    bool m_waited = false; // for the window system to show the window
 };

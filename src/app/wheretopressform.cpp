@@ -1,6 +1,9 @@
 #include "wheretopressform.h"
 
-#include "framework/ui/adomainform.h"
+#include "framework/ui/adobrowser.h"
+#include "framework/ui/errorhandler.h"
+#include "framework/ui/extdbgrid.h"
+#include "orvexmainform.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -10,18 +13,38 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The first two links lead to the documents themselves: the document list, and for a
+// new order a new document in it. The others show their help topic.
+enum class LinkAction { Help, DocumentList, NewDocument };
+
 struct Link {
     const char16_t *text;
     int topic;
+    LinkAction action;
 };
 
 const Link links[] = {
-    {u"- набрать новое платежное поручение?", 150},
-    {u"- изменить существующее платежное поручение?", 260},
-    {u"- посмотреть справочник банков?", 40},
-    {u"- посмотреть справочник клиентов?", 30},
-    {u"- изменить настройки программы?", 60},
+    {u"- набрать новое платежное поручение?", 150, LinkAction::NewDocument},
+    {u"- изменить существующее платежное поручение?", 260, LinkAction::DocumentList},
+    {u"- посмотреть справочник банков?", 40, LinkAction::Help},
+    {u"- посмотреть справочник клиентов?", 30, LinkAction::Help},
+    {u"- изменить настройки программы?", 60, LinkAction::Help},
 };
+
+const QString kDocumentListItem = u"N1"_s;
+
+void RunLink(const Link &link) {
+    auto *main = qobject_cast<TOrvexMainForm *>(MainForm());
+    if (link.action == LinkAction::Help || !main) {
+        if (MainForm())
+            MainForm()->GetHelp(link.topic);
+        return;
+    }
+    main->RunMenuItem(kDocumentListItem);
+    auto *list = qobject_cast<TADOBrowser *>(main->FindForm(u"TOrvexBrowser"_s));
+    if (list && link.action == LinkAction::NewDocument)
+        list->MainGrid()->InsertRecord();
+}
 
 } // namespace
 
@@ -55,10 +78,7 @@ TWhereToPressForm::TWhereToPressForm(QWidget *parent) : TADOForm(parent) {
         label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         label->setCursor(Qt::PointingHandCursor);
         label->setProperty("helpTopic", link.topic);
-        connect(label, &QLabel::linkActivated, this, [](const QString &topic) {
-            if (MainForm())
-                MainForm()->GetHelp(topic.toInt());
-        });
+        connect(label, &QLabel::linkActivated, this, Guard([&link] { RunLink(link); }));
         layout->addWidget(label);
     }
     layout->addStretch();

@@ -1,7 +1,9 @@
 #include "common/amountwords.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -10,13 +12,12 @@ namespace {
 const QString TooLarge = u"Слишком большое число"_s;
 const QString Minus = u"Минус "_s;
 
-// The bound is the decimal 999999999999.995, not the double nearest to it (which lies
-// below it and must still be written out): the comparison and the splitting are done in
-// extended precision, so that this double keeps its 99 kopecks.
-constexpr long double WordsBound = 999999999999.995L;
+// The amount is rounded as the decimal number that was typed: its shortest decimal text,
+// the one that reads back as the same double. So 74.315, held as a double a hair below
+// it, still has half a kopeck to round up, and 999999999999.995 is at the bound of words.
 constexpr qint64 WordsLimit = 1000000000000LL;
 // Every double below this has its whole part representable as a 64-bit integer.
-constexpr long double FiguresBound = 9223372036854775808.0L;
+constexpr double FiguresBound = 9223372036854775808.0;
 
 const std::array<QString, 10> Hundreds = {
     u""_s,         u"сто "_s,      u"двести "_s,  u"триста "_s,    u"четыреста "_s,
@@ -45,18 +46,29 @@ struct Split {
     int kopecks = 0;
 };
 
-// Roubles and kopecks of a non-negative amount below FiguresBound; a fraction of a
-// kopeck of one half or more rounds up.
-Split SplitAmount(long double amount) {
+// Roubles and kopecks of a non-negative amount below FiguresBound, from its shortest decimal
+// text; a fraction of a kopeck of one half or more rounds up.
+Split SplitAmount(double amount) {
+    // The longest shortest text of a double below 2^63 is that of the smallest denormal.
+    std::array<char, 400> text{};
+    const auto written =
+        std::to_chars(text.data(), text.data() + text.size(), amount, std::chars_format::fixed);
+    const std::string_view digits(text.data(), written.ptr - text.data());
+    const std::size_t point = digits.find('.');
+    const std::string_view whole = digits.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
+    const auto digit = [&fraction](std::size_t i) {
+        return i < fraction.size() ? fraction[i] - '0' : 0;
+    };
     Split s;
-    s.roubles = static_cast<qint64>(amount);
-    const long double k = amount * 100.0L - static_cast<long double>(s.roubles) * 100.0L;
-    s.kopecks = static_cast<int>(k);
-    if ((k - s.kopecks) * 100.0L >= 50.0L)
+    std::from_chars(whole.data(), whole.data() + whole.size(), s.roubles);
+    s.kopecks = digit(0) * 10 + digit(1);
+    if (digit(2) >= 5)
         ++s.kopecks;
     if (s.kopecks >= 100) {
-        s.roubles += s.kopecks / 100;
-        s.kopecks %= 100;
+        s.roubles += 1;
+        s.kopecks -= 100;
     }
     return s;
 }
@@ -110,7 +122,7 @@ QString NumberInWords(const QString &one, const QString &few, const QString &man
     if (std::isnan(value))
         return TooLarge;
     const double magnitude = std::fabs(value);
-    if (!(static_cast<long double>(magnitude) < WordsBound))
+    if (!(magnitude < static_cast<double>(WordsLimit)))
         return TooLarge;
     const double whole = std::trunc(magnitude);
     qint64 n = static_cast<qint64>(whole);
@@ -141,8 +153,8 @@ QString NumberInWords(const QString &one, const QString &few, const QString &man
 QString SumInWords(double amount) {
     if (std::isnan(amount))
         return TooLarge;
-    const long double magnitude = std::fabs(static_cast<long double>(amount));
-    if (!(magnitude < WordsBound))
+    const double magnitude = std::fabs(amount);
+    if (!(magnitude < static_cast<double>(WordsLimit)))
         return TooLarge;
     const Split s = SplitAmount(magnitude);
     if (s.roubles >= WordsLimit)
@@ -159,7 +171,7 @@ QString FormatSum(double amount) {
         return u"0-00"_s;
     if (std::isnan(amount))
         return TooLarge;
-    const long double magnitude = std::fabs(static_cast<long double>(amount));
+    const double magnitude = std::fabs(amount);
     if (!(magnitude < FiguresBound))
         return TooLarge;
     const Split s = SplitAmount(magnitude);

@@ -1,5 +1,8 @@
 #include "payment/bankdirectoryimport.h"
 
+#include "framework/data/field.h"
+#include "payment/schema.h"
+
 #include "common/errors.h"
 #include "framework/data/connection.h"
 #include "payment/ed807reader.h"
@@ -11,8 +14,10 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <vector>
 
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -172,6 +177,14 @@ int copyEntries(TADOConnection &connection, const QList<Ed807Entry> &entries,
     addParticipantKinds(connection, entries);
     QSqlQuery insert = connection.prepare(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
         kTable, kColumns.join(u", "_s), marks.join(u", "_s)));
+    const FieldDefs declared = schemaFieldDefs(kTable);
+    std::vector<const FieldDef *> defs;
+    for (const QString &column : kColumns) {
+        const auto found = std::find_if(declared.begin(), declared.end(), [&](const FieldDef &def) {
+            return def.name.compare(column, Qt::CaseInsensitive) == 0;
+        });
+        defs.push_back(found == declared.end() ? nullptr : &*found);
+    }
     auto date = [&dialect](const QDate &value) {
         return value.isValid() ? dialect.toDatabase(FieldType::Date, value) : QVariant();
     };
@@ -194,8 +207,18 @@ int copyEntries(TADOConnection &connection, const QList<Ed807Entry> &entries,
                                      text(entry.corrAccount),
                                      text(entry.restriction),
                                      date(entry.restrictionDate)};
-        for (int v = 0; v < values.size(); ++v)
-            insert.bindValue(v, values[v]);
+        try {
+            // The file's values must fit the declared columns, which SQLite would not
+            // enforce by itself.
+            for (int v = 0; v < values.size(); ++v) {
+                if (const FieldDef *def = defs[v]; def && values[v].typeId() == QMetaType::QString)
+                    CheckFieldLimits(*def, values[v]);
+                insert.bindValue(v, values[v]);
+            }
+        } catch (const ConversionError &error) {
+            throw OrvexError(u"Файл «%1», БИК %2: %3"_s.arg(shownFile, entry.bic,
+                                                            withoutFinalStop(error.message())));
+        }
         if (!insert.exec())
             throw OrvexError(u"Файл «%1», БИК %2: база данных отвергла строку: %3"_s.arg(
                 shownFile, entry.bic, withoutFinalStop(DatabaseErrorText(insert.lastError()))));

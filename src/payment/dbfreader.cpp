@@ -545,3 +545,12 @@ QVariant DbfReader::value(int field) const {
                           def.name, QString(QLatin1Char(def.type))));
     }
 }
+
+QString DbfReader::numberText(int field) const {
+    Q_ASSERT(d->record && field >= 0 && field < d->header.fields.size());
+    const DbfField &def = d->header.fields.at(field);
+    Q_ASSERT(isNumeric(def.type));
+    if (value(field).isNull())
+        return {};
+    return QString::fromLatin1(trimmed(QByteArrayView(d->record + def.offset, def.width)));
+}

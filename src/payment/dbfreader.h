@@ -47,6 +47,10 @@ public:
     // (trailing blanks removed), qlonglong or double for numeric ones, QDate, bool;
     // a null QVariant for an empty field. Throws for a value its type does not admit.
     QVariant value(int field) const;
+    // A numeric field of the current record as its digits stand in the file (blanks
+    // removed), for a text column that must keep every digit; a null QString for an empty
+    // field. Throws, as value() does, for what is not a number.
+    QString numberText(int field) const;
 
 private:
     struct Private;

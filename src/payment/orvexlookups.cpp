@@ -5,6 +5,9 @@
 #include "payment/schema.h"
 
 #include <QDate>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <memory>
 
 #include <algorithm>
 
@@ -63,9 +66,9 @@ int DocumentBankTextSize() {
     return size;
 }
 
-// NAMEP, the settlement-type designation and NNP, a space between each (two spaces in
-// a row for an unknown type).
-void SetBankText(TDataSet &accounts) {
+// NAMEP, the settlement-type designation (the row's NP) and NNP, a space between each
+// (two spaces in a row for an unknown type).
+template <class Designation> void SetBankText(TDataSet &accounts, Designation designation) {
     TField *bank = accounts.findField(u"BANK"_s);
     if (!bank)
         return;
@@ -73,8 +76,9 @@ void SetBankText(TDataSet &accounts) {
         const TField *field = accounts.findField(name);
         return field ? field->asString() : QString();
     };
-    bank->setValue(FitBankText(
-        text(u"NAMEP"_s), QString(u' ' + text(u"NP"_s) + u' ' + text(u"NNP"_s)), bank->size()));
+    bank->setValue(FitBankText(text(u"NAMEP"_s),
+                               QString(u' ' + designation(text(u"TNP"_s)) + u' ' + text(u"NNP"_s)),
+                               bank->size()));
 }
 
 // Re-reads the rows of qrFullAcc that satisfy the condition. The statement is composed
@@ -92,14 +96,90 @@ int FilterAccounts(TADOExtQuery &accounts, TADOExtQuery &types, const QString &c
     return accounts.recordCount();
 }
 
-// Puts the data set on the first row whose fields equal the values. A row another
-// window or workplace added since the data set was read is found too: when the buffer
-// has none, the data set is read again before the caller concludes the row is new.
-bool LocateFresh(TADOExtQuery &dataSet, const QString &fields, const QVariantList &values) {
-    if (dataSet.locate(fields, values))
-        return true;
-    dataSet.Requery();
-    return dataSet.locate(fields, values);
+// The condition "A=? AND B IS NULL" of the fields (names separated by ";") and the
+// values to bind for it: null matches null, as locate does.
+QString BoundCondition(const QStringList &fields, const QVariantList &values, QVariantList &bound) {
+    QStringList parts;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QVariant &value = values.value(i);
+        if (value.isNull()) {
+            parts << fields[i] + u" IS NULL"_s;
+        } else {
+            parts << fields[i] + u"=?"_s;
+            bound << value;
+        }
+    }
+    return parts.join(u" AND "_s);
+}
+
+// The first row of the table whose fields equal the values, read from the database
+// itself: a shared query shows only the rows of its view filter. An empty record
+// when there is none.
+QSqlRecord FindInDatabase(TADOConnection &connection, const QString &table, const QString &fields,
+                          const QVariantList &values) {
+    QVariantList bound;
+    const QString condition = BoundCondition(fields.split(u';'), values, bound);
+    QSqlQuery query =
+        connection.exec(u"SELECT * FROM "_s + table + u" WHERE "_s + condition, bound);
+    return query.next() ? query.record() : QSqlRecord();
+}
+
+QVariant RecordValue(const QSqlRecord &record, const QString &field) {
+    return record.isEmpty() ? QVariant() : record.value(field);
+}
+
+// The value of resultField in the first row whose keyField is key: from the shared
+// query's rows when it has one, else from the table in the database (a row the view
+// filter hides, or one another window or workplace added). An empty key finds nothing.
+QVariant FindRow(const TDataSet &shared, TADOConnection &connection, const QString &table,
+                 const QString &keyField, const QString &key, const QString &resultField) {
+    if (key.isEmpty())
+        return QVariant();
+    const QVariant value = shared.lookup(keyField, {key}, resultField);
+    if (value.isValid())
+        return value;
+    const QSqlRecord record = FindInDatabase(connection, table, keyField, {key});
+    if (record.isEmpty())
+        return QVariant();
+    const QVariant found = record.value(resultField);
+    // A found row with a null value is still found.
+    return found.isValid() ? found : QVariant(QString());
+}
+
+// Where SaveClient writes one row of a table: the shared query, put on the row whose
+// fields equal the values (read again when another window or workplace added it) or
+// on a new row; or, for a row that exists but that the shared query's view filter
+// hides, a query of that one row, so that the row is changed instead of created twice.
+TADOExtQuery &EditOrAppend(TADOExtQuery &shared, const QString &table, const QString &keyField,
+                           const QString &fields, const QVariantList &values,
+                           std::unique_ptr<TADOExtQuery> &single) {
+    OpenIfClosed(shared);
+    if (shared.locate(fields, values)) {
+        shared.edit();
+        return shared;
+    }
+    TADOConnection &connection = *shared.connection();
+    const QSqlRecord row = FindInDatabase(connection, table, fields, values);
+    if (row.isEmpty()) {
+        shared.append();
+        return shared;
+    }
+    const QVariant key = row.value(keyField);
+    shared.Requery();
+    if (shared.locate(keyField, key)) {
+        shared.edit();
+        return shared;
+    }
+    single = std::make_unique<TADOExtQuery>();
+    single->setConnection(&connection);
+    single->setSQL(
+        {u"SELECT *"_s, u"FROM "_s + table,
+         u"WHERE "_s + keyField + u"="_s + connection.dialect().literal(FieldType::Int32, key)});
+    single->setExtKeyFields(keyField);
+    single->setFieldDefs(schemaFieldDefs(table));
+    single->open();
+    single->edit();
+    return *single;
 }
 
 } // namespace
@@ -114,6 +194,14 @@ void TOrvexMainData::setUpLookups() {
     qrFullClient.OnCalcFields = [this](TDataSet &dataSet) {
         qrFullClientCalcFields(dataSet);
     };
+    // The designations of the account views are read once per settlement type; any
+    // change of the type list (a row typed, changed or deleted, a re-read) forgets them.
+    const auto forget = [this] {
+        m_designations.clear();
+    };
+    for (auto signal : {&TDataSet::dataSetChanged, &TDataSet::stateChanged})
+        connect(&qrTNP, signal, this, forget);
+    connect(&qrTNP, &TDataSet::rowChanged, this, forget);
 }
 
 BankPlace TOrvexMainData::BankNamePlace(const QString &bic) {
@@ -123,11 +211,20 @@ BankPlace TOrvexMainData::BankNamePlace(const QString &bic) {
     OpenIfClosed(qrParticipiant);
 
     BankPlace result;
-    const QVariant key = Find(qrBank, u"NEWNUM"_s, bic, u"VKEY"_s);
-    if (!key.isValid())
+    if (bic.isEmpty())
         return result;
-    auto bankText = [this, &bic](const QString &field) {
-        return Text(Find(qrBank, u"NEWNUM"_s, bic, field));
+    // The bank from the shared list, else from the directory table: a view filter of
+    // the bank list must not make a document lose a bank that is in the directory.
+    QSqlRecord stored;
+    const bool listed = qrBank.lookup(u"NEWNUM"_s, {bic}, u"VKEY"_s).isValid();
+    if (!listed) {
+        stored = FindInDatabase(Connection(), u"BNKSEEK"_s, u"NEWNUM"_s, {bic});
+        if (stored.isEmpty())
+            return result;
+    }
+    auto bankText = [this, &bic, listed, &stored](const QString &field) {
+        return listed ? Text(Find(qrBank, u"NEWNUM"_s, bic, field))
+                      : Text(RecordValue(stored, field));
     };
     result.corrAccount = bankText(u"KSNP"_s);
 
@@ -173,7 +270,8 @@ void TOrvexMainData::GetBank(TField &inn, TField &bic, TField &bankName, TField 
     korr.setValue(place.corrAccount);
 
     OpenIfClosed(qrClient);
-    const QVariant client = Find(qrClient, u"INN"_s, inn.asString(), u"CLIENT_ID"_s);
+    const QVariant client =
+        FindRow(qrClient, Connection(), u"CLIENT"_s, u"INN"_s, inn.asString(), u"CLIENT_ID"_s);
     if (!client.isValid())
         return;
     const SqlDialect &dialect = Connection().dialect();
@@ -195,11 +293,14 @@ void TOrvexMainData::GetClient(TField &inn, TField &kpp, TField &name, TField &b
         field->clear();
 
     const QString code = inn.asString();
-    const QVariant client = Find(qrClient, u"INN"_s, code, u"CLIENT_ID"_s);
+    auto clientValue = [this, &code](const QString &field) {
+        return FindRow(qrClient, Connection(), u"CLIENT"_s, u"INN"_s, code, field);
+    };
+    const QVariant client = clientValue(u"CLIENT_ID"_s);
     if (!client.isValid())
         return;
-    kpp.setValue(Find(qrClient, u"INN"_s, code, u"KPP"_s));
-    name.setValue(Find(qrClient, u"INN"_s, code, u"NAME"_s));
+    kpp.setValue(clientValue(u"KPP"_s));
+    name.setValue(clientValue(u"NAME"_s));
 
     const int count =
         FilterAccounts(qrFullAcc, qrTNP,
@@ -221,30 +322,40 @@ void TOrvexMainData::SaveClient(TField &inn, TField &kpp, TField &name, TField &
     if (code.isEmpty())
         return;
 
-    OpenIfClosed(qrClient);
-    if (LocateFresh(qrClient, u"INN"_s, {code}))
-        qrClient.edit();
-    else
-        qrClient.append();
-    qrClient.fieldByName(u"INN"_s).setValue(code);
-    qrClient.fieldByName(u"KPP"_s).setValue(kpp.value());
-    qrClient.fieldByName(u"NAME"_s).setValue(name.value());
-    if (canPay)
-        qrClient.fieldByName(u"CANPAY"_s).setValue(true);
-    qrClient.post();
-    const QVariant client = qrClient.fieldByName(u"CLIENT_ID"_s).value();
+    // The client and its account are written together or not at all, with one commit.
+    try {
+        WriteTransaction transaction(Connection());
+        std::unique_ptr<TADOExtQuery> hiddenClient;
+        TADOExtQuery &clients =
+            EditOrAppend(qrClient, u"CLIENT"_s, u"CLIENT_ID"_s, u"INN"_s, {code}, hiddenClient);
+        clients.fieldByName(u"INN"_s).setValue(code);
+        clients.fieldByName(u"KPP"_s).setValue(kpp.value());
+        clients.fieldByName(u"NAME"_s).setValue(name.value());
+        if (canPay)
+            clients.fieldByName(u"CANPAY"_s).setValue(true);
+        clients.post();
+        const QVariant client = clients.fieldByName(u"CLIENT_ID"_s).value();
 
-    // An account is the pair (BIC, number): saving it under another INN moves it there.
-    OpenIfClosed(qrAccount);
-    const QVariantList pair{bic.value(), account.value()};
-    if (LocateFresh(qrAccount, u"BIC;ACCOUNT"_s, pair))
-        qrAccount.edit();
-    else
-        qrAccount.append();
-    qrAccount.fieldByName(u"CLIENT_ID"_s).setValue(client);
-    qrAccount.fieldByName(u"BIC"_s).setValue(pair[0]);
-    qrAccount.fieldByName(u"ACCOUNT"_s).setValue(pair[1]);
-    qrAccount.post();
+        // An account is the pair (BIC, number): saving it under another INN moves it there.
+        const QVariantList pair{bic.value(), account.value()};
+        std::unique_ptr<TADOExtQuery> hiddenAccount;
+        TADOExtQuery &accounts = EditOrAppend(qrAccount, u"ACCOUNT"_s, u"ACCOUNT_ID"_s,
+                                              u"BIC;ACCOUNT"_s, pair, hiddenAccount);
+        accounts.fieldByName(u"CLIENT_ID"_s).setValue(client);
+        accounts.fieldByName(u"BIC"_s).setValue(pair[0]);
+        accounts.fieldByName(u"ACCOUNT"_s).setValue(pair[1]);
+        accounts.post();
+        transaction.commit();
+    } catch (...) {
+        // Rolled back: the shared lists drop what they were given and show the database.
+        for (TADOExtQuery *list : {&qrClient, &qrAccount}) {
+            if (list->isEditing())
+                list->cancel();
+            if (list->active())
+                list->Requery();
+        }
+        throw;
+    }
 }
 
 void TOrvexMainData::GetNextOrvexNum(const QString &inn, int year) {
@@ -256,7 +367,9 @@ void TOrvexMainData::GetNextOrvexNum(const QString &inn, int year) {
     qrLastNum.close();
     qrLastNum.setSQL({u"SELECT MAX(ND)+1 as LASTNUM"_s, u"FROM RKCDOF"_s,
                       u"WHERE INNMFKB="_s + dialect.textLiteral(inn) + u" and DD>="_s +
-                          day(QDate(year, 1, 1)) + u" and DD<="_s + day(QDate(year, 12, 31))});
+                          day(QDate(year, 1, 1)) + u" and DD<="_s + day(QDate(year, 12, 31)),
+                      // ND is int16: after 32767 there is no number to propose.
+                      u"HAVING MAX(ND) IS NULL OR MAX(ND)<32767"_s});
     qrLastNum.open();
 }
 
@@ -272,10 +385,22 @@ void TOrvexMainData::qrClientBeforeDelete(TDataSet &dataSet) {
         qrAccount.Requery();
 }
 
+QString TOrvexMainData::designation(const QString &settlementType) {
+    const auto known = m_designations.constFind(settlementType);
+    if (known != m_designations.constEnd())
+        return *known;
+    // As the views' look-up field NP finds it: nothing while qrTNP is closed.
+    const QString text = settlementType.isEmpty()
+                             ? QString()
+                             : Text(qrTNP.lookup(u"TNP_ID"_s, {settlementType}, u"TNP"_s));
+    m_designations.insert(settlementType, text);
+    return text;
+}
+
 void TOrvexMainData::qrFullAccCalcFields(TDataSet &dataSet) {
-    SetBankText(dataSet);
+    SetBankText(dataSet, [this](const QString &type) { return designation(type); });
 }
 
 void TOrvexMainData::qrFullClientCalcFields(TDataSet &dataSet) {
-    SetBankText(dataSet);
+    SetBankText(dataSet, [this](const QString &type) { return designation(type); });
 }

@@ -1,49 +1,43 @@
 #include "payment/orvexmaindata.h"
 
+#include "common/errors.h"
+#include "framework/data/schemadef.h"
 #include "payment/schema.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The design of the reference queries: each lists all rows of its table or view.
+// The design of the reference queries: each lists all rows of its table or view, whose
+// keys come from the schema.
 struct QueryDesign {
     TADOExtQuery TOrvexMainData::*query;
     QStringView name;
     QStringView table;
-    QStringView keyFields;
-    QStringView autoKey;
     bool declaresFields;
     TDataSource TOrvexMainData::*source;
 };
 
 constexpr QueryDesign queryDesigns[] = {
-    {&TOrvexMainData::qrBank, u"qrBank", u"BNKSEEK", u"VKEY", u"", false, nullptr},
-    {&TOrvexMainData::qrVP, u"qrVP", u"VP", u"VP_ID", u"VP_ID", true, &TOrvexMainData::dsVP},
-    {&TOrvexMainData::qrTNP, u"qrTNP", u"TNP", u"TNP_ID", u"", true, &TOrvexMainData::dsTNP},
-    {&TOrvexMainData::qrConst, u"qrConst", u"CONST", u"CONST_ID", u"CONST_ID", true, nullptr},
-    {&TOrvexMainData::qrClient, u"qrClient", u"CLIENT", u"CLIENT_ID", u"CLIENT_ID", true,
-     &TOrvexMainData::dsClient},
-    {&TOrvexMainData::qrAccount, u"qrAccount", u"ACCOUNT", u"ACCOUNT_ID", u"ACCOUNT_ID", false,
-     &TOrvexMainData::dsAccount},
-    {&TOrvexMainData::qrFullAcc, u"qrFullAcc", u"FULLACCOUNT", u"ACCOUNT_ID", u"ACCOUNT_ID", true,
-     nullptr},
-    {&TOrvexMainData::qrFullClient, u"qrFullClient", u"FULLCLIENT", u"ACCOUNT_ID;CLIENT_ID",
-     u"ACCOUNT_ID", true, nullptr},
-    {&TOrvexMainData::qrTaxStatus, u"qrTaxStatus", u"TAXSTATUS", u"TAXSTATUS_ID", u"", true,
+    {&TOrvexMainData::qrBank, u"qrBank", u"BNKSEEK", false, nullptr},
+    {&TOrvexMainData::qrVP, u"qrVP", u"VP", true, &TOrvexMainData::dsVP},
+    {&TOrvexMainData::qrTNP, u"qrTNP", u"TNP", true, &TOrvexMainData::dsTNP},
+    {&TOrvexMainData::qrConst, u"qrConst", u"CONST", true, nullptr},
+    {&TOrvexMainData::qrClient, u"qrClient", u"CLIENT", true, &TOrvexMainData::dsClient},
+    {&TOrvexMainData::qrAccount, u"qrAccount", u"ACCOUNT", false, &TOrvexMainData::dsAccount},
+    {&TOrvexMainData::qrFullAcc, u"qrFullAcc", u"FULLACCOUNT", true, nullptr},
+    {&TOrvexMainData::qrFullClient, u"qrFullClient", u"FULLCLIENT", true, nullptr},
+    {&TOrvexMainData::qrTaxStatus, u"qrTaxStatus", u"TAXSTATUS", true,
      &TOrvexMainData::dsTaxStatus},
-    {&TOrvexMainData::qrCBC, u"qrCBC", u"CBC", u"CODE", u"", true, &TOrvexMainData::dsCBC},
-    {&TOrvexMainData::qrOKATO, u"qrOKATO", u"OKATO", u"CODE", u"", true, &TOrvexMainData::dsOKATO},
-    {&TOrvexMainData::qrTaxBase, u"qrTaxBase", u"TAXBASE", u"CODE", u"", true,
-     &TOrvexMainData::dsTaxBase},
-    {&TOrvexMainData::qrTaxType, u"qrTaxType", u"TAXPAYMENT", u"CODE", u"", true,
-     &TOrvexMainData::dsTaxType},
-    {&TOrvexMainData::qrTaxPeriod, u"qrTaxPeriod", u"TAXPERIOD", u"CODE", u"", true,
+    {&TOrvexMainData::qrCBC, u"qrCBC", u"CBC", true, &TOrvexMainData::dsCBC},
+    {&TOrvexMainData::qrOKATO, u"qrOKATO", u"OKATO", true, &TOrvexMainData::dsOKATO},
+    {&TOrvexMainData::qrTaxBase, u"qrTaxBase", u"TAXBASE", true, &TOrvexMainData::dsTaxBase},
+    {&TOrvexMainData::qrTaxType, u"qrTaxType", u"TAXPAYMENT", true, &TOrvexMainData::dsTaxType},
+    {&TOrvexMainData::qrTaxPeriod, u"qrTaxPeriod", u"TAXPERIOD", true,
      &TOrvexMainData::dsTaxPeriod},
-    {&TOrvexMainData::qrVO, u"qrVO", u"PAYDOC", u"CODE", u"", true, &TOrvexMainData::dsVO},
-    {&TOrvexMainData::qrPayOrd, u"qrPayOrd", u"PAYORD", u"CODE", u"", true,
-     &TOrvexMainData::dsPayOrd},
-    {&TOrvexMainData::qrParticipiant, u"qrParticipiant", u"PARTICIPIANT", u"CODE", u"", true,
+    {&TOrvexMainData::qrVO, u"qrVO", u"PAYDOC", true, &TOrvexMainData::dsVO},
+    {&TOrvexMainData::qrPayOrd, u"qrPayOrd", u"PAYORD", true, &TOrvexMainData::dsPayOrd},
+    {&TOrvexMainData::qrParticipiant, u"qrParticipiant", u"PARTICIPIANT", true,
      &TOrvexMainData::dsParticipiant},
 };
 
@@ -63,8 +57,11 @@ void TOrvexMainData::setUpQueries() {
         query.setObjectName(design.name.toString());
         query.setConnection(&Connection());
         query.setSQL({u"SELECT *"_s, u"FROM "_s + design.table.toString()});
-        query.setExtKeyFields(design.keyFields.toString());
-        query.setExtAutoKeyField(design.autoKey.toString());
+        const TableDef *table = OrvexSchema().find(design.table.toString());
+        if (!table)
+            throw OrvexError(u"В описании базы данных нет таблицы %1."_s.arg(design.table));
+        query.setExtKeyFields(table->primaryKey.join(u';'));
+        query.setExtAutoKeyField(table->autoKey);
         if (design.declaresFields)
             query.setFieldDefs(schemaFieldDefs(design.table.toString()));
         if (design.source) {

@@ -5,6 +5,7 @@
 #include "framework/data/extquery.h"
 #include "payment/orvexlookups.h"
 
+#include <QHash>
 #include <QObject>
 
 // The main data module (component name "OrvexMainData"): the data connection, the
@@ -65,6 +66,8 @@ public:
                    TField &korr, TField &account);
     void SaveClient(TField &inn, TField &kpp, TField &name, TField &bic, TField &account,
                     bool canPay);
+    // qrLastNum: one row whose LASTNUM is the payer's highest number of the year plus one
+    // (null without documents), and no row when that would not fit the int16 ND.
     void GetNextOrvexNum(const QString &inn, int year);
     void qrClientBeforeDelete(TDataSet &dataSet);
     void qrFullAccCalcFields(TDataSet &dataSet);
@@ -76,4 +79,9 @@ public:
 private:
     void setUpQueries();
     void setUpLookups();
+    // The designation (qrTNP's TNP) of a settlement type code, as the look-up field NP
+    // of the account views gives it.
+    QString designation(const QString &settlementType);
+
+    QHash<QString, QString> m_designations;
 };

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "framework/data/connection.h"
+#include "framework/data/field.h"
 #include "payment/bankdirectoryimport.h"
 #include "payment/dbfreader.h"
 #include "payment/importsupport.h"
@@ -13,6 +14,10 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
+
+#include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +71,7 @@ struct Column {
     QString name;
     FieldType type = FieldType::Text;
     bool typeFromCatalogue = false;
+    std::optional<FieldDef> def; // the target field's definition, when it is declared
 };
 
 FieldType catalogueType(QMetaType type) {
@@ -101,6 +107,8 @@ QList<Column> mapColumns(const QSqlRecord &target, const FieldDefs &targetFields
                    f.name.compare(column.name, Qt::CaseInsensitive) == 0;
         });
         column.typeFromCatalogue = def == targetFields.end();
+        if (!column.typeFromCatalogue)
+            column.def = *def;
         column.type =
             column.typeFromCatalogue ? catalogueType(target.field(i).metaType()) : def->type;
         const DbfField &field = source.fields().at(column.source);
@@ -115,6 +123,38 @@ QList<Column> mapColumns(const QSqlRecord &target, const FieldDefs &targetFields
     return columns;
 }
 
+bool isIntegerColumn(const Column &column) {
+    return column.type == FieldType::Int16 || column.type == FieldType::Int32;
+}
+
+// A dBase number is written in the file as digits: a text column gets those digits as
+// they stand, an integer column the whole number they make, when it holds it.
+QVariant numberToColumn(const DbfReader &source, const Column &column) {
+    const QString digits = source.numberText(column.source);
+    if (digits.isNull())
+        return {};
+    if (!isIntegerColumn(column))
+        return digits;
+    const qint64 low = column.type == FieldType::Int16 ? std::numeric_limits<qint16>::min()
+                       : column.typeFromCatalogue      ? std::numeric_limits<qint64>::min()
+                                                       : std::numeric_limits<qint32>::min();
+    const qint64 high = column.type == FieldType::Int16 ? std::numeric_limits<qint16>::max()
+                        : column.typeFromCatalogue      ? std::numeric_limits<qint64>::max()
+                                                        : std::numeric_limits<qint32>::max();
+    bool ok = false;
+    const qint64 number = digits.toLongLong(&ok);
+    if (ok && number >= low && number <= high)
+        return number;
+    if (!ok) {
+        // A whole number written with decimals ("12.00") still fills an integer column.
+        const double real = digits.toDouble(&ok);
+        if (ok && real == std::trunc(real) && real >= double(low) && real <= double(high))
+            return static_cast<qint64>(real);
+    }
+    throw ConversionError(
+        u"значение «%1» поля %2 не помещается в целое поле таблицы"_s.arg(digits, column.name));
+}
+
 QVariant toColumn(const SqlDialect &dialect, const Column &column, const QVariant &value) {
     if (value.isNull())
         return QVariant();
@@ -127,6 +167,14 @@ QVariant toColumn(const SqlDialect &dialect, const Column &column, const QVarian
     if (id == QMetaType::QDate && column.typeFromCatalogue && type == FieldType::Float)
         type = FieldType::Date;
     return dialect.toDatabase(type, value);
+}
+
+QVariant sourceValue(const DbfReader &source, const Column &column) {
+    const char type = source.fields().at(column.source).type;
+    const bool number = type == 'N' || type == 'F';
+    const bool exact =
+        column.type == FieldType::Text || column.type == FieldType::Memo || isIntegerColumn(column);
+    return number && exact ? numberToColumn(source, column) : source.value(column.source);
 }
 
 int copyRows(TADOConnection &connection, DbfReader &source, const QString &table,
@@ -153,8 +201,12 @@ int copyRows(TADOConnection &connection, DbfReader &source, const QString &table
         if (!source.readRecord(record))
             continue; // marked deleted
         try {
-            for (int i = 0; i < columns.size(); ++i)
-                insert.bindValue(i, toColumn(dialect, columns[i], source.value(columns[i].source)));
+            for (int i = 0; i < columns.size(); ++i) {
+                const QVariant value = sourceValue(source, columns[i]);
+                if (columns[i].def)
+                    CheckFieldLimits(*columns[i].def, value);
+                insert.bindValue(i, toColumn(dialect, columns[i], value));
+            }
         } catch (const ConversionError &error) {
             throw OrvexError(u"Файл «%1», запись %2: %3"_s.arg(native(source.path()))
                                  .arg(record + 1)
@@ -229,8 +281,9 @@ int ImportTable(TADOConnection &connection, const QString &statusText, const QSt
             throw OrvexError(u"в базе данных нет таблицы %1"_s.arg(targetTable));
         sourcePath = findSourceTable(chosenFile, sourceTable);
         DbfReader source(sourcePath);
-        const QList<Column> columns = mapColumns(connection.database().record(targetTable),
-                                                 targetFields, source, targetTable);
+        const QList<Column> columns = mapColumns(
+            connection.database().record(connection.dialect().catalogueName(targetTable)),
+            targetFields, source, targetTable);
         if (callbacks.showProgress)
             callbacks.showProgress(source.recordCount());
         const int loaded = copyRows(connection, source, targetTable, columns, callbacks);
@@ -254,7 +307,13 @@ const ReferenceImport &referenceImport(ReferenceBook book) {
 }
 
 QString initialImportFile(const ReferenceImport &import, const QString &importFolder) {
-    return QDir(importFolder).filePath(import.fileName);
+    const QDir folder(importFolder);
+    // The file that is there, in its own letter case (BNKSEEK.DBF for bnkseek.dbf).
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (name.compare(import.fileName, Qt::CaseInsensitive) == 0)
+            return folder.filePath(name);
+    }
+    return folder.filePath(import.fileName);
 }
 
 int ImportReference(ReferenceBook book, TADOConnection &connection, const QString &chosenFile,

@@ -53,7 +53,8 @@ struct ReferenceImport {
 
 const ReferenceImport &referenceImport(ReferenceBook book);
 const QList<ReferenceImport> &referenceImports();
-// importFolder + "/" + the book's file name: the dialog's initial file.
+// The dialog's initial file: the book's file in importFolder, in the letter case of the
+// file that is there (importFolder + "/" + the book's file name when there is none).
 QString initialImportFile(const ReferenceImport &import, const QString &importFolder);
 
 // The import of one book from the file the user chose (the dialog confirmed);

@@ -7,6 +7,8 @@
 #include "payment/orvexmaindata.h"
 #include "payment/schema.h"
 
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -69,12 +71,20 @@ void OpenReferenceQueries(TOrvexMainData &data, const StartupStatus &status) {
     }
 }
 
+bool IsReadOnlyDataFile(TOrvexMainData &data) {
+    if (!data.Connection().isOpen() || data.Connection().dialect().engine() != SqlEngine::SQLite)
+        return false;
+    const QFileInfo file(data.DatabasePath());
+    return file.isFile() && !file.isWritable();
+}
+
 void FinishLoading(TOrvexMainData &data, const StartupStatus &status,
                    const std::function<void()> &beforeClear) {
     report(status, u"Завершение загрузки"_s);
     if (beforeClear)
         beforeClear();
-    data.ClearBlankAccounts();
+    if (!IsReadOnlyDataFile(data))
+        data.ClearBlankAccounts();
     report(status, u"Загрузка завершена"_s);
 }
 
@@ -83,7 +93,8 @@ OrvexWorkplace::~OrvexWorkplace() = default;
 OrvexWorkplace::OrvexWorkplace(OrvexWorkplace &&) noexcept = default;
 OrvexWorkplace &OrvexWorkplace::operator=(OrvexWorkplace &&) noexcept = default;
 
-OrvexWorkplace OpenOrvexWorkplace(const QString &folder, const StartupStatus &status) {
+OrvexWorkplace OpenOrvexWorkplace(const QString &folder, const StartupStatus &status,
+                                  WorkplaceUse use) {
     OrvexWorkplace opened;
     opened.workplace = std::make_unique<Workplace>(folder);
     opened.settings = std::make_unique<TADOConnection>();
@@ -92,7 +103,9 @@ OrvexWorkplace OpenOrvexWorkplace(const QString &folder, const StartupStatus &st
     opened.data = std::make_unique<TOrvexMainData>();
     OpenOrvexDataDatabase(*opened.data, ReadDataPath(*opened.params, *opened.workplace),
                           *opened.workplace, status);
-    OpenReferenceQueries(*opened.data, status);
-    FinishLoading(*opened.data, status);
+    if (use == WorkplaceUse::Start) {
+        OpenReferenceQueries(*opened.data, status);
+        FinishLoading(*opened.data, status);
+    }
     return opened;
 }

@@ -33,8 +33,13 @@ void OpenOrvexDataDatabase(TOrvexMainData &data, const QString &path, const Work
 // before opening it; a query already open stays as it is.
 void OpenReferenceQueries(TOrvexMainData &data, const StartupStatus &status);
 
+// Whether the data database is a file that cannot be written (an archive, a read-only
+// share): it opens for viewing, and nothing is cleared at start.
+bool IsReadOnlyDataFile(TOrvexMainData &data);
+
 // Reports "Завершение загрузки", runs beforeClear (the main window sets its help file
-// there), deletes the blank accounts and reports "Загрузка завершена".
+// there), deletes the blank accounts unless the data file is read-only, and reports
+// "Загрузка завершена".
 void FinishLoading(TOrvexMainData &data, const StartupStatus &status,
                    const std::function<void()> &beforeClear = {});
 
@@ -51,8 +56,15 @@ struct OrvexWorkplace {
     std::unique_ptr<TOrvexMainData> data;
 };
 
+// What the workplace is opened for. Start: the whole start-up of the program. Tool: a
+// command-line tool, which opens the reference lists it uses itself and writes nothing at
+// start (so that it also reads a data file it may not change).
+enum class WorkplaceUse { Start, Tool };
+
 // Opens the settings database of the folder (the default workplace folder when empty),
-// creates the main data module, reads the data path, opens the data database and the
-// reference queries and clears the blank accounts, reporting every status text.
+// creates the main data module, reads the data path and opens the data database; for
+// Start also opens the reference queries and clears the blank accounts, reporting every
+// status text.
 OrvexWorkplace OpenOrvexWorkplace(const QString &folder = QString(),
-                                  const StartupStatus &status = {});
+                                  const StartupStatus &status = {},
+                                  WorkplaceUse use = WorkplaceUse::Start);

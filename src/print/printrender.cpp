@@ -1,5 +1,6 @@
 #include "print/printrender.h"
 
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
@@ -44,18 +45,34 @@ private:
     double m_y;
 };
 
-enum class Wrap { None, InBox };
+// None: one line per paragraph. InBox: wrapped at word boundaries, and a word wider than
+// the box breaks anywhere (fixed captions). Words: wrapped at word boundaries only; a word
+// wider than the box prints whole in a smaller size (data labels), see FitWords.
+enum class Wrap { None, InBox, Words };
 
-// Text in a box from its top edge: wrapped at word boundaries (a word wider than the
-// box breaks anywhere); lines below the box's bottom are left out.
+// The smallest size a data label shrinks to so that its widest word fits its box, and how
+// far it is then narrowed (per cent of its normal width) before the word is cut.
+constexpr double kMinDataPoints = 6.0;
+constexpr int kMinDataStretch = 70;
+
+// Text in a box from its top edge; lines below the box's bottom are left out, and what a
+// line holds beyond the box's right edge is cut there.
 void DrawText(QPainter &painter, const MmScale &scale, const QString &text, const QFont &font,
               const QRectF &box, Qt::Alignment align, Wrap wrap) {
     QTextOption option(align);
-    option.setWrapMode(wrap == Wrap::InBox ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                                           : QTextOption::NoWrap);
+    option.setWrapMode(wrap == Wrap::InBox   ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                       : wrap == Wrap::Words ? QTextOption::WordWrap
+                                             : QTextOption::NoWrap);
     const double bottom = box.bottom() + scale.height(kFitToleranceMm);
     double y = box.top();
     bool first = true;
+    if (wrap == Wrap::Words) {
+        painter.save();
+        // Only the right and left edges cut: the first line prints even when taller.
+        painter.setClipRect(QRectF(box.left(), box.top() - box.height(), box.width(),
+                                   box.height() * 3 + painter.device()->height()),
+                            Qt::IntersectClip);
+    }
     for (const QString &paragraph : text.split(u'\n')) {
         QTextLayout layout(paragraph, font, painter.device());
         layout.setTextOption(option);
@@ -64,7 +81,7 @@ void DrawText(QPainter &painter, const MmScale &scale, const QString &text, cons
         QList<QTextLine> lines;
         bool full = false;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(wrap == Wrap::InBox ? box.width() : 1e6);
+            line.setLineWidth(wrap == Wrap::None ? 1e6 : box.width());
             line.setPosition(QPointF(0, y));
             if (!first && y + line.height() > bottom) {
                 full = true;
@@ -78,8 +95,43 @@ void DrawText(QPainter &painter, const MmScale &scale, const QString &text, cons
         for (const QTextLine &line : lines)
             line.draw(&painter, QPointF(box.left(), 0));
         if (full)
-            return;
+            break;
     }
+    if (wrap == Wrap::Words)
+        painter.restore();
+}
+
+// The font a data label prints in: its own size, or a smaller one, down to kMinDataPoints
+// and then narrowed down to kMinDataStretch, in which the widest word of the text fits the
+// box's width. A word is never split: dates, accounts and codes print whole, or (wider
+// than the box even so) cut at the box's edge.
+QFont FitWords(const QString &text, const QFont &font, const QRectF &box, QPaintDevice *device) {
+    const auto widest = [&text, device](const QFont &f) {
+        const QFontMetricsF metrics(f, device);
+        double width = 0;
+        for (const QStringView line : QStringView(text).tokenize(u'\n'))
+            for (const QStringView word : line.tokenize(u' ', Qt::SkipEmptyParts))
+                width = std::max(width, metrics.horizontalAdvance(word.toString()));
+        return width;
+    };
+    const double room = box.width() * 0.995;
+    double width = widest(font);
+    if (width <= room)
+        return font;
+    QFont smaller = font;
+    double points = font.pointSizeF();
+    while (points > kMinDataPoints && width > room) {
+        points = std::max(kMinDataPoints, std::min(points - 0.25, points * room / width));
+        smaller.setPointSizeF(points);
+        width = widest(smaller);
+    }
+    int stretch = 100;
+    while (stretch > kMinDataStretch && width > room) {
+        stretch = std::max(kMinDataStretch, std::min(stretch - 2, int(stretch * room / width)));
+        smaller.setStretch(stretch);
+        width = widest(smaller);
+    }
+    return smaller;
 }
 
 QPen ShapePen(const MmScale &scale, int penWidth) {
@@ -162,7 +214,9 @@ void RenderPrintForm(QPainter &painter, const FilledPrintForm &form) {
             continue;
         const Qt::Alignment align =
             label.align == PrintDataLabel::Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft;
-        DrawText(painter, scale, text, data, scale.rect(label.box), align, Wrap::InBox);
+        const QRectF box = scale.rect(label.box);
+        DrawText(painter, scale, text, FitWords(text, data, box, painter.device()), box, align,
+                 Wrap::Words);
     }
     painter.restore();
 }

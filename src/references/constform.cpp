@@ -5,13 +5,13 @@
 #include "framework/ui/adomainform.h"
 #include "framework/ui/dbcontrols.h"
 #include "framework/ui/errorhandler.h"
+#include "payment/orvexdocument.h"
 #include "payment/orvexmaindata.h"
 #include "references/codelistbrowsers.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QMdiArea>
-#include <QPushButton>
 #include <QSpinBox>
 
 using namespace Qt::StringLiterals;
@@ -46,7 +46,7 @@ const ConstControl controls[] = {
 } // namespace
 
 QString TConstForm::PenWidthParam() {
-    return u"Orvex.Shape.Pen.Width"_s;
+    return ::PenWidthParam();
 }
 
 TConstForm::TConstForm(QWidget *parent) : TADOEditor(parent) {
@@ -91,9 +91,6 @@ TConstForm::TConstForm(QWidget *parent) : TADOEditor(parent) {
         layout->addWidget(control, row++, 1);
     }
     layout->setRowStretch(row, 1);
-
-    // Runs after the inherited OK, which saves the row and closes the window.
-    connect(OKButton(), &QPushButton::clicked, this, Guard([this] { StorePenWidth(); }));
 }
 
 void TConstForm::CreateDataModule() {
@@ -130,9 +127,9 @@ void TConstForm::FormShow() {
         m_edPenWidth->setValue(MainForm()->LoadIntParam(PenWidthParam(), 1));
 }
 
-void TConstForm::StorePenWidth() {
-    // A failed save keeps the window open; the width then waits for the next OK.
-    if (!IsDestroyed() || !MainForm())
-        return;
-    MainForm()->SaveParam(PenWidthParam(), m_edPenWidth->text());
+void TConstForm::SaveRecord() {
+    // A failed save of the row stores no width either: it waits for the next save.
+    TADOEditor::SaveRecord();
+    if (MainForm())
+        MainForm()->SaveParam(PenWidthParam(), m_edPenWidth->text());
 }

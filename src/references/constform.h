@@ -14,11 +14,14 @@ public:
     explicit TConstForm(QWidget *parent = nullptr);
 
     // The parameter that holds the line width of the printed forms.
-    static QString PenWidthParam(); // "Orvex.Shape.Pen.Width"
+    static QString PenWidthParam(); // the payment layer's PenWidthParam()
 
     // Re-reads the record, except while the user is changing it: then the window only
     // comes to the front, so that nothing typed is lost.
     void OpenRecord(const QString &where) override;
+    // Saves the row, then stores the width: OK, Сохранить (F11) and Сохранить и закрыть
+    // (F12) all save through here.
+    void SaveRecord() override;
 
 protected:
     void CreateDataModule() override;
@@ -28,8 +31,6 @@ protected:
     void showEvent(QShowEvent *event) override;
     // Shows the stored pen width (1 when none is stored).
     void FormShow();
-    // After the inherited OK has saved the row and closed the window: stores the width.
-    void StorePenWidth();
 
 private:
     QSpinBox *m_edPenWidth;

@@ -4,6 +4,7 @@
 #include "framework/data/connection.h"
 #include "framework/data/paramstore.h"
 #include "framework/data/workplace.h"
+#include "framework/ui/adoapplication.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,7 +22,7 @@ CollectedMessages::~CollectedMessages() {
 }
 
 TestWorkplace::TestWorkplace() {
-    QApplication::setApplicationDisplayName(u"Orvex"_s);
+    SetApplicationTitle(u"Orvex"_s);
 }
 
 QString TestWorkplace::settingsPath() const {

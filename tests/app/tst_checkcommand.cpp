@@ -36,7 +36,7 @@ void TestCheckCommand::initTestCase() {
         u"INSERT INTO RKCDOF (ORVEX_ID, DD, ND, SU, VO, PRIOR, INNMFKB, KPPA, NAMKL, MFKB, KRKB, "
         "LSKL, NAMMFKB, INNMF, KPPB, NAMKOR, MF, KR, LSKOR, NAMMF, NKOR, SSTATUS, CODBCLAS, "
         "CODOKATO, NALPLAT, NALPER, NDNAL, DDNAL, TYPNAL) "
-        "VALUES (?, ?, ?, ?, 1, 5, '7701234567', '770101001', 'ООО Ромашка', '041234567', "
+        "VALUES (?, ?, ?, ?, 1, 5, '7707083893', '770101001', 'ООО Ромашка', '041234567', "
         "'30101810500000000567', '40702810500000000001', 'АКБ ПРИМЕР, г. МОСКВА', ?, '0', "
         "'ИФНС № 1', '041234000', NULL, '40101810800000010001', 'ГУ БАНКА РОССИИ, г. МОСКВА', ?, "
         "?, ?, ?, ?, ?, ?, ?, ?)"_s;

@@ -20,6 +20,7 @@ private slots:
     void wrongCalls();
     void checkPrintsTheMessages();
     void pdfWritesTheDocument();
+    void readOnlyDataFileCheckedAndPrinted();
     void importLoadsTheTable();
     void versionNeedsNoDisplay();
 
@@ -51,20 +52,57 @@ TestCommandLine::Run TestCommandLine::run(const QStringList &arguments, bool wit
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-void TestCommandLine::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    m_workplace = m_dir.filePath(u"workplace"_s);
-    OrvexWorkplace workplace = OpenOrvexWorkplace(m_workplace);
-    TADOConnection &data = workplace.data->Connection();
+namespace {
+
+void addDocument(TADOConnection &data) {
     const QVariant date =
         data.dialect().toDatabase(FieldType::Date, QDateTime(QDate(2025, 3, 1), QTime()));
     data.exec(u"INSERT INTO RKCDOF (ORVEX_ID, DD, ND, SU, VO, PRIOR, INNMFKB, KPPA, NAMKL, MFKB, "
               "KRKB, LSKL, NAMMFKB, INNMF, KPPB, NAMKOR, MF, KR, LSKOR, NAMMF, NKOR) VALUES (7, "
-              "?, 12, 1000, 1, 5, '7701234567', '770101001', 'ООО Ромашка', '041234567', "
+              "?, 12, 1000, 1, 5, '7707083893', '770101001', 'ООО Ромашка', '041234567', "
               "'30101810500000000567', '40702810500000000001', 'АКБ ПРИМЕР, г. МОСКВА', "
               "'7707654321', '0', 'ИФНС № 1', '041234000', NULL, '40101810800000010001', "
               "'ГУ БАНКА РОССИИ, г. МОСКВА', 'Оплата')"_s,
               {date});
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestCommandLine::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    m_workplace = m_dir.filePath(u"workplace"_s);
+    OrvexWorkplace workplace = OpenOrvexWorkplace(m_workplace);
+    addDocument(workplace.data->Connection());
+}
+
+// A data file that may not be changed (an archive, a read-only share) is checked and
+// printed: the tools write nothing, not even the start-up's clearing of blank accounts.
+void TestCommandLine::readOnlyDataFileCheckedAndPrinted() {
+    const QString archive = m_dir.filePath(u"archive"_s);
+    QString dataFile;
+    {
+        OrvexWorkplace workplace = OpenOrvexWorkplace(archive);
+        addDocument(workplace.data->Connection());
+        workplace.data->Connection().exec(u"INSERT INTO ACCOUNT (ACCOUNT_ID) VALUES (50)"_s);
+        dataFile = workplace.data->DatabasePath();
+    }
+    QVERIFY(
+        QFile::setPermissions(dataFile, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = fileBytes(dataFile);
+    const Run check = run({u"--workplace"_s, archive, u"--check"_s, u"7"_s});
+    const QString pdf = m_dir.filePath(u"archive.pdf"_s);
+    const Run print = run({u"--workplace"_s, archive, u"--pdf"_s, u"7"_s, pdf}, false);
+    QVERIFY(QFile::setPermissions(dataFile, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(check.exitCode, 0);
+    QCOMPARE(check.out, u"Результат проверки: OK\n"_s);
+    QVERIFY2(print.exitCode == 0, qPrintable(print.err));
+    QVERIFY(fileBytes(pdf).startsWith("%PDF-"));
+    QVERIFY(fileBytes(dataFile) == before);
 }
 
 void TestCommandLine::wrongCalls_data() {

@@ -8,12 +8,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -157,12 +159,12 @@ void TestImportCommand::menuCommands_data() {
 
     QTest::newRow("banks") << u"N26"_s << u"Открытие файла - справочник банков"_s
                            << u"Справочник банков (bnkseek.dbf *_ED807_full.xml *.zip)"_s
-                           << u"bnkseek.dbf"_s << u"BNKSEEK"_s << u"BNKSEEK.DBF"_s
+                           << u"BNKSEEK.DBF"_s << u"BNKSEEK"_s << u"BNKSEEK.DBF"_s
                            << u"2108 записей загружено"_s << QString();
     // The archive as downloaded from the Bank of Russia.
     QTest::newRow("banks from ED807")
         << u"N26"_s << u"Открытие файла - справочник банков"_s
-        << u"Справочник банков (bnkseek.dbf *_ED807_full.xml *.zip)"_s << u"bnkseek.dbf"_s
+        << u"Справочник банков (bnkseek.dbf *_ED807_full.xml *.zip)"_s << u"BNKSEEK.DBF"_s
         << u"BNKSEEK"_s << u"20230518ED01OSBR.zip"_s << u"1627 записей загружено"_s << QString();
     QTest::newRow("budget codes") << u"N23"_s
                                   << u"Открытие файла - классификатор платежей в бюджет"_s
@@ -225,6 +227,7 @@ void TestImportCommand::menuCommands() {
     QVERIFY(before > 0 || table == u"BNKSEEK"_s);
 
     QString seenTitle, seenFilter, seenFile, seenFolder;
+    bool openEnabled = false;
     std::function<void()> answer = [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog) {
@@ -244,8 +247,12 @@ void TestImportCommand::menuCommands() {
             dialog->reject();
             return;
         }
-        // The user types the file's name and confirms it.
-        edit->setText(chosen);
+        // The user picks the file, unless it is the one offered, and confirms it.
+        if (chosen != seenFile)
+            dialog->selectFile(chosen);
+        // The offered file is the one on disk: "Открыть" is available for it.
+        openEnabled =
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open)->isEnabled();
         QTest::keyClick(edit, Qt::Key_Return);
     };
     QTimer::singleShot(0, answer);
@@ -255,6 +262,8 @@ void TestImportCommand::menuCommands() {
     QCOMPARE(seenFilter, filter);
     QCOMPARE(seenFile, initialFile);
     QCOMPARE(seenFolder, QDir(import).absolutePath());
+    if (!chosen.isEmpty())
+        QVERIFY(openEnabled);
     QCOMPARE(messages.errors.size(), error.isEmpty() ? 0 : 1);
     if (!error.isEmpty())
         QVERIFY2(messages.errors.first().contains(error), qPrintable(messages.errors.first()));

@@ -11,9 +11,11 @@
 #include "payment/orvexmaindata.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +27,8 @@ private slots:
     void failingDataDatabase_data();
     void failingDataDatabase();
     void failingSettingsDatabase();
+    void statusTextOnTheScreen_data();
+    void statusTextOnTheScreen();
     void quickStartAtFirstShow_data();
     void quickStartAtFirstShow();
     void quickStartRemembersItsBox();
@@ -111,6 +115,50 @@ void TstMainStartup::failingSettingsDatabase() {
     QCOMPARE(messages.errors.size(), 1);
     QVERIFY(form->close());
     QCOMPARE(messages.errors.size(), 1);
+}
+
+namespace {
+
+// The text the screen shows in the status window at this moment, or "-" when the
+// screen does not show what the window holds; no event is processed to find out.
+QString statusOnTheScreen() {
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *status = qobject_cast<TForm1 *>(widget);
+        if (!status || !status->isVisible())
+            continue;
+        const auto image = [](const QPixmap &pixmap) {
+            return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage shown = image(status->screen()->grabWindow(status->winId()));
+        return !shown.isNull() && shown == image(status->grab()) ? status->Status() : u"-"_s;
+    }
+    return u"-"_s;
+}
+
+} // namespace
+
+void TstMainStartup::statusTextOnTheScreen_data() {
+    QTest::addColumn<bool>("failing");
+    QTest::addColumn<QString>("shown"); // while the error box is up, or after start-up
+    QTest::newRow("every step") << false << u"Загрузка завершена"_s;
+    QTest::newRow("failed step") << true << u"Соединение с базой данных"_s;
+}
+
+void TstMainStartup::statusTextOnTheScreen() {
+    QFETCH(bool, failing);
+    QFETCH(QString, shown);
+    CollectedMessages messages;
+    QString atError;
+    SetMessageSink([&](MessageKind, const QString &text) {
+        messages.errors << text;
+        atError = statusOnTheScreen();
+    });
+    TestWorkplace workplace;
+    if (failing)
+        TestWorkplace::writeGarbage(workplace.defaultDataPath());
+    auto form = StartMainForm(workplace);
+    QCOMPARE(messages.errors.size(), failing ? 1 : 0);
+    QCOMPARE(failing ? atError : statusOnTheScreen(), shown);
 }
 
 void TstMainStartup::quickStartAtFirstShow_data() {

@@ -37,6 +37,10 @@ void TestBankDetails::checkAccount_data() {
         {"centre corr given", u"30101810500000000567"_s, centre, true,
          u"Для ЦБ корсчет должен быть пустым"_s},
         {"centre settlement missing", {}, centre, false, u"Для ЦБ нужно указать расчетный счет"_s},
+        // Offices 000 to 002 are the Bank of Russia's, 003 is a bank's.
+        {"office 002 is a centre", u"30101810500000000567"_s, u"041234002"_s, true,
+         u"Для ЦБ корсчет должен быть пустым"_s},
+        {"office 003 is a bank", {}, u"041234003"_s, true, u"Не указан корсчет банка"_s},
         {"short account", u"123"_s, bank, false, u"Неверная длина счета"_s},
         {"letter in account", u"4070281X000000000001"_s, bank, false, u"Неверный символ в счете"_s},
         {"no bic", any, {}, false, u"Отсутствует БИК"_s},

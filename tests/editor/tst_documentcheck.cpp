@@ -16,7 +16,7 @@ const QString NoVatText = u"НДС не облагается"_s;
 // settlement centre of the central bank (no correspondent account there).
 QVariantMap ValidDocument() {
     return {
-        {u"INNMFKB"_s, u"7701234567"_s},
+        {u"INNMFKB"_s, u"7707083893"_s},
         {u"KPPA"_s, u"770101001"_s},
         {u"NAMKL"_s, u"ООО Ромашка"_s},
         {u"MFKB"_s, u"041234567"_s},
@@ -112,6 +112,8 @@ private slots:
     void checkFillsTheMessageList();
     void checkOutcomeCountsWhatTheListHolds();
     void columnsAreReadWhateverTheirCase();
+    void laterRules_data();
+    void laterRules();
 };
 
 void TestDocumentCheck::rules_data() {
@@ -134,14 +136,14 @@ void TestDocumentCheck::rules_data() {
     QTest::newRow("1 payer INN empty text gives only the missing line")
         << QVariantMap{{u"INNMFKB"_s, u""_s}} << true
         << QStringList{u"Отсутствует ИНН плательщика"_s};
-    QTest::newRow("2 payer INN of 11") << QVariantMap{{u"INNMFKB"_s, u"77012345678"_s}} << true
+    QTest::newRow("2 payer INN of 11") << QVariantMap{{u"INNMFKB"_s, u"77070838938"_s}} << true
                                        << QStringList{u"Неверная длина ИНН плательщика"_s};
     QTest::newRow("2 payer INN \"0\"") << QVariantMap{{u"INNMFKB"_s, u"0"_s}} << true
                                        << QStringList{u"Неверная длина ИНН плательщика"_s};
     QTest::newRow("2 payer INN of 12 passes")
-        << QVariantMap{{u"INNMFKB"_s, u"770123456789"_s}} << true << QStringList{};
+        << QVariantMap{{u"INNMFKB"_s, u"500100732259"_s}} << true << QStringList{};
     QTest::newRow("2 payer INN with a trailing space is 11 long")
-        << QVariantMap{{u"INNMFKB"_s, u"7701234567 "_s}} << true
+        << QVariantMap{{u"INNMFKB"_s, u"7707083893 "_s}} << true
         << QStringList{u"Неверная длина ИНН плательщика"_s};
 
     // 3, 4: payer KPP
@@ -349,6 +351,143 @@ void TestDocumentCheck::columnsAreReadWhateverTheirCase() {
     for (const QString &column : DocumentValues::columns())
         QCOMPARE(DocumentValues::indexOf(column.toLower()),
                  DocumentValues::columns().indexOf(column));
+}
+
+void TestDocumentCheck::laterRules_data() {
+    QTest::addColumn<QVariantMap>("changes");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    const QString payerLength = u"Неверная длина ИНН плательщика"_s;
+    const QString oktmo = u"Неверный код ОКТМО (поле 105): нужно 8 или 11 цифр либо 0"_s;
+    const QString treasuryCorr = u"Для казначейского счета получателя корр. счет банка "
+                                 u"получателя должен быть единым казначейским счетом 40102…"_s;
+    const QString treasuryBank = u"Для казначейского счета получателя банк получателя должен "
+                                 u"быть территориальным органом Федерального казначейства "
+                                 u"(БИК 01…)"_s;
+    const QString status09 = u"Статус составителя 09 не применяется с 01.10.2021: укажите 13"_s;
+    const QString revoked = u"Банк плательщика: ОТЗВ ОТОЗВАНА ЛИЦЕНЗИЯ с 01.02.2020"_s;
+    const QDate now(2026, 12, 1);
+    const QStringList uinFaults = {u"УИН"_s, u"Неверная длина УИН"_s,
+                                   u"Неверное контрольное число УИН"_s};
+    const QVariantMap treasury = Taxed({{u"INNMF"_s, u"7727406020"_s},
+                                        {u"KPPB"_s, u"770801001"_s},
+                                        {u"MF"_s, u"017003983"_s},
+                                        {u"KR"_s, u"40102810445370000059"_s},
+                                        {u"LSKOR"_s, u"03100643000000018500"_s}});
+    auto with = [](QVariantMap document, const QVariantMap &changes) {
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            document.insert(it.key(), it.value());
+        return document;
+    };
+
+    QTest::newRow("INN check digit, organisation")
+        << QVariantMap{{u"INNMFKB"_s, u"7707083894"_s}} << now
+        << QStringList{u"Неверное контрольное число ИНН плательщика"_s} << QStringList{};
+    QTest::newRow("INN check digits, person")
+        << QVariantMap{{u"INNMF"_s, u"500100732258"_s}} << now
+        << QStringList{u"Неверное контрольное число ИНН получателя"_s} << QStringList{};
+    QTest::newRow("INN with letters")
+        << QVariantMap{{u"INNMFKB"_s, u"77070838AB"_s}} << now
+        << QStringList{u"ИНН плательщика содержит не только цифры"_s} << QStringList{};
+    QTest::newRow("foreign organisation code from 2014")
+        << QVariantMap{{u"INNMFKB"_s, u"12345"_s}} << QDate(2014, 1, 1) << QStringList{}
+        << QStringList{payerLength};
+    QTest::newRow("foreign organisation code before 2014")
+        << QVariantMap{{u"INNMFKB"_s, u"12345"_s}} << QDate(2013, 12, 31)
+        << QStringList{payerLength} << QStringList{};
+    QTest::newRow("INN 0 in a budget payment from 2014")
+        << Taxed({{u"INNMFKB"_s, u"0"_s}}) << QDate(2014, 1, 1) << QStringList{}
+        << QStringList{payerLength};
+    QTest::newRow("INN 0 in a budget payment before 2014")
+        << Taxed({{u"INNMFKB"_s, u"0"_s}}) << QDate(2013, 12, 31) << QStringList{payerLength}
+        << QStringList{};
+    QTest::newRow("KPP with Latin capitals")
+        << QVariantMap{{u"KPPA"_s, u"7701AB001"_s}} << now << QStringList{}
+        << QStringList{u"Неверный КПП плательщика"_s};
+    QTest::newRow("KPP with small letters")
+        << QVariantMap{{u"KPPA"_s, u"7701ab001"_s}, {u"KPPB"_s, u"77080100X"_s}} << now
+        << QStringList{u"Неверный КПП плательщика"_s, u"Неверный КПП получателя"_s}
+        << QStringList{};
+    QTest::newRow("UIN 0") << QVariantMap{{u"UIN"_s, u"0"_s}} << now << QStringList{} << uinFaults;
+    QTest::newRow("UIN of 20 digits")
+        << QVariantMap{{u"UIN"_s, u"18801771012345678918"_s}} << now << QStringList{} << uinFaults;
+    QTest::newRow("UIN of 25 digits") << QVariantMap{{u"UIN"_s, u"1880123456789012345678907"_s}}
+                                      << now << QStringList{} << uinFaults;
+    QTest::newRow("UIN, remainder 10 then weights from 3")
+        << QVariantMap{{u"UIN"_s, u"18811070434192541222"_s}} << now << QStringList{} << uinFaults;
+    QTest::newRow("UIN, remainder 10 twice")
+        << QVariantMap{{u"UIN"_s, u"18848688699474287920"_s}} << now << QStringList{} << uinFaults;
+    QTest::newRow("UIN control digit")
+        << QVariantMap{{u"UIN"_s, u"18801771012345678919"_s}} << now
+        << QStringList{u"Неверное контрольное число УИН (поле «Код»)"_s} << QStringList{};
+    QTest::newRow("UIN of zeros")
+        << QVariantMap{{u"UIN"_s, u"00000000000000000000"_s}} << now
+        << QStringList{u"УИН (поле «Код») не может состоять из одних нулей"_s} << QStringList{};
+    QTest::newRow("UIN of 19 digits")
+        << QVariantMap{{u"UIN"_s, u"1880177101234567891"_s}} << now
+        << QStringList{u"Неверная длина УИН (поле «Код»): нужно 20 или 25 цифр либо 0"_s}
+        << QStringList{};
+    QTest::newRow("OKTMO from 2014") << Taxed({{u"CODOKATO"_s, u"4528655"_s}}) << QDate(2014, 1, 1)
+                                     << QStringList{oktmo} << QStringList{};
+    QTest::newRow("OKATO before 2014")
+        << Taxed({{u"CODOKATO"_s, u"4528655"_s}}) << QDate(2013, 12, 31) << QStringList{}
+        << QStringList{oktmo};
+    QTest::newRow("OKTMO of 8 digits")
+        << Taxed({{u"CODOKATO"_s, u"45286555"_s}}) << now << QStringList{} << QStringList{oktmo};
+    QTest::newRow("valid identifiers")
+        << QVariantMap{} << now << QStringList{}
+        << QStringList{u"Неверное контрольное число ИНН"_s, u"ИНН"_s, u"Неверный КПП"_s};
+    QTest::newRow("treasury payment as made today")
+        << treasury << QDate(2021, 1, 1) << QStringList{}
+        << QStringList{treasuryCorr, treasuryBank};
+    QTest::newRow("treasury account through a commercial bank")
+        << with(treasury, {{u"MF"_s, u"041234567"_s}, {u"KR"_s, u"30101810500000000567"_s}})
+        << QDate(2021, 1, 1) << QStringList{treasuryCorr, treasuryBank} << QStringList{};
+    QTest::newRow("treasury account before 2021")
+        << with(treasury, {{u"MF"_s, u"041234567"_s}, {u"KR"_s, u"30101810500000000567"_s}})
+        << QDate(2020, 12, 31) << QStringList{} << QStringList{treasuryCorr, treasuryBank};
+    QTest::newRow("status 09 from October 2021")
+        << Taxed({{u"SSTATUS"_s, u"09"_s}}) << QDate(2021, 10, 1) << QStringList{status09}
+        << QStringList{};
+    QTest::newRow("status 09 before October 2021")
+        << Taxed({{u"SSTATUS"_s, u"09"_s}}) << QDate(2021, 9, 30) << QStringList{}
+        << QStringList{status09};
+    QTest::newRow("revoked licence on its date")
+        << QVariantMap{} << QDate(2020, 2, 1)
+        << QStringList{revoked, u"БИК банка получателя не найден в справочнике банков"_s}
+        << QStringList{};
+    QTest::newRow("revoked licence after the document")
+        << QVariantMap{} << QDate(2020, 1, 31) << QStringList{} << QStringList{revoked};
+    QTest::newRow("notice only") << QVariantMap{{u"MFKB"_s, u"044525000"_s}} << now << QStringList{}
+                                 << QStringList{u"Банк плательщика"_s};
+}
+
+void TestDocumentCheck::laterRules() {
+    QFETCH(QVariantMap, changes);
+    QFETCH(QDate, date);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    QVariantMap dated = changes;
+    dated.insert(u"DD"_s, date);
+    CheckReferences references = References();
+    references.bankState = [](const QString &bic) {
+        if (bic == u"041234567"_s)
+            return BankState{true, u"ОТЗВ"_s, QDate(2020, 2, 1)};
+        if (bic == u"044525000"_s)
+            return BankState{true, u"ИНФО"_s, QDate(2020, 2, 1)};
+        if (bic == u"017003983"_s)
+            return BankState{true, QString(), QDate()};
+        return BankState{};
+    };
+    const QStringList lines = CheckDocument(Document(dated), false, date, references);
+    for (const QString &line : present)
+        QVERIFY2(lines.contains(line), qPrintable(lines.join(u'\n')));
+    for (const QString &line : absent)
+        QVERIFY2(std::none_of(lines.cbegin(), lines.cend(),
+                              [&line](const QString &text) { return text.startsWith(line); }),
+                 qPrintable(lines.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestDocumentCheck)

@@ -114,6 +114,7 @@ void TestVatLine::rateInTheLocaleNotation() {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QCOMPARE(ParseVatRate(u"18,5"_s), 18.5);
     QCOMPARE(ParseVatRate(u"18.5"_s), 18.5);
+    QCOMPARE(ParseVatRate(u" 18.5 "_s), 18.5);
     QCOMPARE(AddNDS(u"a"_s, 1185.0, u"18,5"_s, Texts), u"a\r\n"_s + T + u" 185-00"_s);
 }
 

@@ -37,11 +37,6 @@ inline const QString KeywordBic = u"1 FROM 23"_s;
 inline const QString RomashkaName = u"ООО Ромашка"_s;
 inline const QString QuoteName = u"ООО 'Кавычка'"_s;
 
-// Day serial number of a date: days since 30 December 1899.
-inline qint64 Serial(const QDate &date) {
-    return QDate(1899, 12, 30).daysTo(date);
-}
-
 struct Document {
     int id;
     QDate date;
@@ -69,6 +64,25 @@ inline const QList<Document> &Documents() {
 
 inline void Exec(TADOConnection &connection, const QString &sql, const QVariantList &values = {}) {
     connection.exec(sql, values);
+}
+
+// A trigger that refuses every `event` ("INSERT", "DELETE") on the table, in the
+// engine's own form; DropRefusal removes it again.
+inline void RefuseEvery(TADOConnection &connection, const QString &event, const QString &table) {
+    if (TestOnPostgres()) {
+        connection.exec(u"CREATE OR REPLACE FUNCTION refuse() RETURNS trigger AS $$ BEGIN "
+                        "RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql"_s);
+        connection.exec(u"CREATE TRIGGER refuse BEFORE "_s + event + u" ON "_s + table +
+                        u" FOR EACH ROW EXECUTE FUNCTION refuse()"_s);
+    } else {
+        connection.exec(u"CREATE TRIGGER refuse BEFORE "_s + event + u" ON "_s + table +
+                        u" BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    }
+}
+
+inline void DropRefusal(TADOConnection &connection, const QString &table) {
+    connection.exec(TestOnPostgres() ? u"DROP TRIGGER refuse ON "_s + table
+                                     : u"DROP TRIGGER refuse"_s);
 }
 
 inline void FillFixture(TADOConnection &c) {

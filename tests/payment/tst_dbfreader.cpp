@@ -205,6 +205,10 @@ void TestDbfReader::values() {
     // A neighbour on each side shows that the value is cut at its own offset.
     writeDbf(tablePath(), {{"BEFORE", 'C', 3}, {"VALUE", type, width, decimals}, {"AFTER", 'C', 3}},
              {{"<<<", raw, ">>>"}});
+    // shapelib writes a value up to its first NUL: NULs go in afterwards, at the value's
+    // offset (header of three fields and its end mark, the deletion flag, BEFORE).
+    if (raw.contains('\0'))
+        patchFile(tablePath(), 32 + 3 * 32 + 1 + 1 + 3, raw);
     DbfReader reader(tablePath());
     QVERIFY(reader.readRecord(0));
     const QVariant value = reader.value(1);

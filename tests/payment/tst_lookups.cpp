@@ -68,6 +68,8 @@ private slots:
     void saveClientMovesAnAccountToAnotherInn();
     void saveClientFindsRowsAddedElsewhere();
     void saveClientWithoutInnDoesNothing();
+    void viewFiltersHideNothingFromTheLookups();
+    void saveClientWritesClientAndAccountOrNeither();
     void blankAccountIsGoneAfterClearing();
     void getNextOrvexNum_data();
     void getNextOrvexNum();
@@ -502,6 +504,81 @@ void TestLookups::saveClientFindsRowsAddedElsewhere() {
     QVERIFY(db.scalar(u"SELECT CANPAY FROM CLIENT WHERE CLIENT_ID=40"_s).toBool());
 }
 
+// The client and bank lists keep their view filter in the shared queries; the look-ups
+// and the save must still see the whole book.
+void TestLookups::viewFiltersHideNothingFromTheLookups() {
+    Database db;
+    auto filter = [](TADOExtQuery &query, const QString &condition) {
+        query.close();
+        query.ParseSQL();
+        query.setWherePart(condition);
+        query.BuildSQL();
+        query.open();
+    };
+    filter(db.data->qrClient, u"INN<>'"_s + RomashkaInn + u"'"_s);
+    filter(db.data->qrBank, u"NEWNUM<>'"_s + BankA + u"'"_s);
+    QVERIFY(!db.data->qrClient.locate(u"INN"_s, RomashkaInn));
+
+    DocumentRecord document(db.connection());
+    const Party &p = Payer;
+    auto field = [&document](const QString &name) -> TField & {
+        return document.field(name);
+    };
+    document.set(p.inn, RomashkaInn);
+    db.data->GetClient(field(p.inn), field(p.kpp), field(p.name), field(p.bic), field(p.bank),
+                       field(p.korr), field(p.account));
+    QCOMPARE(document.text(p.name), RomashkaName);
+    QCOMPARE(document.text(p.kpp), u"770101001"_s);
+
+    document.set(p.bic, BankA);
+    db.data->GetBank(field(p.inn), field(p.bic), field(p.bank), field(p.korr), field(p.account));
+    QCOMPARE(document.text(p.bank), u"АКБ ПРИМЕР, г. МОСКВА"_s);
+    QCOMPARE(document.text(p.korr), u"30101810500000000567"_s);
+    QCOMPARE(db.data->BankNamePlace(BankA).bank, u"АКБ ПРИМЕР, г. МОСКВА"_s);
+
+    document.set(p.name, u"ООО Ромашка-2"_s);
+    document.set(p.account, u"40702810500000000001"_s);
+    db.data->SaveClient(field(p.inn), field(p.kpp), field(p.name), field(p.bic), field(p.account),
+                        true);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT WHERE INN=?"_s, {RomashkaInn}).toInt(), 1);
+    QCOMPARE(db.scalar(u"SELECT NAME FROM CLIENT WHERE INN=?"_s, {RomashkaInn}).toString(),
+             u"ООО Ромашка-2"_s);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ACCOUNT"_s).toInt(), 6);
+    // The filtered list still shows only its rows.
+    QVERIFY(!db.data->qrClient.locate(u"INN"_s, RomashkaInn));
+}
+
+void TestLookups::saveClientWritesClientAndAccountOrNeither() {
+    Database db;
+    OpenIfClosed(db.data->qrClient);
+    OpenIfClosed(db.data->qrAccount);
+    RefuseEvery(db.connection(), u"INSERT"_s, u"ACCOUNT"_s); // every new account
+    DocumentRecord document(db.connection());
+    const Party &p = Payer;
+    document.set(p.inn, u"7730000000"_s);
+    document.set(p.name, u"ООО Новое"_s);
+    document.set(p.bic, BankA);
+    document.set(p.account, u"40702810000000000730"_s);
+    auto save = [&] {
+        db.data->SaveClient(document.field(p.inn), document.field(p.kpp), document.field(p.name),
+                            document.field(p.bic), document.field(p.account), true);
+    };
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, save());
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT"_s).toInt(), 6);
+    QCOMPARE(db.scalar(u"SELECT KEYVALUE FROM LastKey WHERE KEYNAME='CLIENT_ID'"_s).toString(),
+             u"6"_s);
+    for (TADOExtQuery *list : {&db.data->qrClient, &db.data->qrAccount}) {
+        QCOMPARE(list->state(), DataSetState::Browse);
+        QCOMPARE(list->recordCount(), 6);
+    }
+    DropRefusal(db.connection(), u"ACCOUNT"_s);
+    save();
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT WHERE INN='7730000000'"_s).toInt(), 1);
+    QCOMPARE(
+        db.scalar(u"SELECT COUNT(*) FROM ACCOUNT WHERE ACCOUNT='40702810000000000730'"_s).toInt(),
+        1);
+}
+
 void TestLookups::saveClientWithoutInnDoesNothing() {
     Database db;
     DocumentRecord document(db.connection());
@@ -536,26 +613,41 @@ void TestLookups::getNextOrvexNum_data() {
     QTest::addColumn<QString>("inn");
     QTest::addColumn<int>("year");
     QTest::addColumn<QVariant>("expected");
+    QTest::addColumn<int>("highest"); // the number of one more document of the year, or 0
 
     QTest::newRow("numbers 3 and 7 in the year, 31 December included")
-        << RomashkaInn << 2025 << QVariant(8);
-    QTest::newRow("previous year") << RomashkaInn << 2024 << QVariant(11);
-    QTest::newRow("1 January included") << RomashkaInn << 2026 << QVariant(21);
-    QTest::newRow("no documents that year") << RomashkaInn << 2027 << QVariant();
-    QTest::newRow("another payer") << IvanovInn << 2025 << QVariant(51);
-    QTest::newRow("payer INN with a quote") << QuoteInn << 2025 << QVariant(5);
+        << RomashkaInn << 2025 << QVariant(8) << 0;
+    QTest::newRow("previous year") << RomashkaInn << 2024 << QVariant(11) << 0;
+    QTest::newRow("1 January included") << RomashkaInn << 2026 << QVariant(21) << 0;
+    QTest::newRow("no documents that year") << RomashkaInn << 2027 << QVariant() << 0;
+    QTest::newRow("another payer") << IvanovInn << 2025 << QVariant(51) << 0;
+    QTest::newRow("payer INN with a quote") << QuoteInn << 2025 << QVariant(5) << 0;
     QTest::newRow("quote cannot widen the condition")
-        << u"x' OR INNMFKB<>'"_s << 2025 << QVariant();
-    QTest::newRow("no date: no year") << RomashkaInn << 0 << QVariant();
+        << u"x' OR INNMFKB<>'"_s << 2025 << QVariant() << 0;
+    QTest::newRow("no date: no year") << RomashkaInn << 0 << QVariant() << 0;
+    // ND is int16: 32767 is the last number there is.
+    QTest::newRow("32767 is proposed") << RomashkaInn << 2025 << QVariant(32767) << 32766;
+    QTest::newRow("nothing after 32767") << RomashkaInn << 2025 << QVariant() << 32767;
 }
 
 void TestLookups::getNextOrvexNum() {
     QFETCH(QString, inn);
     QFETCH(int, year);
     QFETCH(QVariant, expected);
+    QFETCH(int, highest);
     Database db;
+    if (highest)
+        Exec(db.connection(),
+             u"INSERT INTO RKCDOF (ORVEX_ID, DD, ND, INNMFKB) VALUES (?, ?, ?, ?)"_s,
+             {100,
+              db.connection().dialect().toDatabase(FieldType::Date,
+                                                   QDateTime(QDate(2025, 5, 5), QTime())),
+              highest, inn});
     db.data->GetNextOrvexNum(inn, year);
-    QCOMPARE(db.data->qrLastNum.recordCount(), 1);
+    // No row offers no number: the list of the number box stays empty.
+    QCOMPARE(db.data->qrLastNum.recordCount(), highest == 32767 ? 0 : 1);
+    if (highest == 32767)
+        return;
     const QVariant value = db.data->qrLastNum.fieldByName(u"LASTNUM"_s).value();
     QCOMPARE(value.isValid(), expected.isValid());
     if (expected.isValid())
@@ -565,9 +657,16 @@ void TestLookups::getNextOrvexNum() {
 void TestLookups::getNextOrvexNumStatement() {
     Database db;
     db.data->GetNextOrvexNum(u"77'01"_s, 2004);
-    QCOMPARE(db.data->qrLastNum.SQL(),
-             (QStringList{u"SELECT MAX(ND)+1 as LASTNUM"_s, u"FROM RKCDOF"_s,
-                          u"WHERE INNMFKB='77''01' and DD>=37987 and DD<=38352"_s}));
+    // In the SQLite file the dates are day serials: 37987 and 38352.
+    const SqlDialect &dialect = db.connection().dialect();
+    if (dialect.engine() == SqlEngine::SQLite)
+        QCOMPARE(dialect.dateLiteral(QDate(2004, 1, 1)), u"37987"_s);
+    QCOMPARE(
+        db.data->qrLastNum.SQL(),
+        (QStringList{u"SELECT MAX(ND)+1 as LASTNUM"_s, u"FROM RKCDOF"_s,
+                     u"WHERE INNMFKB='77''01' and DD>="_s + dialect.dateLiteral(QDate(2004, 1, 1)) +
+                         u" and DD<="_s + dialect.dateLiteral(QDate(2004, 12, 31)),
+                     u"HAVING MAX(ND) IS NULL OR MAX(ND)<32767"_s}));
 }
 
 void TestLookups::deletingAClientDeletesItsAccounts() {
@@ -598,8 +697,7 @@ void TestLookups::deletingAClientDeletesItsAccounts() {
 
 void TestLookups::clientStaysWhenItsAccountsCannotBeDeleted() {
     Database db;
-    db.connection().exec(u"CREATE TRIGGER KEEP_ACCOUNTS BEFORE DELETE ON ACCOUNT "
-                         "BEGIN SELECT RAISE(ABORT, 'accounts are kept'); END"_s);
+    RefuseEvery(db.connection(), u"DELETE"_s, u"ACCOUNT"_s); // the accounts are kept
     TADOExtQuery &clients = db.data->qrClient;
     OpenIfClosed(clients);
     QVERIFY(clients.locate(u"CLIENT_ID"_s, 1));
@@ -620,6 +718,21 @@ void TestLookups::bankColumnOfTheAccountViews() {
     QCOMPARE(bankOf(QuoteBicInn), u"БАНК О'ХАРА г. ОМСК"_s);
     QCOMPARE(bankOf(EmptyInn), u"  "_s);
     QVERIFY(clients.isReadOnly());
+
+    // A designation changed in the type list shows at the view's next read.
+    TADOExtQuery &types = db.data->qrTNP;
+    QVERIFY(types.locate(u"TNP_ID"_s, 1));
+    types.edit();
+    types.fieldByName(u"TNP"_s).setValue(u"гор."_s);
+    types.post();
+    clients.close();
+    clients.open();
+    QCOMPARE(bankOf(QuoteBicInn), u"БАНК О'ХАРА гор. ОМСК"_s);
+    db.connection().exec(u"UPDATE TNP SET TNP='г.' WHERE TNP_ID=1"_s);
+    types.Requery();
+    clients.close();
+    clients.open();
+    QCOMPARE(bankOf(QuoteBicInn), u"БАНК О'ХАРА г. ОМСК"_s);
 }
 
 QTEST_GUILESS_MAIN(TestLookups)

@@ -59,6 +59,7 @@ private slots:
     void emptyFile();
     void deletedRecordsSkipped();
     void valueTypes();
+    void numericCodesKeepTheirDigits();
     void failureKeepsRows_data();
     void failureKeepsRows();
     void commandsUseTheirTables();
@@ -296,6 +297,29 @@ void TestReferenceImport::valueTypes() {
         QVERIFY2(query.value(column).isNull(), qPrintable(QString::number(column)));
 }
 
+// A code written as a dBase number reaches a text column digit for digit, also where its
+// value is beyond a 64-bit integer or a double's precision.
+void TestReferenceImport::numericCodesKeepTheirDigits() {
+    writeDbf(path(u"Upd/CBC.dbf"_s), {{"CODE", 'N', 20}, {"NAME", 'C', 40}},
+             {{"18210102010011000110", "A"},
+              {"39210202010061000160", "B"},
+              {"                   7", "C"},
+              {QByteArray(), "D"}});
+    QCOMPARE(ImportCBC(*m_connection, path(u"Upd/CBC.dbf"_s), {}), 4);
+    QStringList codes;
+    QSqlQuery query = m_connection->exec(u"SELECT CODE FROM CBC ORDER BY NAME"_s);
+    while (query.next())
+        codes << (query.value(0).isNull() ? u"NULL"_s : query.value(0).toString());
+    QCOMPARE(codes, (QStringList{u"18210102010011000110"_s, u"39210202010061000160"_s, u"7"_s,
+                                 u"NULL"_s}));
+
+    writeDbf(path(u"Upd/OKATO.DBF"_s), {{"CODE", 'N', 11}, {"NAME", 'N', 12, 2}},
+             {{"45000000000", "     1234.50"}});
+    QCOMPARE(ImportOKATO(*m_connection, path(u"Upd/OKATO.DBF"_s), {}), 1);
+    QCOMPARE(scalar(u"SELECT CODE || '|' || NAME FROM OKATO"_s).toString(),
+             u"45000000000|1234.50"_s);
+}
+
 void TestReferenceImport::failureKeepsRows_data() {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("inMessage");
@@ -307,6 +331,9 @@ void TestReferenceImport::failureKeepsRows_data() {
     QTest::newRow("bad value in the last record") << u"bad date"_s << u"запись 3"_s;
     QTest::newRow("row refused: duplicate key") << u"duplicate"_s << u"запись 3"_s;
     QTest::newRow("text into a number column") << u"not a number"_s << u"запись 2"_s;
+    QTest::newRow("code longer than its column") << u"too long"_s << u"«012345678901»"_s;
+    QTest::newRow("number beyond the number column")
+        << u"too large"_s << u"не помещается в целое поле"_s;
     QTest::newRow("no field of the table") << u"foreign"_s << u"ни одного поля"_s;
     QTest::newRow("two files of the table") << u"ambiguous"_s << u"несколько файлов"_s;
     QTest::newRow("memo field mapped") << u"memo"_s << u"не поддерживается"_s;
@@ -344,6 +371,12 @@ void TestReferenceImport::failureKeepsRows() {
         writeOkato(chosen, {{"1", "A"}, {"2", "B"}, {"1", "C"}});
     } else if (damage == u"not a number"_s) {
         writeDbf(chosen, {{"CODE", 'C', 11}, {"LEVEL", 'C', 5}}, {{"1", "12"}, {"2", "abc"}});
+    } else if (damage == u"too long"_s) {
+        writeDbf(chosen, {{"CODE", 'C', 12}, {"NAME", 'C', 60}},
+                 {{"1", "A"}, {"012345678901", "B"}});
+    } else if (damage == u"too large"_s) {
+        writeDbf(chosen, {{"CODE", 'C', 11}, {"LEVEL", 'N', 20}},
+                 {{"1", "12"}, {"2", "99999999999999999999"}});
     } else if (damage == u"foreign"_s) {
         writeDbf(chosen, {{"BIC", 'C', 9}, {"ACCOUNT", 'C', 20}}, {{"1", "2"}});
     } else if (damage == u"ambiguous"_s) {

@@ -59,6 +59,8 @@ void TestPrintFill::labelText_data() {
         << order << QVariantMap{{u"ND"_s, remove}, {u"nd"_s, 42}} << whole << u"lbND"_s << u"42"_s;
     QTest::newRow("integral double")
         << order << QVariantMap{{u"PRIOR"_s, 5.0}} << whole << u"lbPRIOR"_s << u"5"_s;
+    QTest::newRow("fraction as stored")
+        << order << QVariantMap{{u"PRIOR"_s, 5.125}} << whole << u"lbPRIOR"_s << u"5.125"_s;
 
     QTest::newRow("amount") << order << none << whole << u"lbSU"_s << u"1234-50"_s;
     QTest::newRow("amount kopecks")
@@ -97,6 +99,9 @@ void TestPrintFill::labelText_data() {
            u"В т.ч. НДС 20% - 205-75"_s;
     QTest::newRow("payment condition")
         << PrintLayoutId::Form02 << QVariantMap{{u"PAYCOND"_s, u"В течение\r\n5 дней"_s}} << whole
+        << u"lbPAYCOND"_s << u"В течение\n5 дней"_s;
+    QTest::newRow("CR alone breaks a line")
+        << PrintLayoutId::Form02 << QVariantMap{{u"PAYCOND"_s, u"В течение\r5 дней"_s}} << whole
         << u"lbPAYCOND"_s << u"В течение\n5 дней"_s;
     QTest::newRow("acceptance term") << PrintLayoutId::Form02 << QVariantMap{{u"ACCEPT"_s, u"5"_s}}
                                      << whole << u"lbACCEPT"_s << u"5"_s;

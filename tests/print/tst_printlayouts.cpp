@@ -105,13 +105,14 @@ void TestPrintLayouts::dataLabels_data() {
     QTest::addColumn<QSet<QString>>("expected");
     const QSet<QString> order = Names(kOrderColumns);
     const QSet<QString> tax = Names(kTaxColumns);
-    QTest::newRow("01") << PrintLayoutId::Form01 << order;
+    const QSet<QString> uin = Names(u"lbUIN"_s); // field 22, not on the memorial order
+    QTest::newRow("01") << PrintLayoutId::Form01 << order + uin;
     QTest::newRow("02") << PrintLayoutId::Form02
-                        << ((order - tax) + Names(u"lbPAYCOND lbACCEPT"_s));
-    QTest::newRow("06") << PrintLayoutId::Form06 << order;
+                        << ((order - tax) + Names(u"lbPAYCOND lbACCEPT"_s) + uin);
+    QTest::newRow("06") << PrintLayoutId::Form06 << order + uin;
     QTest::newRow("09") << PrintLayoutId::Form09 << ((order - tax) - Names(u"lbVP"_s));
     QTest::newRow("16") << PrintLayoutId::Form16
-                        << (order +
+                        << (order + uin +
                             Names(u"lbN_CH_PL lbSHIFR lbN_PLDOK lbD_PL lbSU_OST lbOPERATION"_s));
 }
 
@@ -148,6 +149,8 @@ void TestPrintLayouts::labelBoxes_data() {
     QTest::newRow("09 receiver") << f09 << u"lbNAMKOR"_s << QRectF(0.5, 86.3, 99.2, 13.5);
     QTest::newRow("16 status") << f16 << u"lbSSTATUS"_s << QRectF(173.6, 10.6, 5.6, 4.8);
     QTest::newRow("16 priority") << f16 << u"lbPRIOR"_s << QRectF(157.2, 91.0, 21.2, 5.6);
+    QTest::newRow("01 code") << f01 << u"lbUIN"_s << QRectF(117.5, 125.4, 16.1, 4.8);
+    QTest::newRow("16 code") << f16 << u"lbUIN"_s << QRectF(117.5, 100.5, 16.1, 4.8);
     QTest::newRow("02 condition") << f02 << u"lbPAYCOND"_s << QRectF(22.0, 25.9, 126.5, 12.4);
     QTest::newRow("06 tax type") << f06 << u"lbTYPNAL"_s << QRectF(171.4, 120.7, 8.5, 5.6);
 }
@@ -259,6 +262,7 @@ void TestPrintLayouts::layoutByOperation_data() {
     QTest::newRow("9") << QVariant(9) << PrintLayoutId::Form09;
     QTest::newRow("16") << QVariant(16) << PrintLayoutId::Form16;
     QTest::newRow("16 as text") << QVariant(u" 16"_s) << PrintLayoutId::Form16;
+    QTest::newRow("2 between blanks") << QVariant(u" 2 "_s) << PrintLayoutId::Form02;
     QTest::newRow("16 as double") << QVariant(16.0) << PrintLayoutId::Form16;
     QTest::newRow("1") << QVariant(1) << PrintLayoutId::Form01;
     QTest::newRow("0") << QVariant(0) << PrintLayoutId::Form01;

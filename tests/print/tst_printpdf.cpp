@@ -103,6 +103,8 @@ private slots:
     void paymentOrderTextsAtTheirPlaces_data();
     void paymentOrderTextsAtTheirPlaces();
     void amountInWords();
+    void wordWiderThanItsBoxPrintsWhole_data();
+    void wordWiderThanItsBoxPrintsWhole();
     void longPayerNameWrapsAndIsCut_data();
     void longPayerNameWrapsAndIsCut();
     void purposeIsCutAtItsBox_data();
@@ -229,6 +231,41 @@ void TestPrintPdf::amountInWords() {
     QCOMPARE(TextInBandBox(words, form.layout->label(u"lbSUMPROP"_s)->box),
              u"Одна тысяча двести тридцать четыре рубля 50 копеек"_s);
     QCOMPARE(TextInBandBox(words, form.layout->label(u"lbSU"_s)->box), u"1234-50"_s);
+}
+
+void TestPrintPdf::wordWiderThanItsBoxPrintsWhole_data() {
+    QTest::addColumn<PrintLayoutId>("id");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("acceptance term") << PrintLayoutId::Form02 << u"ACCEPT"_s << u"31.12.2026"_s;
+    QTest::newRow("tax period") << PrintLayoutId::Form01 << u"NALPER"_s << u"МС.12.2026"_s;
+    QTest::newRow("tax payment type") << PrintLayoutId::Form16 << u"TYPNAL"_s << u"ПЕ0000"_s;
+    QTest::newRow("document number") << PrintLayoutId::Form09 << u"ND"_s << u"2026000000001234"_s;
+}
+
+// A word is never split: where it is wider than its box, it prints whole in a smaller
+// size, on one line inside the box; the rest of the sheet keeps its size.
+void TestPrintPdf::wordWiderThanItsBoxPrintsWhole() {
+    QFETCH(PrintLayoutId, id);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QVariantMap document = SampleFor(id);
+    document.insert(field, text);
+    const FilledPrintForm form = Fill(id, document);
+    const QList<PdfWord> words = PrintedWords(form, m_dir.path());
+    const MmRect box = form.layout->label(u"lb"_s + field)->box;
+    const QList<PdfWord> inBox = WordsInBandBox(words, box);
+    QCOMPARE(inBox.size(), 1);
+    QCOMPARE(inBox.first().text, text);
+    const QRectF sheetBox = OnSheet(box);
+    QVERIFY2(inBox.first().mm.right() <= sheetBox.right() + 0.2,
+             qPrintable(QString::number(inBox.first().mm.right() - sheetBox.right())));
+    QVERIFY(inBox.first().mm.left() >= sheetBox.left() - 0.2);
+    // The amount keeps the data labels' size.
+    const QList<PdfWord> amount = WordsInBandBox(words, form.layout->label(u"lbSU"_s)->box);
+    QCOMPARE(amount.size(), 1);
+    QVERIFY2(amount.first().mm.height() > inBox.first().mm.height(),
+             qPrintable(QString::number(amount.first().mm.height())));
 }
 
 void TestPrintPdf::longPayerNameWrapsAndIsCut_data() {

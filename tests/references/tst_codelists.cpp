@@ -382,18 +382,21 @@ void TestCodeLists::budgetCodeChooserFillsTheDocument() {
 void TestCodeLists::constantsPenWidth_data() {
     QTest::addColumn<QString>("stored"); // empty: no row
     QTest::addColumn<int>("shown");
-    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("action"); // "OK", "Отмена" or a key of "&Действия"
     QTest::addColumn<QString>("after");
-    QTest::newRow("no row, OK") << QString() << 1 << true << u"4"_s;
-    QTest::newRow("stored, OK") << u"3"_s << 3 << true << u"4"_s;
-    QTest::newRow("stored, Отмена") << u"3"_s << 3 << false << u"3"_s;
-    QTest::newRow("no row, Отмена") << QString() << 1 << false << QString();
+    QTest::newRow("no row, OK") << QString() << 1 << u"OK"_s << u"4"_s;
+    QTest::newRow("stored, OK") << u"3"_s << 3 << u"OK"_s << u"4"_s;
+    QTest::newRow("stored, Отмена") << u"3"_s << 3 << u"Отмена"_s << u"3"_s;
+    QTest::newRow("no row, Отмена") << QString() << 1 << u"Отмена"_s << QString();
+    // Every save of the row stores the width, also those that keep the window open.
+    QTest::newRow("stored, F12") << u"3"_s << 3 << u"F12"_s << u"4"_s;
+    QTest::newRow("stored, F11") << u"3"_s << 3 << u"F11"_s << u"4"_s;
 }
 
 void TestCodeLists::constantsPenWidth() {
     QFETCH(QString, stored);
     QFETCH(int, shown);
-    QFETCH(bool, ok);
+    QFETCH(QString, action);
     QFETCH(QString, after);
     if (!stored.isEmpty())
         main->SaveParam(TConstForm::PenWidthParam(), stored);
@@ -406,9 +409,14 @@ void TestCodeLists::constantsPenWidth() {
     QCOMPARE(spin->maximum(), 20);
     QCOMPARE(spin->value(), shown);
     spin->setValue(4);
-    (ok ? form->OKButton() : form->CancelButton())->click();
+    if (action == u"OK"_s)
+        form->OKButton()->click();
+    else if (action == u"Отмена"_s)
+        form->CancelButton()->click();
+    else
+        QTest::keyClick(spin, action == u"F12"_s ? Qt::Key_F12 : Qt::Key_F11);
     settle();
-    QVERIFY(!form);
+    QCOMPARE(form.isNull(), action != u"F11"_s);
     QCOMPARE(main->LoadStrParam(TConstForm::PenWidthParam(), QString()), after);
 }
 

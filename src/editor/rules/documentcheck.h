@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <functional>
 
 class MessageList;
 
@@ -33,7 +34,7 @@ public:
     static int indexOf(const QString &column);
     const QVariant &at(int index) const { return m_values[static_cast<size_t>(index)]; }
 
-    static constexpr int ColumnCount = 28;
+    static constexpr int ColumnCount = 29;
 
 private:
     std::array<QVariant, ColumnCount> m_values;
@@ -51,10 +52,20 @@ private:
 
 // What the check reads besides the document: kept by the main data module, handed in so
 // that a check on every keystroke issues no query.
+// A bank as the directory knows it: its restriction code (REAL, empty while the bank
+// takes part in settlements) and the date it was set (DATE_CH).
+struct BankState {
+    bool found = false;
+    QString restriction;
+    QDate since;
+};
+
 struct CheckReferences {
     CodeList taxBases; // TAXBASE: the codes of NALPLAT
     CodeList taxTypes; // TAXPAYMENT: the codes of TYPNAL
     VatTexts vatTexts; // NDS0 and NDSNOT0 of the constants row
+    // The bank directory by BIC; without it the banks' state is not checked.
+    std::function<BankState(const QString &bic)> bankState;
 };
 
 // The faults of the document, one Russian line each, in the order of the rules; empty

@@ -113,37 +113,11 @@ void TADOConnection::open(const ConnectionSettings &settings, const QString &pas
 
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, m_name);
-        QStringList options;
-        switch (dialect.engine()) {
-        case SqlEngine::SQLite:
-            db.setDatabaseName(path);
-            options << u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(settings.pageTimeoutSeconds * 1000);
-            break;
-        case SqlEngine::PostgreSQL:
-            db.setHostName(settings.hostName);
-            if (settings.port > 0)
-                db.setPort(settings.port);
-            db.setDatabaseName(settings.databaseName);
-            db.setUserName(settings.userName);
-            db.setPassword(password);
-            options << u"connect_timeout=%1"_s.arg(settings.connectTimeoutSeconds);
-            break;
-        case SqlEngine::ODBC:
-            db.setDatabaseName(path);
-            db.setUserName(settings.userName);
-            db.setPassword(password);
-            options << u"SQL_ATTR_LOGIN_TIMEOUT=%1"_s.arg(settings.connectTimeoutSeconds)
-                    << u"SQL_ATTR_CONNECTION_TIMEOUT=%1"_s.arg(settings.connectTimeoutSeconds);
-            break;
-        }
-        db.setConnectOptions(options.join(u';'));
+        dialect.setUpConnection(db, settings, password);
         const bool opened = db.open();
         // The driver keeps no copy of the password beyond the open call.
         db.setPassword(QString());
-        const QString where =
-            dialect.engine() == SqlEngine::SQLite
-                ? u"«%1»"_s.arg(path)
-                : u"«%1»"_s.arg(settings.databaseName.isEmpty() ? path : settings.databaseName);
+        const QString where = u"«%1»"_s.arg(dialect.databaseTitle(settings));
         if (!opened) {
             const QString text = driverText(db.lastError());
             db = QSqlDatabase();

@@ -5,9 +5,16 @@
 #include "framework/data/datasetprivate.h"
 #include "framework/data/datasource.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QStringDecoder>
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -86,6 +93,120 @@ void appendValue(ColumnStore &store, const SqlDialect &dialect, const QVariant &
         break;
     }
     store.append(dialect.fromDatabase(store.type(), value));
+}
+
+// The SQLite handle behind a connection, or nullptr for another engine.
+sqlite3 *sqliteHandle(const QSqlDatabase &db) {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// The value of a cell as the Qt SQLite driver gives it.
+QVariant sqliteValue(sqlite3_stmt *statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    case SQLITE_NULL:
+        return {};
+    default:
+        return QString(static_cast<const QChar *>(sqlite3_column_text16(statement, column)),
+                       sqlite3_column_bytes16(statement, column) / 2);
+    }
+}
+
+// UTF-8 of one- and two-byte sequences (Latin and Cyrillic text) into UTF-16; -1 for
+// anything else, which the full decoder takes.
+qsizetype decodeShortUtf8(const char *in, qsizetype bytes, QChar *out) {
+    const auto *byte = reinterpret_cast<const unsigned char *>(in);
+    const auto *end = byte + bytes;
+    QChar *start = out;
+    while (byte < end) {
+        const unsigned char lead = *byte;
+        if (lead < 0x80) {
+            *out++ = QChar(char16_t(lead));
+            ++byte;
+        } else if (lead >= 0xC2 && lead < 0xE0 && byte + 1 < end && (byte[1] & 0xC0) == 0x80) {
+            *out++ = QChar(char16_t(((lead & 0x1F) << 6) | (byte[1] & 0x3F)));
+            byte += 2;
+        } else {
+            return -1;
+        }
+    }
+    return out - start;
+}
+
+// Reads every row of a statement without bound values straight from SQLite into the
+// column stores: the same values as through the Qt driver, without a QVariant per cell
+// for the common types. Returns the rows read; throws as the driver's path does.
+int readSqliteRows(sqlite3 *db, const QString &sql, std::vector<ColumnStore> &columns,
+                   const std::vector<int> &columnOf, const SqlDialect &dialect,
+                   const std::function<QString(size_t)> &fieldName) {
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &statement, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw DatabaseError(u"Не удалось прочитать строки из базы данных: %1"_s.arg(
+            QString::fromUtf8(sqlite3_errmsg(db))));
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(statement,
+                                                                       &sqlite3_finalize);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    std::vector<QChar> buffer(256);
+    int row = 0;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (size_t f = 0; f < columns.size(); ++f) {
+            ColumnStore &store = columns[f];
+            const int column = columnOf[f];
+            if (column < 0) {
+                store.appendNull();
+                continue;
+            }
+            const int kind = sqlite3_column_type(statement, column);
+            const FieldType type = store.type();
+            if (kind == SQLITE_NULL) {
+                store.appendNull();
+            } else if (kind == SQLITE_TEXT &&
+                       (type == FieldType::Text || type == FieldType::Memo)) {
+                // The text as SQLite keeps it, decoded straight into a reused buffer.
+                const auto *utf8 =
+                    reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+                const qsizetype bytes = sqlite3_column_bytes(statement, column);
+                if (buffer.size() < size_t(bytes))
+                    buffer.resize(size_t(bytes));
+                qsizetype length = decodeShortUtf8(utf8, bytes, buffer.data());
+                if (length < 0)
+                    length = decoder.appendToBuffer(buffer.data(), QByteArrayView(utf8, bytes)) -
+                             buffer.data();
+                store.appendText(buffer.data(), length);
+            } else if (kind == SQLITE_INTEGER &&
+                       (type == FieldType::Int16 || type == FieldType::Int32)) {
+                store.appendInteger(sqlite3_column_int64(statement, column));
+            } else if (kind == SQLITE_FLOAT &&
+                       (type == FieldType::Float || type == FieldType::Date)) {
+                store.appendReal(sqlite3_column_double(statement, column));
+            } else {
+                try {
+                    appendValue(store, dialect, sqliteValue(statement, column));
+                } catch (const ConversionError &error) {
+                    throw DatabaseError(u"Поле «%1», запись %2: %3"_s.arg(
+                        fieldName(f), QString::number(row + 1), error.message()));
+                }
+            }
+        }
+        ++row;
+    }
+    if (step != SQLITE_DONE)
+        throw DatabaseError(u"Не удалось прочитать строки из базы данных: %1"_s.arg(
+            QString::fromUtf8(sqlite3_errmsg(db))));
+    return row;
 }
 
 } // namespace
@@ -207,7 +328,13 @@ void TDataSet::open() {
         columns.emplace_back(field->dataType());
     const SqlDialect &dialect = connection.dialect();
     int row = 0;
-    while (query.next()) {
+    sqlite3 *direct = binds.isEmpty() ? sqliteHandle(connection.database()) : nullptr;
+    if (direct) {
+        query = QSqlQuery();
+        row = readSqliteRows(direct, sql, columns, columnOf, dialect,
+                             [this](size_t f) { return d->fields[f]->fieldName(); });
+    }
+    while (!direct && query.next()) {
         for (size_t f = 0; f < columns.size(); ++f) {
             if (columnOf[f] < 0) {
                 columns[f].appendNull();
@@ -222,7 +349,7 @@ void TDataSet::open() {
         }
         ++row;
     }
-    if (query.lastError().isValid())
+    if (!direct && query.lastError().isValid())
         throw DatabaseError(DatabaseErrorText(query.lastError()));
     query = QSqlQuery();
 
@@ -483,6 +610,28 @@ QString TDataSet::cellText(int row, int field) const {
     if (field < 0 || size_t(field) >= d->fields.size())
         return QString();
     return FormatFieldValue(d->fields[size_t(field)]->def(), cellValue(row, field));
+}
+
+bool TDataSet::cellDateSerial(int row, int field, double *serial) const {
+    if (row < 0 || size_t(row) >= d->order.size() || field < 0 ||
+        size_t(field) >= d->fields.size() || size_t(field) >= d->columns.size())
+        return false;
+    const TField &f = *d->fields[size_t(field)];
+    if ((row == d->current && isEditing()) || f.kind() != FieldKind::Data ||
+        f.dataType() != FieldType::Date)
+        return false;
+    return d->columns[size_t(field)].serial(d->order[size_t(row)], serial);
+}
+
+bool TDataSet::cellTextView(int row, int field, QStringView *view) const {
+    if (row < 0 || size_t(row) >= d->order.size() || field < 0 ||
+        size_t(field) >= d->fields.size() || size_t(field) >= d->columns.size())
+        return false;
+    const TField &f = *d->fields[size_t(field)];
+    if ((row == d->current && isEditing()) || f.kind() != FieldKind::Data ||
+        (f.dataType() != FieldType::Text && f.dataType() != FieldType::Memo))
+        return false;
+    return d->columns[size_t(field)].textView(d->order[size_t(row)], view);
 }
 
 int TDataSet::currentRow() const {

@@ -127,7 +127,13 @@ public:
     QVariant cellValue(int row, int field) const;
     bool isCellNull(int row, int field) const;
     QString cellText(int row, int field) const; // FormatFieldValue of cellValue
-    int currentRow() const;                     // recNo() - 1
+    // A stored date cell as its day serial number, without forming a date (which costs
+    // a time-zone look-up); false for null, the edited row and cells of other kinds.
+    bool cellDateSerial(int row, int field, double *serial) const;
+    // A stored text cell without a copy (empty for null), valid until the data set
+    // changes; false for the edited row and cells of other kinds.
+    bool cellTextView(int row, int field, QStringView *view) const;
+    int currentRow() const; // recNo() - 1
 
     // The statement text this data set opens (for messages and the editor's SQL box).
     virtual QString statementText() const;

@@ -186,7 +186,9 @@ void TDataSet::post() {
             } catch (const DatabaseError &error) {
                 throw DatabaseError(tableMessage(u"Запись не сохранена"_s, table, error.message()));
             }
-            if (inserting)
+            // Only SQLite numbers a row by itself; asking a server that drew no sequence
+            // value would fail, and on PostgreSQL end the transaction with it.
+            if (inserting && connection.dialect().engine() == SqlEngine::SQLite)
                 d->takeAssignedKey(connection, table, query.lastInsertId());
             if (!inserting && query.numRowsAffected() == 0)
                 throw DatabaseError(
@@ -264,7 +266,9 @@ void TDataSet::assignFieldValue(TField &field, const QVariant &value) {
         throw DatabaseError(
             u"Набор данных не находится в режиме изменения: поле «%1» изменить нельзя."_s.arg(
                 field.displayLabel()));
-    d->setRecordValue(field.index(), ConvertFieldValue(field.def(), value));
+    const QVariant typed = ConvertFieldValue(field.def(), value);
+    CheckFieldLimits(field.def(), typed);
+    d->setRecordValue(field.index(), typed);
 }
 
 bool TDataSet::modified() const {

@@ -82,9 +82,19 @@ void TADOExtQuery::ParseSQL() {
 }
 
 void TADOExtQuery::BuildSQL() {
-    setSQL({});
-    if (OnBuildSQL)
-        OnBuildSQL(*this);
+    // The text is emptied for the handler, but an open query stays open until the
+    // statement is known: a statement that did not change keeps its rows (a list's view
+    // composes the statement its query was opened with, and would read it all again).
+    const QStringList previous = m_sql;
+    m_sql.clear();
+    if (OnBuildSQL) {
+        try {
+            OnBuildSQL(*this);
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
     stripWhereKeyword(m_extWhere);
     stripWhereKeyword(m_wherePart);
     QString condition;
@@ -99,6 +109,8 @@ void TADOExtQuery::BuildSQL() {
         if (!line.isEmpty())
             lines << line;
     }
+    if (lines != previous)
+        close();
     m_sql = lines;
 }
 

@@ -4,6 +4,7 @@
 #include "framework/data/datasetprivate.h"
 #include "framework/data/sqldialect.h"
 
+#include <QLocale>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -30,8 +31,8 @@ QString conversionMessage(const QString &text, const QString &what) {
     return u"Значение «%1» не является %2."_s.arg(text, what);
 }
 
-// A Delphi-style date format ("dd/mm/yyyy hh:nn", "mm" after "hh" being minutes)
-// in Qt's notation.
+// A Delphi-style date format ("dd/mm/yyyy hh:nn", "mm" after "hh" being minutes, "/" the
+// date separator) in Qt's notation.
 QString qtDateFormat(const QString &format) {
     QString result;
     bool afterHours = false;
@@ -51,6 +52,8 @@ QString qtDateFormat(const QString &format) {
         } else if (c == u'd' || c == u'y' || c == u's') {
             result += QString(n, c);
             afterHours = false;
+        } else if (c == u'/') {
+            result += QString(n, DateSeparator());
         } else {
             result += format.mid(i, n);
         }
@@ -127,8 +130,8 @@ QString TField::asString() const {
     switch (m_def.type) {
     case FieldType::Date: {
         const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(u"dd/MM/yyyy"_s)
-                                        : dt.toString(u"dd/MM/yyyy HH:mm:ss"_s);
+        return dt.toString(dt.time() == QTime(0, 0) ? ShortDateFormat()
+                                                    : ShortDateFormat() + u" HH:mm:ss"_s);
     }
     case FieldType::Float:
         return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
@@ -207,7 +210,11 @@ void TField::setValue(const QVariant &value) {
             throw DatabaseError(
                 u"При вычислении полей можно задавать только вычисляемые поля, а «%1» — не такое."_s
                     .arg(m_def.name));
-        const QVariant typed = ConvertFieldValue(m_def, value);
+        QVariant typed = ConvertFieldValue(m_def, value);
+        // A calculated text is cut to its size, as a stored one could not be.
+        if (m_def.type == FieldType::Text && m_def.size > 0 && typed.isValid() &&
+            typed.toString().size() > m_def.size)
+            typed = typed.toString().left(m_def.size);
         if (d.calcRow < 0)
             d.editValues[at] = typed;
         else
@@ -220,7 +227,9 @@ void TField::setValue(const QVariant &value) {
                 displayLabel()));
     if (m_def.readOnly || m_def.kind != FieldKind::Data)
         throw DatabaseError(u"Поле «%1» только для чтения."_s.arg(displayLabel()));
-    d.setRecordValue(at, ConvertFieldValue(m_def, value));
+    const QVariant typed = ConvertFieldValue(m_def, value);
+    CheckFieldLimits(m_def, typed);
+    d.setRecordValue(at, typed);
 }
 
 QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value) {
@@ -239,9 +248,7 @@ QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value) {
         const qint64 number = normalisedNumber(text).toLongLong(&ok);
         if (!ok)
             throw ConversionError(conversionMessage(text, u"целым числом"_s));
-        if (def.type == FieldType::Int16 && (number < -32768 || number > 32767))
-            throw ConversionError(
-                u"Значение «%1» вне допустимых пределов (от -32768 до 32767)."_s.arg(text));
+        CheckFieldLimits(def, number);
         return number;
     }
     case FieldType::Float: {
@@ -253,9 +260,11 @@ QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value) {
     }
     case FieldType::Date: {
         const QString trimmed = text.trimmed();
-        for (const QString &format : {u"dd/MM/yyyy HH:mm:ss"_s, u"dd/MM/yyyy HH:mm"_s,
-                                      u"dd/MM/yyyy"_s, u"dd.MM.yyyy HH:mm:ss"_s, u"dd.MM.yyyy"_s,
-                                      u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy-MM-dd"_s}) {
+        const QString shortDate = ShortDateFormat();
+        for (const QString &format :
+             {QString(shortDate + u" HH:mm:ss"_s), shortDate, u"dd/MM/yyyy HH:mm:ss"_s,
+              u"dd/MM/yyyy HH:mm"_s, u"dd/MM/yyyy"_s, u"dd.MM.yyyy HH:mm:ss"_s, u"dd.MM.yyyy"_s,
+              u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy-MM-dd"_s}) {
             const QDateTime parsed = QDateTime::fromString(trimmed, format);
             if (parsed.isValid())
                 return parsed;
@@ -265,6 +274,57 @@ QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value) {
     default:
         return SqlDialect::sqlite().fromDatabase(def.type, value);
     }
+}
+
+void CheckFieldLimits(const FieldDef &def, const QVariant &typed) {
+    if (!typed.isValid() || typed.isNull())
+        return;
+    const auto field = [&def] {
+        return def.displayLabel.isEmpty() || def.displayLabel == def.name
+                   ? u"«%1»"_s.arg(def.name)
+                   : u"«%1» (%2)"_s.arg(def.displayLabel, def.name);
+    };
+    auto shown = [](QString text) {
+        constexpr qsizetype shownLength = 60;
+        return text.size() > shownLength ? text.left(shownLength) + u"…"_s : text;
+    };
+    switch (def.type) {
+    case FieldType::Text: {
+        const QString text = typed.toString();
+        if (def.size > 0 && text.size() > def.size)
+            throw ConversionError(
+                u"Значение «%1» не помещается в поле %2: в поле не более %3 знаков, в значении — %4."_s
+                    .arg(shown(text), field(), QString::number(def.size),
+                         QString::number(text.size())));
+        return;
+    }
+    case FieldType::Int16:
+    case FieldType::Int32: {
+        const qint64 low = def.type == FieldType::Int16 ? -32768 : -2147483648LL;
+        const qint64 high = def.type == FieldType::Int16 ? 32767 : 2147483647LL;
+        const qint64 number = typed.toLongLong();
+        if (number < low || number > high)
+            throw ConversionError(
+                u"Значение «%1» не помещается в поле %2: допустимы целые числа от %3 до %4."_s.arg(
+                    QString::number(number), field(), QString::number(low), QString::number(high)));
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+QChar DateSeparator() {
+    for (const QChar c : QLocale().dateFormat(QLocale::ShortFormat)) {
+        if (!c.isLetterOrNumber() && !c.isSpace() && c != u'\'')
+            return c;
+    }
+    return u'/';
+}
+
+QString ShortDateFormat() {
+    const QChar separator = DateSeparator();
+    return u"dd"_s + separator + u"MM"_s + separator + u"yyyy"_s;
 }
 
 QString FormatFieldValue(const FieldDef &def, const QVariant &value) {
@@ -284,8 +344,8 @@ QString FormatFieldValue(const FieldDef &def, const QVariant &value) {
         const QDateTime dt = value.toDateTime();
         if (!def.displayFormat.isEmpty())
             return dt.toString(qtDateFormat(def.displayFormat));
-        return dt.time() == QTime(0, 0) ? dt.toString(u"dd/MM/yyyy"_s)
-                                        : dt.toString(u"dd/MM/yyyy HH:mm:ss"_s);
+        return dt.toString(dt.time() == QTime(0, 0) ? ShortDateFormat()
+                                                    : ShortDateFormat() + u" HH:mm:ss"_s);
     }
     case FieldType::Bool:
         return value.toBool() ? u"Да"_s : u"Нет"_s;

@@ -33,8 +33,8 @@ public:
     // invalid QVariant when null (and when the data set is closed or empty).
     QVariant value() const;
     bool isNull() const;
-    QString
-    asString() const; // empty for null; dates "dd/mm/yyyy" ("dd/mm/yyyy hh:mm:ss" with a time)
+    // Empty for null; dates in ShortDateFormat (and "hh:mm:ss" after it with a time).
+    QString asString() const;
     qint64 asInteger() const;     // 0 for null; ConversionError naming a text that is no integer
     double asFloat() const;       // 0 for null; ConversionError naming a text that is no number
     QDateTime asDateTime() const; // invalid for null
@@ -66,7 +66,17 @@ private:
     int m_index = -1;
 };
 
+// The date separator of the application's locale (of its short date format), "/" when
+// that format has none; "/" in date formats and masks stands for it.
+QChar DateSeparator();
+// "dd/MM/yyyy" with that separator, in Qt's notation: how dates are shown and read.
+QString ShortDateFormat();
+
 // A field's value converted to its type, as setValue does it; throws ConversionError.
 QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value);
+// Throws ConversionError naming the field and the value when a value of the field's type
+// does not fit the field's definition: a text longer than its size, an integer outside
+// its type's range. The database may not refuse such a value itself (SQLite keeps it).
+void CheckFieldLimits(const FieldDef &def, const QVariant &typed);
 // A field's value as text shown to the user, by its display format; empty for null.
 QString FormatFieldValue(const FieldDef &def, const QVariant &value);

@@ -9,7 +9,7 @@ namespace {
 constexpr char signature[] = {'O', 'X', 'G', 'C'};
 constexpr quint8 version = 1;
 constexpr int maxColumns = 1000;
-constexpr int maxTextBytes = 4096;
+constexpr int maxTextBytes = maxGridColumnTextBytes;
 
 enum Flag : quint16 {
     HasWidth = 1 << 0,
@@ -37,8 +37,11 @@ public:
         qToLittleEndian(v, b);
         bytes.append(b, 4);
     }
+    // A text is stored whole or the list is refused: a cut one would read back different.
     void text(const QString &s) {
-        QByteArray utf8 = s.toUtf8().left(maxTextBytes);
+        const QByteArray utf8 = s.toUtf8();
+        if (utf8.size() > maxTextBytes)
+            refused = true;
         u16(quint16(utf8.size()));
         bytes.append(utf8);
     }
@@ -50,6 +53,7 @@ public:
         u8(f.charset);
     }
     QByteArray bytes;
+    bool refused = false;
 };
 
 // Every read checks the remaining length; the first failure sticks.
@@ -78,10 +82,18 @@ public:
         return v;
     }
     QString text() {
-        int n = u16();
-        if (n > maxTextBytes || !need(n))
+        const int n = u16();
+        if (n > maxTextBytes)
+            good = false;
+        if (!need(n))
             return {};
-        QString s = QString::fromUtf8(data.sliced(pos, n));
+        // Bytes that are no UTF-8 would read as replacement characters: damage.
+        const QByteArrayView bytes = data.sliced(pos, n);
+        if (!bytes.isValidUtf8()) {
+            good = false;
+            return {};
+        }
+        QString s = QString::fromUtf8(bytes);
         pos += n;
         return s;
     }
@@ -161,6 +173,8 @@ QByteArray encodeGridColumns(const GridColumns &columns) {
         if (c.titleFont)
             w.font(*c.titleFont);
     }
+    if (w.refused)
+        return {};
     w.u16(qChecksum(QByteArrayView(w.bytes)));
     return w.bytes;
 }

@@ -40,8 +40,13 @@ struct GridColumn {
 
 using GridColumns = QList<GridColumn>;
 
+// The longest text of a column (field name, caption, font name) in UTF-8 bytes.
+inline constexpr int maxGridColumnTextBytes = 4096;
+
 // The column list as the GRIDDATA blob: a signature, a version, the columns and a
-// checksum. decode returns nothing for a blob that is empty, truncated, corrupted
-// or of another version, so the caller keeps the columns it has.
+// checksum. encode gives an empty blob (which decodes as nothing) for a list with a
+// longer text, so a stored list always reads back as it was. decode returns nothing
+// for a blob that is empty, truncated, corrupted, of another version or with a longer
+// text or one that is no UTF-8, so the caller keeps the columns it has.
 QByteArray encodeGridColumns(const GridColumns &columns);
 std::optional<GridColumns> decodeGridColumns(const QByteArray &blob);

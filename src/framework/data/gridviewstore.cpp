@@ -64,9 +64,11 @@ QList<Assignment> filterAssignments(const GridViewFilter &f) {
         list.append({u"SORTBY"_s + n, cut(f.sortBy[size_t(i)], 50)});
         list.append({u"DESCEND"_s + n, f.descend[size_t(i)]});
     }
-    list.append({u"WHERESTR"_s, cut(f.whereText, 254)});
+    list.append({u"WHERESTR"_s, f.whereText});
     if (f.orderPart)
-        list.append({u"ORDERSTR"_s, cut(*f.orderPart, 254)});
+        list.append({u"ORDERSTR"_s, *f.orderPart});
+    if (f.sql)
+        list.append({u"SQL"_s, *f.sql});
     return list;
 }
 
@@ -88,6 +90,40 @@ std::optional<GridView> GridViewStore::load(const QString &key) const {
     }
     view.columns = q.value(2 + int(optionColumns.size())).toByteArray();
     return view;
+}
+
+std::optional<GridViewFilter> GridViewStore::loadFilter(const QString &key) const {
+    QStringList columns;
+    for (int i = 1; i <= 3; ++i) {
+        const QString n = QString::number(i);
+        columns << u"FFILTERED"_s + n << u"FFIELD"_s + n << u"FACTION"_s + n << u"FVALUE"_s + n
+                << (i < 3 ? u"FADD"_s + n : u"0"_s);
+    }
+    for (int i = 1; i <= 3; ++i)
+        columns << u"SORTBY"_s + QString::number(i) << u"DESCEND"_s + QString::number(i);
+    columns << u"WHERESTR"_s << u"ORDERSTR"_s;
+    QSqlQuery q =
+        prepared(db, u"SELECT "_s + columns.join(u", "_s) + u" FROM Grids"_s + keyCondition);
+    q.addBindValue(key);
+    exec(q);
+    if (!q.next())
+        return std::nullopt;
+    GridViewFilter f;
+    for (int i = 0; i < 3; ++i) {
+        GridViewCondition &c = f.conditions[size_t(i)];
+        c.filtered = q.value(i * 5).toBool();
+        c.field = q.value(i * 5 + 1).toString();
+        c.action = q.value(i * 5 + 2).toString();
+        c.value = q.value(i * 5 + 3).toString();
+        c.add = q.value(i * 5 + 4).toInt();
+    }
+    for (int i = 0; i < 3; ++i) {
+        f.sortBy[size_t(i)] = q.value(15 + i * 2).toString();
+        f.descend[size_t(i)] = q.value(16 + i * 2).toBool();
+    }
+    f.whereText = q.value(21).toString();
+    f.orderPart = q.value(22).toString();
+    return f;
 }
 
 void GridViewStore::save(const QString &key, GridOptions options, const QByteArray &columns,

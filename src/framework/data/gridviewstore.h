@@ -54,6 +54,7 @@ struct GridViewFilter {
     std::array<bool, 3> descend{};
     QString whereText;
     std::optional<QString> orderPart; // only when the grid has an extended query
+    std::optional<QString> sql;       // the query's full text, written by the dialog's OK
 };
 
 class GridViewStore {
@@ -62,9 +63,14 @@ public:
 
     // The row of the key, or nothing. A null option column reads as off.
     std::optional<GridView> load(const QString &key) const;
+    // The conditions, sort fields and WHERESTR of the key's row, or nothing; a null
+    // reads as off, empty or 0.
+    std::optional<GridViewFilter> loadFilter(const QString &key) const;
     // Edits the row of the key, or appends one. The filter and sort columns and SQL are
     // written only with a filter; otherwise an existing row keeps them and a new row has
-    // them null. Texts longer than their column are cut to its width.
+    // them null. The short texts are cut to their column's width; the filter, the sort
+    // line and the SQL text are kept whole (their columns take any length), so a
+    // stored view always reads back as it was applied.
     void save(const QString &key, GridOptions options, const QByteArray &columns,
               const GridViewFilter *filter) const;
 

@@ -208,6 +208,24 @@ QVariant ColumnStore::value(int row) const {
     return QVariant();
 }
 
+bool ColumnStore::textView(int row, QStringView *view) const {
+    if (m_storage != Storage::Text)
+        return false;
+    if (isNull(row)) {
+        *view = QStringView();
+        return true;
+    }
+    *view = QStringView(textAt(row), qsizetype(m_spans[size_t(row)].length));
+    return true;
+}
+
+bool ColumnStore::serial(int row, double *serial) const {
+    if (m_type != FieldType::Date || m_storage != Storage::Real || isNull(row))
+        return false;
+    *serial = m_reals[size_t(row)];
+    return true;
+}
+
 bool ColumnStore::equals(int row, const QVariant &target) const {
     const bool targetNull = !target.isValid() || target.isNull();
     if (isNull(row) || targetNull)

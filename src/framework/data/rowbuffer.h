@@ -28,6 +28,11 @@ public:
 
     bool isNull(int row) const;
     QVariant value(int row) const;
+    // A text as stored, without a copy (empty for null); false for other columns. The
+    // view lasts until the column changes.
+    bool textView(int row, QStringView *view) const;
+    // A date's day serial number as stored; false for null and other columns.
+    bool serial(int row, double *serial) const;
     // Exact comparison with a value of the column's type; an invalid target matches null.
     bool equals(int row, const QVariant &target) const;
     // Approximate bytes held (for the benchmark's report).

@@ -1,9 +1,11 @@
 #include "framework/data/sqldialect.h"
 
 #include "common/errors.h"
+#include "framework/data/connection.h"
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -244,6 +246,40 @@ QVariant SqlDialect::fromDatabase(FieldType type, const QVariant &value) const {
         return value.toBool();
     }
     return value;
+}
+
+void SqlDialect::setUpConnection(QSqlDatabase &db, const ConnectionSettings &settings,
+                                 const QString &password) const {
+    QStringList options;
+    switch (m_engine) {
+    case SqlEngine::SQLite:
+        db.setDatabaseName(settings.databasePath);
+        options << u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(settings.pageTimeoutSeconds * 1000);
+        break;
+    case SqlEngine::PostgreSQL:
+        db.setHostName(settings.hostName);
+        if (settings.port > 0)
+            db.setPort(settings.port);
+        db.setDatabaseName(settings.databaseName);
+        db.setUserName(settings.userName);
+        db.setPassword(password);
+        options << u"connect_timeout=%1"_s.arg(settings.connectTimeoutSeconds);
+        break;
+    case SqlEngine::ODBC:
+        db.setDatabaseName(settings.databasePath);
+        db.setUserName(settings.userName);
+        db.setPassword(password);
+        options << u"SQL_ATTR_LOGIN_TIMEOUT=%1"_s.arg(settings.connectTimeoutSeconds)
+                << u"SQL_ATTR_CONNECTION_TIMEOUT=%1"_s.arg(settings.connectTimeoutSeconds);
+        break;
+    }
+    db.setConnectOptions(options.join(u';'));
+}
+
+QString SqlDialect::databaseTitle(const ConnectionSettings &settings) const {
+    if (m_engine == SqlEngine::SQLite || settings.databaseName.isEmpty())
+        return settings.databasePath;
+    return settings.databaseName;
 }
 
 QString SqlDialect::beginWriteTransaction() const {

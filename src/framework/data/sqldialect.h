@@ -16,6 +16,9 @@ enum class SqlEngine { SQLite, PostgreSQL, ODBC };
 // Everything that differs between database engines: literals of composed SQL, column
 // types, value conversion to and from the database, and the start of a write
 // transaction. One instance per engine; reach it through forDriver or a connection.
+struct ConnectionSettings;
+class QSqlDatabase;
+
 class SqlDialect {
 public:
     // "QSQLITE", "QPSQL" or "QODBC"; throws DatabaseError for any other driver.
@@ -56,6 +59,13 @@ public:
     // QDateTime or bool; a null stays an invalid QVariant. Throws ConversionError
     // naming the value when it cannot be read as that type.
     QVariant fromDatabase(FieldType type, const QVariant &value) const;
+
+    // Sets up a connection's database before it opens: the file or the server and
+    // database, the login where the engine takes one, and the engine's timeouts.
+    void setUpConnection(QSqlDatabase &db, const ConnectionSettings &settings,
+                         const QString &password) const;
+    // How messages name the database: the file path, or the server's database name.
+    QString databaseTitle(const ConnectionSettings &settings) const;
 
     // The statement that begins a transaction which takes the write lock at once.
     QString beginWriteTransaction() const;

@@ -29,6 +29,14 @@ bool canWriteIn(const QString &folder) {
     return probe.open();
 }
 
+// An installed program: its folder is <prefix>/bin beside the desktop entry that the
+// install put in <prefix>/share/applications. It never keeps files there, even when it
+// may write there (as root): every user has a workplace of their own.
+bool isInstalledProgramFolder(const QString &folder) {
+    return !folder.isEmpty() &&
+           QFileInfo::exists(folder + u"../share/applications/orvex.desktop"_s);
+}
+
 bool samePath(const QString &a, const QString &b) {
     return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
            QDir::cleanPath(QFileInfo(b).absoluteFilePath());
@@ -58,7 +66,7 @@ QString Workplace::defaultFolder() {
     const QString programFolder = QCoreApplication::instance()
                                       ? withSlash(QCoreApplication::applicationDirPath())
                                       : QString();
-    if (canWriteIn(programFolder))
+    if (!isInstalledProgramFolder(programFolder) && canWriteIn(programFolder))
         return programFolder;
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(userFolder);
@@ -132,8 +140,10 @@ void CreateDatabaseFile(const QString &path, const DatabaseFill &fill) {
 void OpenSettingsDatabase(TADOConnection &connection, const Workplace &workplace) {
     connection.close();
     const QString path = workplace.settingsPath();
-    // A folder named for the run may be new: a fresh workplace starts from nothing.
+    // A folder named for the run may be new: a fresh workplace starts from nothing, with
+    // the Import folder that the import dialogs start in.
     QDir().mkpath(workplace.folder());
+    QDir().mkpath(workplace.importFolder());
     if (!QFileInfo::exists(path))
         CreateDatabaseFile(path, [](TADOConnection &created) {
             for (const QString &statement : SettingsSchema().createStatements(created.dialect()))

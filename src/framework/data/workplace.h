@@ -10,7 +10,9 @@ class TADOConnection;
 // the program file, extension ".wpl"), the default data database, the folder offered
 // for reference imports and the export file of the lists. The folder is the program
 // folder when it is writable (a portable install, the build tree), otherwise the
-// per-user application data folder; a folder given explicitly wins.
+// per-user application data folder; an installed program (its desktop entry in
+// <prefix>/share/applications beside its <prefix>/bin) always takes the per-user one.
+// A folder given explicitly wins.
 class Workplace {
 public:
     // An empty folder chooses the default one (and creates the per-user folder when

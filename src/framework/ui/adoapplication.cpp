@@ -2,11 +2,46 @@
 
 #include "errorhandler.h"
 
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The file types of the platform's file dialog, which the platform's Russian texts lack.
+class FileTypeTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *,
+                      int) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 || !sourceText)
+            return {};
+        static const QHash<QByteArray, QString> texts = {
+            {"Folder", u"Папка"_s},    {"File Folder", u"Папка"_s},  {"File", u"Файл"_s},
+            {"%1 File", u"Файл %1"_s}, {"Drive", u"Диск"_s},         {"Shortcut", u"Ярлык"_s},
+            {"Alias", u"Ярлык"_s},     {"Unknown", u"Неизвестный"_s}};
+        return texts.value(QByteArray(sourceText));
+    }
+};
+
+QString &title() {
+    static QString text;
+    return text;
+}
+
+} // namespace
+
+QString ApplicationTitle() {
+    return title().isEmpty() ? QCoreApplication::applicationName() : title();
+}
+
+void SetApplicationTitle(const QString &text) {
+    title() = text;
+}
 
 TADOApplication::TADOApplication(int &argc, char **argv) : QApplication(argc, argv) {
     // The platform's own dialogs and buttons (file dialog, message box buttons, edit
@@ -18,6 +53,7 @@ TADOApplication::TADOApplication(int &argc, char **argv) : QApplication(argc, ar
         installTranslator(platformTexts);
     else
         delete platformTexts;
+    installTranslator(new FileTypeTexts(this));
 }
 
 bool TADOApplication::notify(QObject *receiver, QEvent *event) {

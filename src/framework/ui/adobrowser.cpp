@@ -25,8 +25,7 @@ struct MenuItemDef {
 };
 
 // The "&Действия" items in their order; an empty name is a separator. The grid binds
-// miOpen to miExport when it becomes active; the view setup and search items stay
-// disabled until their dialogs exist.
+// miOpen to miExport when it becomes active.
 const MenuItemDef menuItems[] = {
     {"miSelect", u"&Выбрать", QKeyCombination(Qt::Key_F12)},
     {"miOpen", u"&Открыть", QKeyCombination(Qt::Key_F4)},
@@ -114,8 +113,7 @@ TField *TADOBrowser::SelectField() const {
 void TADOBrowser::FormCreate() {
     TADOForm::FormCreate();
     m_grid->LoadView();
-    if (TDataSet *ds = m_grid->DataSet())
-        OpenIfClosed(*ds);
+    m_grid->OpenDataSet();
     LocateFirst();
     // A double click selects in select mode and opens the record otherwise.
     connect(m_grid, &TExtDBGrid::doubleClicked, this, Guard([this] {

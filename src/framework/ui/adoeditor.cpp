@@ -119,6 +119,14 @@ QLabel *TADOEditor::Image(int number) const {
     return number >= 1 && number <= m_images.size() ? m_images.at(number - 1) : nullptr;
 }
 
+bool TADOEditor::OKIsDefault() const {
+    return m_btOK->isDefault();
+}
+
+void TADOEditor::SetOKDefault(bool isDefault) {
+    m_btOK->setDefault(isDefault);
+}
+
 TDataSet *TADOEditor::MainDataSet() const {
     return MainSource()->dataSet();
 }
@@ -207,13 +215,14 @@ void TADOEditor::keyPressEvent(QKeyEvent *event) {
         auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
         if (focused && qobject_cast<QPushButton *>(focused))
             focused->click();
-        else
+        else if (m_btOK->isDefault())
             m_btOK->click();
         return;
     }
     if (plain && event->key() == Qt::Key_Escape) {
         event->accept();
-        m_btCancel->click();
+        if (m_cancelRole)
+            m_btCancel->click();
         return;
     }
     TADOForm::keyPressEvent(event);

@@ -29,8 +29,14 @@ public:
     virtual void SaveRecord();
     // SaveRecord, then close; the window stays open when the save fails.
     void SaveClose();
-    void btOKClick();
-    void btCancelClick();
+    virtual void btOKClick();
+    virtual void btCancelClick();
+    // Whether Enter presses OK and Escape presses Отмена; a window turns them off while
+    // a drop-down list or a calendar of its own takes those keys.
+    bool OKIsDefault() const;
+    void SetOKDefault(bool isDefault);
+    bool CancelIsCancel() const { return m_cancelRole; }
+    void SetCancelRole(bool isCancel) { m_cancelRole = isCancel; }
     // Shows the main data set's SQL text.
     void pnBottom3DblClick();
 
@@ -73,4 +79,5 @@ private:
     QAction *m_miSaveClose;
     QMetaObject::Connection m_saveConnection;
     QMetaObject::Connection m_saveCloseConnection;
+    bool m_cancelRole = true;
 };

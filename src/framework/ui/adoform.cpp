@@ -81,6 +81,17 @@ TADOForm::TADOForm(QWidget *parent) : QMdiSubWindow(parent) {
 
     m_mainSource = new TDataSource(this);
     m_mainSource->setObjectName(u"MainSource"_s);
+
+    // Ctrl+F4 is the frame's "Закрыть" of the active child: the window's own menu keeps
+    // its other keys, so that the two never make the key ambiguous.
+    if (QMenu *system = systemMenu()) {
+        const QKeySequence closeKey(Qt::CTRL | Qt::Key_F4);
+        for (QAction *action : system->actions()) {
+            QList<QKeySequence> keys = action->shortcuts();
+            if (keys.removeAll(closeKey) > 0)
+                action->setShortcuts(keys);
+        }
+    }
 }
 
 TADOForm::~TADOForm() {

@@ -1,5 +1,6 @@
 #include "adomainform.h"
 
+#include "adoapplication.h"
 #include "adoform.h"
 #include "common/errors.h"
 #include "errorhandler.h"
@@ -18,7 +19,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -113,7 +116,7 @@ TADOMainForm::TADOMainForm(QWidget *parent) : QMainWindow(parent) {
     m_workplace = std::make_unique<Workplace>();
     m_helpFile = u":/help"_s;
     setObjectName(u"ADOMainForm"_s);
-    setWindowTitle(QApplication::applicationDisplayName());
+    setWindowTitle(ApplicationTitle());
     resize(696, 480);
     SetHelpContext(this, 10);
 
@@ -274,6 +277,16 @@ void TADOMainForm::SetMainDataModule(TADOMainDataModule *module) {
 }
 
 void TADOMainForm::FormShow() {
+    // The design size is for the child windows: without a stored position the frame takes
+    // most of the screen's available area, centred; a stored position wins.
+    if (m_params && !m_params->find(positionKey(this, u".Left"_s)).found) {
+        if (const QScreen *shown = screen()) {
+            const QRect area = shown->availableGeometry();
+            const QSize frame = frameGeometry().size() - geometry().size();
+            const QSize size = (area.size() * 0.9 - frame).expandedTo(minimumSizeHint());
+            setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, area));
+        }
+    }
     LoadPosition(this);
 }
 
@@ -441,21 +454,22 @@ TADOForm *TADOMainForm::ShowForm(const QString &className,
 
 void TADOMainForm::AddForm(TADOForm *form) {
     m_mdiArea->addSubWindow(form);
-    const QRect placed = form->geometry();
     form->Create();
     if (form->IsDestroyed())
         return;
-    // Without a stored position the default placement chooses place and size: the
-    // window fits the client area, caption and close box in view (the frame itself
-    // would place a larger window partly left of or above it).
-    if (form->geometry() == placed) {
-        QSize size = placed.size();
+    // The stored position, or the default placement, as it stands when it fits the client
+    // area; otherwise moved and shrunk into it, caption and close box in view (the frame
+    // itself would place a larger window partly left of or above it).
+    if (!form->isMaximized() && !form->isMinimized()) {
+        const QRect stored = form->geometry();
+        QSize size = stored.size();
         const QSize area = m_mdiArea->viewport()->size();
         if (m_mdiArea->isVisible())
-            size = size.boundedTo(area).expandedTo(form->minimumSizeHint());
-        form->setGeometry(qBound(0, placed.x(), qMax(0, area.width() - size.width())),
-                          qBound(0, placed.y(), qMax(0, area.height() - size.height())),
-                          size.width(), size.height());
+            size = size.boundedTo(area).expandedTo(form->minimumSizeHint().boundedTo(area));
+        form->resize(size);
+        // Placed by the size it took: its minimum may be larger than asked for.
+        form->move(qBound(0, stored.x(), qMax(0, area.width() - form->width())),
+                   qBound(0, stored.y(), qMax(0, area.height() - form->height())));
     }
     form->show();
     m_mdiArea->setActiveSubWindow(form);
@@ -607,8 +621,9 @@ void TADOMainForm::fillWindowMenu() {
 
 void TADOMainForm::UpdateMenuItems() {
     const bool any = !Children().isEmpty();
-    static const char16_t *const items[] = {u"WindowCascadeItem", u"WindowTileItem",
-                                            u"WindowArrangeItem", u"WindowMinimizeItem"};
+    static const char16_t *const items[] = {
+        u"WindowCascadeItem", u"WindowTileItem", u"WindowArrangeItem", u"WindowMinimizeItem",
+        u"WindowCloseItem",   u"WindowNextItem", u"WindowPreviousItem"};
     for (const char16_t *item : items) {
         if (auto *action = findChild<QAction *>(QString::fromUtf16(item)))
             action->setEnabled(any);
@@ -640,6 +655,20 @@ void TADOMainForm::WindowMinimizeItemClick() {
     const QList<TADOForm *> children = Children();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         (*it)->showMinimized();
+}
+
+void TADOMainForm::WindowCloseItemClick() {
+    // Closing asks the window as its close box does: what cannot be saved keeps it open.
+    if (m_activeChild && !m_activeChild->IsDestroyed())
+        m_activeChild->close();
+}
+
+void TADOMainForm::WindowNextItemClick() {
+    m_mdiArea->activateNextSubWindow();
+}
+
+void TADOMainForm::WindowPreviousItemClick() {
+    m_mdiArea->activatePreviousSubWindow();
 }
 
 void TADOMainForm::ExitItemClick() {

@@ -98,6 +98,9 @@ public:
     void WindowTileItemClick();
     void WindowArrangeItemClick();
     void WindowMinimizeItemClick();
+    void WindowCloseItemClick();    // the active child, Ctrl+F4
+    void WindowNextItemClick();     // Ctrl+Tab
+    void WindowPreviousItemClick(); // Ctrl+Shift+Tab
     void ExitItemClick();
 
     // --- help ---

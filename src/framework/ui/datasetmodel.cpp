@@ -173,6 +173,9 @@ void TDataSetModel::resolveColumns() {
                 continue;
             GridColumn c;
             c.fieldName = f->fieldName();
+            if (!m_readOnlyField.isEmpty() &&
+                c.fieldName.compare(m_readOnlyField, Qt::CaseInsensitive) == 0)
+                c.readOnly = true;
             m_columns.append(c);
             m_fieldIndex.append(f->index());
         }
@@ -185,6 +188,13 @@ void TDataSetModel::resolveColumns() {
         TField *f = ds ? ds->findField(c.fieldName) : nullptr;
         m_fieldIndex.append(f ? f->index() : -1);
     }
+}
+
+void TDataSetModel::setReadOnlyField(const QString &fieldName) {
+    beginResetModel();
+    m_readOnlyField = fieldName;
+    resolveColumns();
+    endResetModel();
 }
 
 void TDataSetModel::setColumns(const GridColumns &columns) {

@@ -30,6 +30,8 @@ public:
     // default columns.
     const GridColumns &columns() const { return m_columns; }
     bool hasDefaultColumns() const { return m_design.isEmpty(); }
+    // The field whose default column is read-only (the key the database gives).
+    void setReadOnlyField(const QString &fieldName);
     void setColumnProperties(int column, const GridColumn &properties);
     // The width the user gave a column; it becomes part of the column list (default
     // columns turn into a list of their own), so re-reading the rows keeps it.
@@ -69,6 +71,7 @@ private:
     QPointer<TDataSource> m_source;
     QList<QMetaObject::Connection> m_connections;
     GridColumns m_design;
+    QString m_readOnlyField;
     GridColumns m_columns;
     QList<int> m_fieldIndex; // per shown column, the index in the data set's fields
     QFont m_font;

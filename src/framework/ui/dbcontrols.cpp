@@ -127,21 +127,21 @@ TDBDateEdit::TDBDateEdit(QWidget *parent) : TDBEditBS(parent) {
 }
 
 void TDBDateEdit::setEditMask(const QString &mask) {
-    const EditMask translated = translateEditMask(mask);
+    const EditMask translated = translateEditMask(mask, DateSeparator());
     m_blank = translated.blank;
     setInputMask(translated.inputMask);
 }
 
 QString TDBDateEdit::textOf(const TField &field) const {
-    return field.isNull() ? QString() : field.asDate().toString(u"dd/MM/yyyy"_s);
+    return field.isNull() ? QString() : field.asDate().toString(ShortDateFormat());
 }
 
 QVariant TDBDateEdit::valueOf(const QString &text) const {
     QString digits = text;
-    digits.remove(m_blank).remove(u'/').remove(u' ');
+    digits.remove(m_blank).remove(DateSeparator()).remove(u' ');
     if (digits.isEmpty())
         return QVariant();
-    const QDate date = QDate::fromString(text.trimmed(), u"dd/MM/yyyy"_s);
+    const QDate date = QDate::fromString(text.trimmed(), ShortDateFormat());
     if (!date.isValid())
         throw ConversionError(u"«%1» не является правильной датой."_s.arg(text));
     return QDateTime(date, QTime(0, 0));

@@ -1,8 +1,10 @@
 #include "errorhandler.h"
 
+#include "adoapplication.h"
 #include "common/errors.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 
 #include <exception>
@@ -16,19 +18,33 @@ MessageSink &sink() {
     return theSink;
 }
 
+// The window a box belongs to: the open dialog, else the active window, else the main
+// window, so that a box never stands apart on the screen's centre while the program shows.
+QWidget *BoxParent() {
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && qobject_cast<QMainWindow *>(top))
+            return top;
+    }
+    return nullptr;
+}
+
 void showBox(MessageKind kind, const QString &text) {
     if (sink()) {
         sink()(kind, text);
         return;
     }
-    QWidget *parent = QApplication::activeModalWidget();
-    if (!parent)
-        parent = QApplication::activeWindow();
-    const QString title = QApplication::applicationDisplayName();
-    if (kind == MessageKind::Error)
-        QMessageBox::critical(parent, title, text);
-    else
-        QMessageBox::information(parent, title, text);
+    const QString title = ApplicationTitle();
+    if (kind == MessageKind::Error) {
+        QMessageBox::critical(BoxParent(), title, text);
+        return;
+    }
+    // A plain box: the text, the title and one OK button, no icon.
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, BoxParent());
+    box.exec();
 }
 
 } // namespace

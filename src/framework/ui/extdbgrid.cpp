@@ -4,11 +4,16 @@
 #include "framework/data/datamodule.h"
 #include "framework/data/datasource.h"
 #include "framework/data/extquery.h" // datasource.h needs the complete query type
+#include "framework/ui/adoapplication.h"
 #include "framework/ui/adoeditor.h"
 #include "framework/ui/adoform.h"
 #include "framework/ui/adomainform.h"
+#include "framework/ui/adosearchform.h"
+#include "framework/ui/adosetupform.h"
 #include "framework/ui/datasetmodel.h"
 #include "framework/ui/errorhandler.h"
+
+#include "common/errors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,15 +102,19 @@ struct GridCommand {
     CommandNeeds needs;
 };
 
-// The view setup and search commands join this table with their dialogs.
 const GridCommand gridCommands[] = {
     {"btOpen", "miOpen", &TExtDBGrid::EditRecord, CommandNeeds::CurrentRecord},
     {"btNew", "miNew", &TExtDBGrid::InsertRecord, CommandNeeds::OpenDataSet},
     {"btCopy", "miCopy", &TExtDBGrid::CopyRecord, CommandNeeds::CurrentRecord},
     {"btDelete", "miDelete", &TExtDBGrid::DeleteRecord, CommandNeeds::CurrentRecord},
     {"btRefresh", "miRefresh", &TExtDBGrid::RefreshData, CommandNeeds::OpenDataSet},
+    {"btSearch", "miSearch", &TExtDBGrid::Search, CommandNeeds::OpenDataSet},
+    {"btFields", "miSetup", &TExtDBGrid::Setup, CommandNeeds::OpenDataSet},
     {"btToExcel", "miExport", &TExtDBGrid::ExportToExcel, CommandNeeds::OpenDataSet},
 };
+
+constexpr int searchCommand = 5;
+constexpr int setupCommand = 6;
 
 QString keyTerm(const TField &field, const SqlDialect &dialect) {
     const QString &name = field.fieldName();
@@ -182,8 +191,10 @@ TExtDBGrid::TExtDBGrid(QWidget *parent) : QTableView(parent), m_model(new TDataS
     });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int logical, int, int width) {
-                if (!m_applyingWidths)
-                    m_model->setColumnWidth(logical, width);
+                if (m_applyingWidths)
+                    return;
+                m_model->setColumnWidth(logical, width);
+                fillLastColumn();
             });
     // After the drag has ended: the header is not re-laid out under the mouse.
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
@@ -264,6 +275,35 @@ void TExtDBGrid::applyWidths() {
         horizontalHeader()->resizeSection(i, columns[i].width ? *columns[i].width
                                                               : m_model->defaultWidth(i, font()));
     m_applyingWidths = false;
+    fillLastColumn();
+}
+
+void TExtDBGrid::fillLastColumn() {
+    // The last column, while it has no width of its own, takes the grid's free width: a
+    // long name is not cut while the grid stands empty to its right. The width is not
+    // the column's: the view keeps it unset.
+    const GridColumns &columns = m_model->columns();
+    QHeaderView *header = horizontalHeader();
+    if (columns.isEmpty() || header->count() != columns.size() || m_applyingWidths)
+        return;
+    const int last = header->logicalIndex(header->count() - 1);
+    if (last < 0 || columns[last].width)
+        return;
+    int others = 0;
+    for (int visual = 0; visual + 1 < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical))
+            others += header->sectionSize(logical);
+    }
+    m_applyingWidths = true;
+    header->resizeSection(last,
+                          qMax(m_model->defaultWidth(last, font()), viewport()->width() - others));
+    m_applyingWidths = false;
+}
+
+void TExtDBGrid::resizeEvent(QResizeEvent *event) {
+    QTableView::resizeEvent(event);
+    fillLastColumn();
 }
 
 GridColumns TExtDBGrid::Columns() const {
@@ -430,9 +470,13 @@ void TExtDBGrid::keyPressEvent(QKeyEvent *event) {
         case Qt::Key_E:
             Guarded([this] { ExportToExcel(); });
             return;
-        case Qt::Key_F: // search and view setup arrive with their dialogs
+        case Qt::Key_F:
+            if (commandAvailable(searchCommand))
+                Guarded([this] { Search(); });
+            return;
         case Qt::Key_U:
-            event->accept();
+            if (commandAvailable(setupCommand))
+                Guarded([this] { Setup(); });
             return;
         case Qt::Key_Delete:
             Guarded([this] { DeleteRecord(); });
@@ -591,7 +635,7 @@ void TExtDBGrid::DeleteRecord() {
         if (m_options & dgConfirmDelete) {
             const QString text =
                 rows.isEmpty() ? u"Удалить запись?"_s : u"Удалить все выделенные записи?"_s;
-            QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+            QMessageBox box(QMessageBox::Question, ApplicationTitle(), text,
                             QMessageBox::Ok | QMessageBox::Cancel, this);
             box.button(QMessageBox::Cancel)->setText(u"Отмена"_s);
             box.setDefaultButton(QMessageBox::Cancel);
@@ -706,6 +750,8 @@ void TExtDBGrid::ProtectAutoKeyColumn() {
     if (!m_extQuery)
         return;
     const QString key = m_extQuery->ExtAutoKeyField();
+    // The default columns, one per field, are known only once the data set opens.
+    m_model->setReadOnlyField(key);
     GridColumns columns = m_model->designColumns();
     bool changed = false;
     for (GridColumn &c : columns) {
@@ -743,8 +789,11 @@ void TExtDBGrid::LoadView() {
                 DataSet()->close();
         }
     }
-    if (m_extQuery)
+    if (m_extQuery) {
         m_extQuery->ParseSQL();
+        m_designWhere = m_extQuery->WherePart();
+        m_designOrder = m_extQuery->OrderPart();
+    }
     TADOMainForm *main = MainForm();
     if (main && main->Connection() && main->Connection()->isOpen()) {
         const GridViewStore store(main->Connection()->database());
@@ -752,6 +801,7 @@ void TExtDBGrid::LoadView() {
             if (m_extQuery) {
                 m_extQuery->setWherePart(view->whereStr);
                 m_extQuery->setOrderPart(view->orderStr);
+                m_viewApplied = !view->whereStr.isEmpty() || !view->orderStr.isEmpty();
             }
             setOptions(view->options);
             // A column list that cannot be read leaves the designed columns, and so
@@ -761,19 +811,103 @@ void TExtDBGrid::LoadView() {
                 if (!known.isEmpty())
                     setColumns(known);
             }
-            ProtectAutoKeyColumn();
         }
     }
+    // The key the database gives is never typed over, also before a view is saved.
+    ProtectAutoKeyColumn();
     if (m_extQuery)
         m_extQuery->BuildSQL();
     if (m_caption.isEmpty() && Owner())
         m_caption = Owner()->windowTitle();
 }
 
+void TExtDBGrid::OpenDataSet() {
+    TDataSet *ds = DataSet();
+    if (!ds)
+        return;
+    if (m_extQuery && m_viewApplied) {
+        try {
+            OpenIfClosed(*ds);
+            return;
+        } catch (const OrvexError &error) {
+            m_viewApplied = false;
+            m_extQuery->setWherePart(m_designWhere);
+            m_extQuery->setOrderPart(m_designOrder);
+            m_extQuery->BuildSQL();
+            ShowError(u"Сохранённые условия отбора и сортировки списка не применены: база данных "
+                      u"их не принимает.\n%1\nСписок открыт без них; исправьте условия в "
+                      u"настройке (Ctrl+U)."_s.arg(error.message()));
+        }
+    }
+    OpenIfClosed(*ds);
+}
+
+TADOSearchForm *TExtDBGrid::SearchForm() const {
+    return m_searchForm;
+}
+TADOSetupForm *TExtDBGrid::SetupForm() const {
+    return m_setupForm;
+}
+
+void TExtDBGrid::Search() {
+    if (!CommitEdit())
+        return;
+    if (!m_searchForm) {
+        m_searchForm = new TADOSearchForm(Owner() ? static_cast<QWidget *>(Owner()) : this);
+        m_searchForm->setWindowTitle(commandCaption() + u" - Поиск"_s);
+        m_searchForm->ReadData(this);
+    }
+    m_searchForm->exec();
+    returnFocus();
+}
+
+void TExtDBGrid::Setup() {
+    if (!CommitEdit())
+        return;
+    TDataSet *ds = DataSet();
+    if (ds && ds->active()) {
+        cancelUnchangedInsert();
+        PostIfEditing(*ds);
+    }
+    if (!m_setupForm) {
+        m_setupForm = new TADOSetupForm(Owner() ? static_cast<QWidget *>(Owner()) : this);
+        m_setupForm->setWindowTitle(commandCaption() + u" - Настройка"_s);
+    }
+    const int column = SelectedIndex();
+    if (ds)
+        ds->disableControls();
+    try {
+        m_setupForm->ReadData(this);
+        m_setupForm->Execute();
+    } catch (...) {
+        if (ds)
+            ds->enableControls();
+        throw;
+    }
+    setSelectedIndex(qBound(0, column, qMax(0, m_model->columnCount() - 1)));
+    if (ds)
+        ds->enableControls();
+    returnFocus();
+}
+
+void TExtDBGrid::returnFocus() {
+    // Back from a dialog the keyboard is the list's again.
+    if (QWidget *top = window())
+        top->activateWindow();
+    setFocus();
+}
+
 void TExtDBGrid::SaveView() {
     TADOMainForm *main = MainForm();
-    if (!main || !main->Connection() || !main->Connection()->isOpen())
+    // Only a grid whose view was loaded has a view of its own (the working copies of
+    // the dialogs have none).
+    if (m_viewKey.isEmpty() || !main || !main->Connection() || !main->Connection()->isOpen())
         return;
     const GridViewStore store(main->Connection()->database());
+    if (m_setupForm) {
+        const GridViewFilter filter = m_setupForm->ViewFilter();
+        store.save(ViewKey(), m_options, encodeGridColumns(Columns()), &filter);
+        return;
+    }
     store.save(ViewKey(), m_options, encodeGridColumns(Columns()), nullptr);
 }

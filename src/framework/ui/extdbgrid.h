@@ -10,6 +10,8 @@
 
 class TADOEditor;
 class TADOExtQuery;
+class TADOSearchForm;
+class TADOSetupForm;
 class TADOForm;
 class TDataSet;
 class TDataSetModel;
@@ -69,8 +71,17 @@ public:
     // The export file and the workbook of the list in the workplace folder, the
     // workbook then opened in the desktop's program for spreadsheets.
     void ExportToExcel();
+    void Search();
+    void Setup();
     void SaveView();
     void LoadView();
+    // Opens the data set. When the saved view's filter or sort makes the database refuse
+    // the statement (a field gone, a text the engine does not take), the list opens
+    // with its designed statement after a message; the stored view is kept.
+    void OpenDataSet();
+    // The dialogs, created on first use and owned by the owner window.
+    TADOSearchForm *SearchForm() const;
+    TADOSetupForm *SetupForm() const;
     void ActivateCommands();
     // Enables the bound commands that can work now: none while the data set is
     // closed; open, copy and delete only on a current record.
@@ -97,15 +108,18 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // The stored columns whose fields the data set has.
     GridColumns knownColumns(const GridColumns &columns) const;
     void applyOptions();
     void applyWidths();
+    void fillLastColumn();
     // A column dragged to another place: the column list takes the new order.
     void adoptVisualOrder();
     void syncToDataSet(int row);
+    void returnFocus();
     bool cancelUnchangedInsert();
     bool canModify() const;
     void appendOrInsert(bool append);
@@ -114,6 +128,11 @@ private:
 
     TDataSetModel *m_model;
     QPointer<TADOExtQuery> m_extQuery;
+    QPointer<TADOSearchForm> m_searchForm;
+    QPointer<TADOSetupForm> m_setupForm;
+    QString m_designWhere; // the query's own lines, before a saved view replaced them
+    QString m_designOrder;
+    bool m_viewApplied = false;
     QPointer<QObject> m_owner; // stays set while the owner is being destroyed
     QString m_viewKey;
     GridOptions m_options = defaultGridOptions;

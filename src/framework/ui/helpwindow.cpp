@@ -1,5 +1,7 @@
 #include "helpwindow.h"
 
+#include "adoapplication.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
@@ -68,7 +70,7 @@ void THelpWindow::ShowTopic(int context) {
     } else {
         m_browser->setHtml(u"<p>Раздел справки %1 не найден.</p>"_s.arg(context));
     }
-    setWindowTitle(u"Справка - "_s + QApplication::applicationDisplayName());
+    setWindowTitle(u"Справка - "_s + ApplicationTitle());
     // Asked from a modal dialog, help must not be blocked by it; asked from the main
     // window, it must not block the work.
     const QWidget *modal = QApplication::activeModalWidget();

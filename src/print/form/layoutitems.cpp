@@ -134,6 +134,12 @@ const LabelRow kLabels[] = {
      Align::Left,
      {Box(157.2, 120.4, 21.2, 4.8), Box(157.2, 122.0, 21.2, 5.6), Box(157.2, 107.2, 21.2, 5.6),
       Box(157.2, 95.5, 21.2, 5.6), Box(157.2, 91.0, 21.2, 5.6)}},
+    // Field 22, the payment's unique identifier, beside its caption "Код"; the memorial
+    // order has no such field.
+    {u"lbUIN",
+     Align::Left,
+     {Box(117.5, 125.4, 16.1, 4.8), Box(117.5, 130.1, 16.1, 4.8), Box(117.5, 115.6, 16.1, 4.8),
+      kNone, Box(117.5, 100.5, 16.1, 4.8)}},
     {u"lbCODBCLAS",
      Align::Centre,
      {Box(0.5, 130.4, 43.7, 4.8), kNone, Box(0.5, 120.7, 43.7, 5.6), kNone,

@@ -20,7 +20,7 @@ struct FilledPrintForm {
 // document: the document's columns (RKCDOF row) by name, letter case ignored; a column
 // that is absent leaves its label's designed caption (empty, a single space for the
 // bank place labels). constants: the CONST row (DEVIDEBANKPLACE, BANKPLACEDEVIDER).
-// penWidth: the parameter "Orvex.Shape.Pen.Width" when it is set.
+// penWidth: the line width parameter of the settings when it is set.
 FilledPrintForm FillPrintForm(const PrintLayout &layout, const QVariantMap &document,
                               const QVariantMap &constants, std::optional<int> penWidth);
 

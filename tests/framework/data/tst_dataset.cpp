@@ -52,6 +52,8 @@ private slots:
     void postWritesBoundValues();
     void postUpdatesOnlyByKey();
     void emptyTextStaysEmptyText();
+    void cellsAsStored_data();
+    void cellsAsStored();
     void rejectedPostKeepsTheUsersValues();
     void cancelAndDelete();
     void readOnlyDataSetsRefuse();
@@ -260,6 +262,29 @@ void TstDataSet::postUpdatesOnlyByKey() {
     QCOMPARE(db.scalar(u"SELECT NAME FROM CLIENT WHERE CLIENT_ID=20"_s), u"Бета-2"_s);
     QCOMPARE(db.scalar(u"SELECT count(*) FROM CLIENT WHERE NAME='ООО Альфа'"_s), u"1"_s);
 
+    // A key field without a value finds its row as IS NULL.
+    auto byInn = clientQuery(db);
+    byInn->setExtKeyFields(u"INN;KPP"_s);
+    byInn->open();
+    QVERIFY(byInn->locate(u"INN"_s, u"7703000003"_s));
+    byInn->edit();
+    byInn->fieldByName(u"NAME"_s).setValue(u"Гамма-1"_s);
+    byInn->post();
+    QCOMPARE(db.scalar(u"SELECT NAME FROM CLIENT WHERE CLIENT_ID=3"_s), u"Гамма-1"_s);
+
+    // A key given to a new row stays, whatever row number the database gave it (INT is
+    // not the row number in SQLite, INTEGER would be).
+    db.exec(u"CREATE TABLE KIND (CODE INT PRIMARY KEY, NAME VARCHAR(20))"_s);
+    TADOExtQuery kinds;
+    kinds.setConnection(&db.connection());
+    kinds.setSQL({u"SELECT *"_s, u"FROM KIND"_s});
+    kinds.open();
+    kinds.append();
+    kinds.fieldByName(u"CODE"_s).setValue(500);
+    kinds.post();
+    QCOMPARE(kinds.fieldByName(u"CODE"_s).asInteger(), 500);
+    QCOMPARE(db.scalar(u"SELECT CODE FROM KIND"_s), u"500"_s);
+
     // Another program deleted the row meanwhile: the post fails, the edit stays.
     db.exec(u"DELETE FROM CLIENT WHERE CLIENT_ID=3"_s);
     q->setRecNo(3);
@@ -267,6 +292,67 @@ void TstDataSet::postUpdatesOnlyByKey() {
     q->fieldByName(u"NAME"_s).setValue(u"Гамма-2"_s);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, q->post());
     QCOMPARE(q->state(), DataSetState::Edit);
+}
+
+void TstDataSet::cellsAsStored_data() {
+    QTest::addColumn<QString>("stored"); // an SQL literal, into a column of no affinity
+    QTest::addColumn<int>("type");       // the field's declared type
+    QTest::addColumn<QVariant>("value"); // what the field gives; invalid: refused
+    QTest::newRow("Cyrillic text")
+        << u"'Ёлкино, пгт. ЁЛКИНО'"_s << int(FieldType::Text) << QVariant(u"Ёлкино, пгт. ЁЛКИНО"_s);
+    QTest::newRow("three-byte text")
+        << u"'№ 5 — ₽'"_s << int(FieldType::Text) << QVariant(u"№ 5 — ₽"_s);
+    QTest::newRow("broken UTF-8") << u"CAST(X'41C328D0' AS TEXT)"_s << int(FieldType::Text)
+                                  << QVariant(u"A\uFFFD(\uFFFD"_s);
+    QTest::newRow("four-byte text") << u"'a😀b'"_s << int(FieldType::Text) << QVariant(u"a😀b"_s);
+    QTest::newRow("empty text") << u"''"_s << int(FieldType::Text) << QVariant(u""_s);
+    QTest::newRow("integer into text") << u"42"_s << int(FieldType::Text) << QVariant(u"42"_s);
+    QTest::newRow("integer") << u"-7"_s << int(FieldType::Int32) << QVariant(qint64(-7));
+    QTest::newRow("real") << u"2.5"_s << int(FieldType::Float) << QVariant(2.5);
+    QTest::newRow("integer into real") << u"3"_s << int(FieldType::Float) << QVariant(3.0);
+    QTest::newRow("digits into integer")
+        << u"'15'"_s << int(FieldType::Int32) << QVariant(qint64(15));
+    QTest::newRow("text into integer") << u"'abc'"_s << int(FieldType::Int32) << QVariant();
+}
+
+// Every kind of cell SQLite may hold reaches the field of its declared type as the
+// database driver gives it; one that the type does not admit is refused, naming the field
+// and the record.
+void TstDataSet::cellsAsStored() {
+    QFETCH(QString, stored);
+    QFETCH(int, type);
+    QFETCH(QVariant, value);
+    if (TestOnPostgres())
+        QSKIP("A column without a type, holding values of any type, is SQLite's own");
+    TestDatabase db;
+    db.exec(u"CREATE TABLE MIXED (ID INTEGER PRIMARY KEY, V)"_s);
+    db.exec(u"INSERT INTO MIXED VALUES (1, NULL), (2, "_s + stored + u")"_s);
+    TADOExtQuery q;
+    q.setConnection(&db.connection());
+    q.setSQL({u"SELECT *"_s, u"FROM MIXED"_s, u"ORDER BY ID"_s});
+    FieldDef id;
+    id.name = u"ID"_s;
+    id.type = FieldType::Int32;
+    FieldDef v;
+    v.name = u"V"_s;
+    v.type = FieldType(type);
+    q.setFieldDefs({id, v});
+    if (!value.isValid()) {
+        try {
+            q.open();
+            QFAIL("the value was taken");
+        } catch (const DatabaseError &error) {
+            QVERIFY2(error.message().startsWith(u"Поле «V», запись 2: "_s),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(!q.active());
+        return;
+    }
+    q.open();
+    QCOMPARE(q.recordCount(), 2);
+    QVERIFY(q.fieldByName(u"V"_s).isNull());
+    q.next();
+    QCOMPARE(q.fieldByName(u"V"_s).value(), value);
 }
 
 void TstDataSet::emptyTextStaysEmptyText() {
@@ -296,6 +382,22 @@ void TstDataSet::emptyTextStaysEmptyText() {
     accounts.open();
     accounts.AppendCopy();
     QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ACCOUNT WHERE ACCOUNT=''"_s), u"2"_s);
+
+    // A field typed and cleared in a new row is left to the column's default; what the
+    // new-record handler set is written.
+    auto q2 = clientQuery(db);
+    q2->OnNewRecord = [](TDataSet &dataSet) {
+        dataSet.fieldByName(u"INN"_s).setValue(u"7706000006"_s);
+    };
+    q2->open();
+    q2->append();
+    q2->fieldByName(u"CLIENT_ID"_s).setValue(6);
+    q2->fieldByName(u"NAME"_s).setValue(u"Черновик"_s);
+    q2->fieldByName(u"NAME"_s).clear();
+    q2->post();
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT WHERE CLIENT_ID=6 AND NAME='' AND "
+                       "INN='7706000006'"_s),
+             u"1"_s);
 }
 
 void TstDataSet::rejectedPostKeepsTheUsersValues() {

@@ -38,6 +38,7 @@ private slots:
     void onBuildSqlSetsTheCondition();
     void oneLineDesignIsRejectedByTheDatabase();
     void composingAgainJoinsBothConditions();
+    void sameStatementKeepsTheOpenQuery();
     void newRecordForFalseCondition();
     void saveAndLocateKeyValues();
     void requery_data();
@@ -59,40 +60,45 @@ void TstExtQuery::compose_data() {
     QTest::addColumn<QString>("wherePart"); // set after ParseSQL when not "-"
     QTest::addColumn<QStringList>("composed");
     QTest::addColumn<QString>("extWhereAfter");
+    QTest::addColumn<QString>("mainTable"); // of the design
     QTest::newRow("program condition")
         << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s} << u"CLIENT_ID=5"_s << u"-"_s
-        << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s, u"WHERE CLIENT_ID=5"_s} << u"CLIENT_ID=5"_s;
+        << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s, u"WHERE CLIENT_ID=5"_s} << u"CLIENT_ID=5"_s
+        << u"CLIENT"_s;
     QTest::newRow("both conditions")
         << QStringList{u"SELECT ND, DD, NKOR"_s, u"FROM RKCDOF"_s} << u"(ND=7)"_s << u"NAMKL='A'"_s
         << QStringList{u"SELECT ND, DD, NKOR"_s, u"FROM RKCDOF"_s,
                        u"WHERE ((ND=7)) and (NAMKL='A')"_s}
-        << u"(ND=7)"_s;
+        << u"(ND=7)"_s << u"RKCDOF"_s;
     QTest::newRow("keyword stripped from ExtWhere")
         << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s} << u"WHERE A=1"_s << u"-"_s
-        << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s, u"WHERE A=1"_s} << u"A=1"_s;
+        << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s, u"WHERE A=1"_s} << u"A=1"_s << u"CLIENT"_s;
     QTest::newRow("design filter and order kept")
         << QStringList{u"select *"_s, u"from client"_s, u"where CANPAY=1"_s, u"order by NAME"_s}
         << u""_s << u"-"_s
         << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s, u"WHERE CANPAY=1"_s, u"ORDER BY NAME"_s}
-        << u""_s;
+        << u""_s << u"client"_s;
     QTest::newRow("Cyrillic keeps its case")
         << QStringList{u"select *"_s, u"from client"_s, u"where name='Альфа' or name='b'"_s}
         << u""_s << u"-"_s
         << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s, u"WHERE NAME='Альфа' OR NAME='B'"_s}
-        << u""_s;
+        << u""_s << u"client"_s;
     QTest::newRow("view filter only")
         << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s, u"ORDER BY NAME"_s} << u""_s << u"INN='1'"_s
         << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s, u"WHERE INN='1'"_s, u"ORDER BY NAME"_s}
-        << u""_s;
+        << u""_s << u"CLIENT"_s;
     QTest::newRow("no condition at all")
         << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s, u"comment line"_s} << u""_s << u"-"_s
-        << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s} << u""_s;
+        << QStringList{u"SELECT *"_s, u"FROM CLIENT"_s} << u""_s << u"CLIENT"_s;
     QTest::newRow("select from on one line")
         << QStringList{u"select * from X"_s} << u""_s << u"-"_s
-        << QStringList{u"SELECT * FROM X"_s, u"SELECT * FROM X"_s} << u""_s;
+        << QStringList{u"SELECT * FROM X"_s, u"SELECT * FROM X"_s} << u""_s << u"X"_s;
     QTest::newRow("later line replaces earlier")
         << QStringList{u"SELECT A"_s, u"SELECT B"_s, u"FROM T"_s} << u""_s << u"-"_s
-        << QStringList{u"SELECT B"_s, u"FROM T"_s} << u""_s;
+        << QStringList{u"SELECT B"_s, u"FROM T"_s} << u""_s << u"T"_s;
+    QTest::newRow("underscores in the table name")
+        << QStringList{u"SELECT D.*"_s, u"FROM PAY_DOC_2024 D"_s} << u""_s << u"-"_s
+        << QStringList{u"SELECT D.*"_s, u"FROM PAY_DOC_2024 D"_s} << u""_s << u"PAY_DOC_2024"_s;
 }
 
 void TstExtQuery::compose() {
@@ -101,8 +107,12 @@ void TstExtQuery::compose() {
     QFETCH(QString, wherePart);
     QFETCH(QStringList, composed);
     QFETCH(QString, extWhereAfter);
-    TADOExtQuery q;
+    QFETCH(QString, mainTable);
+    struct : TADOExtQuery {
+        using TADOExtQuery::mainTableName;
+    } q;
     q.setSQL(design);
+    QCOMPARE(q.mainTableName(), mainTable);
     q.ParseSQL();
     if (wherePart != "-"_L1)
         q.setWherePart(wherePart);
@@ -177,6 +187,33 @@ void TstExtQuery::composingAgainJoinsBothConditions() {
     q.setExtWhere(u"INN='8'"_s);
     q.BuildSQL();
     QCOMPARE(q.SQL().last(), u"WHERE INN='8'"_s);
+}
+
+// Composing the statement the query is open with keeps its rows (a row added since is not
+// read); another statement closes it.
+void TstExtQuery::sameStatementKeepsTheOpenQuery() {
+    TestDatabase db;
+    fillClients(db);
+    TADOExtQuery q;
+    prepare(q, db, u"CLIENT"_s, u"CLIENT_ID"_s);
+    q.open();
+    q.ParseSQL();
+    db.exec(u"INSERT INTO CLIENT VALUES (4, 'Дельта', '4', NULL, FALSE)"_s);
+    int calls = 0;
+    q.OnBuildSQL = [&calls](TADOExtQuery &sender) {
+        ++calls;
+        QVERIFY(sender.SQL().isEmpty());
+    };
+    q.BuildSQL();
+    QCOMPARE(calls, 1);
+    QVERIFY(q.active());
+    QCOMPARE(q.recordCount(), 3);
+    QCOMPARE(q.SQL(), (QStringList{u"SELECT *"_s, u"FROM CLIENT"_s}));
+    q.setWherePart(u"CLIENT_ID>1"_s);
+    q.BuildSQL();
+    QVERIFY(!q.active());
+    q.open();
+    QCOMPARE(q.recordCount(), 3);
 }
 
 void TstExtQuery::newRecordForFalseCondition() {

@@ -1,6 +1,8 @@
 #include "common/errors.h"
 #include "framework/data/field.h"
 
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -26,6 +28,7 @@ private slots:
     void typedText();
     void badTypedText_data();
     void badTypedText();
+    void datesInTheRussianLocale();
 };
 
 void TstFieldValues::displayText_data() {
@@ -107,6 +110,22 @@ void TstFieldValues::badTypedText() {
     } catch (const ConversionError &error) {
         QVERIFY2(error.message().contains(text), qPrintable(error.message()));
     }
+}
+
+void TstFieldValues::datesInTheRussianLocale() {
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    QCOMPARE(DateSeparator(), u'.');
+    const QDateTime moment(QDate(2004, 3, 7), QTime(9, 5));
+    const QDateTime day(QDate(2004, 3, 7), QTime(0, 0));
+    QCOMPARE(FormatFieldValue(def(FieldType::Date, u"dd/mm/yyyy"_s), moment), u"07.03.2004"_s);
+    QCOMPARE(FormatFieldValue(def(FieldType::Date, u"dd/mm/yyyy hh:mm"_s), moment),
+             u"07.03.2004 09:05"_s);
+    QCOMPARE(FormatFieldValue(def(FieldType::Date), day), u"07.03.2004"_s);
+    QCOMPARE(ConvertFieldValue(def(FieldType::Date), u"07.03.2004"_s), QVariant(day));
+    QCOMPARE(ConvertFieldValue(def(FieldType::Date), u"07/03/2004"_s), QVariant(day));
+    // What is stored in a text column does not follow the locale.
+    QCOMPARE(ConvertFieldValue(def(FieldType::Text), QVariant(day)), QVariant(u"07/03/2004"_s));
 }
 
 QTEST_GUILESS_MAIN(TstFieldValues)

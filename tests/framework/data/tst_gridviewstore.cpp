@@ -3,6 +3,7 @@
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +26,19 @@ const char *gridsTable = R"(CREATE TABLE Grids (NAME VARCHAR(50), SQL VARCHAR(25
     FFILTERED3 INTEGER, FFIELD3 VARCHAR(50), FACTION3 VARCHAR(30), FVALUE3 VARCHAR(50),
     SORTBY1 VARCHAR(50), SORTBY2 VARCHAR(50), SORTBY3 VARCHAR(50),
     DESCEND1 INTEGER, DESCEND2 INTEGER, DESCEND3 INTEGER, GRIDDATA BLOB))";
+
+// A blob with its checksum, for bytes laid out by hand.
+QByteArray sealed(QByteArray bytes) {
+    char sum[2];
+    qToLittleEndian(qChecksum(QByteArrayView(bytes)), sum);
+    return bytes.append(sum, 2);
+}
+
+QByteArray u16le(quint16 v) {
+    char b[2];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 2);
+}
 
 GridColumn fullColumn() {
     GridColumn c;
@@ -54,6 +68,8 @@ private slots:
     void columnsRoundTrip();
     void damagedBlobIsRejected_data();
     void damagedBlobIsRejected();
+    void longTextIsStoredWholeOrRefused_data();
+    void longTextIsStoredWholeOrRefused();
     void firstSaveCreatesRowWithNullFilter();
     void saveFindsKeyInAnyCaseAndKeepsFilter();
     void filterIsWrittenAndCut();
@@ -116,11 +132,52 @@ void TestGridViewStore::damagedBlobIsRejected_data() {
     QTest::newRow("signature only") << good.left(4);
     QTest::newRow("one byte changed") << flipped;
     QTest::newRow("extra byte") << extended;
+    // Bytes after the last column, under a checksum that counts them.
+    QByteArray trailing = good.left(good.size() - 2) + QByteArray("\0\0", 2);
+    const quint16 sum = qChecksum(QByteArrayView(trailing));
+    trailing.append(char(sum & 0xff)).append(char(sum >> 8));
+    QTest::newRow("bytes after the last column") << trailing;
+    // Column A declares a caption of 4,097 bytes, one more than a text may have; those
+    // bytes happen to read as a whole column B, so skipping the caption would shift
+    // them into a list that looks sound.
+    // A sound checksum over a field name that is no UTF-8 (a lone lead byte).
+    QTest::newRow("text that is no UTF-8")
+        << sealed(QByteArray("OXGC\x01", 5) + u16le(1) + u16le(2) + "A\xd0" + u16le(0));
+    const QByteArray columnB = u16le(4093) + QByteArray(4093, 'B') + u16le(0);
+    QTest::newRow("text declared longer than the limit")
+        << sealed(QByteArray("OXGC\x01", 5) + u16le(2) + u16le(1) + 'A' + u16le(1 << 5) +
+                  u16le(quint16(columnB.size())) + columnB);
 }
 
 void TestGridViewStore::damagedBlobIsRejected() {
     QFETCH(QByteArray, blob);
     QVERIFY(!decodeGridColumns(blob));
+}
+
+void TestGridViewStore::longTextIsStoredWholeOrRefused_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("stored");
+    // "Ж" takes two bytes in UTF-8.
+    QTest::newRow("4,096 bytes ending in a two-byte letter")
+        << QString(4094, u'a') + u"Ж"_s << true;
+    QTest::newRow("4,097 bytes, the last letter across the limit")
+        << QString(4095, u'a') + u"Ж"_s << false;
+    QTest::newRow("4,097 one-byte letters") << QString(4097, u'a') << false;
+}
+
+// A list is never stored so that it reads back different: a text over the limit is
+// not cut, the whole list is refused (an empty blob, which reads as nothing).
+void TestGridViewStore::longTextIsStoredWholeOrRefused() {
+    QFETCH(QString, caption);
+    QFETCH(bool, stored);
+    GridColumn column = fullColumn();
+    column.titleCaption = caption;
+    const QByteArray blob = encodeGridColumns({column});
+    QCOMPARE(!blob.isEmpty(), stored);
+    if (stored)
+        QCOMPARE(decodeGridColumns(blob), std::optional(GridColumns{column}));
+    else
+        QVERIFY(!decodeGridColumns(blob));
 }
 
 void TestGridViewStore::firstSaveCreatesRowWithNullFilter() {
@@ -199,7 +256,9 @@ void TestGridViewStore::filterIsWrittenAndCut() {
     QCOMPARE(q.value(8).toString(), u"Код"_s);
     QCOMPARE(q.value(9).toInt(), 1);
     QCOMPARE(q.value(10).toInt(), 0);
-    QCOMPARE(q.value(11).toString().size(), 254);
+    // A filter longer than the original column width is kept whole: a cut one would not
+    // apply.
+    QCOMPARE(q.value(11).toString().size(), 300);
     QCOMPARE(q.value(12).toString(), u"ORDER BY CODE DESC"_s);
 }
 

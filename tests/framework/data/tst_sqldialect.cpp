@@ -71,17 +71,26 @@ void TstSqlDialect::literals() {
 void TstSqlDialect::serialNumbers_data() {
     QTest::addColumn<QDateTime>("moment");
     QTest::addColumn<double>("serial");
-    QTest::newRow("base day") << QDateTime(QDate(1899, 12, 30), QTime(0, 0)) << 0.0;
-    QTest::newRow("1 Jan 1900") << QDateTime(QDate(1900, 1, 1), QTime(0, 0)) << 2.0;
-    QTest::newRow("1 Jan 2004") << QDateTime(QDate(2004, 1, 1), QTime(0, 0)) << 37987.0;
-    QTest::newRow("6 in the morning") << QDateTime(QDate(2004, 1, 1), QTime(6, 0)) << 37987.25;
-    QTest::newRow("leap day 2024") << QDateTime(QDate(2024, 2, 29), QTime(0, 0)) << 45351.0;
+    QTest::addColumn<bool>("exact"); // false: the serial reads as the moment, not back
+    QTest::newRow("base day") << QDateTime(QDate(1899, 12, 30), QTime(0, 0)) << 0.0 << true;
+    QTest::newRow("1 Jan 1900") << QDateTime(QDate(1900, 1, 1), QTime(0, 0)) << 2.0 << true;
+    QTest::newRow("1 Jan 2004") << QDateTime(QDate(2004, 1, 1), QTime(0, 0)) << 37987.0 << true;
+    QTest::newRow("6 in the morning")
+        << QDateTime(QDate(2004, 1, 1), QTime(6, 0)) << 37987.25 << true;
+    QTest::newRow("leap day 2024") << QDateTime(QDate(2024, 2, 29), QTime(0, 0)) << 45351.0 << true;
+    // Before the base day the whole days count back and the time still forward.
+    QTest::newRow("6 in the morning of 29 Dec 1899")
+        << QDateTime(QDate(1899, 12, 29), QTime(6, 0)) << -1.25 << true;
+    QTest::newRow("a moment before midnight is the next day")
+        << QDateTime(QDate(2004, 1, 2), QTime(0, 0)) << 37987.9999999999 << false;
 }
 
 void TstSqlDialect::serialNumbers() {
     QFETCH(QDateTime, moment);
     QFETCH(double, serial);
-    QCOMPARE(DateTimeToSerial(moment), serial);
+    QFETCH(bool, exact);
+    if (exact)
+        QCOMPARE(DateTimeToSerial(moment), serial);
     QCOMPARE(SerialToDateTime(serial), moment);
 }
 
@@ -93,6 +102,8 @@ void TstSqlDialect::columnTypes() {
     QCOMPARE(sqlite.columnType(FieldType::Memo, 0), u"TEXT"_s);
     QCOMPARE(SqlDialect::forDriver(u"QPSQL"_s).columnType(FieldType::Date, 0), u"TIMESTAMP"_s);
     QCOMPARE(sqlite.beginWriteTransaction(), u"BEGIN IMMEDIATE"_s);
+    QCOMPARE(sqlite.quoteIdentifier(u"CLIENT_ID"_s), u"CLIENT_ID"_s);
+    QCOMPARE(sqlite.quoteIdentifier(u"Вид \"А\""_s), u"\"Вид \"\"А\"\"\""_s);
 }
 
 void TstSqlDialect::conversionFromDatabase() {
@@ -102,6 +113,9 @@ void TstSqlDialect::conversionFromDatabase() {
     QCOMPARE(sqlite.toDatabase(FieldType::Date, QDate(2004, 1, 1)), QVariant(37987.0));
     QCOMPARE(sqlite.fromDatabase(FieldType::Int32, u"17"_s), QVariant(qint64(17)));
     QCOMPARE(sqlite.fromDatabase(FieldType::Bool, 1), QVariant(true));
+    // Files of the earlier program hold True as -1.
+    QCOMPARE(sqlite.fromDatabase(FieldType::Bool, u"-1"_s), QVariant(true));
+    QCOMPARE(sqlite.fromDatabase(FieldType::Bool, -1), QVariant(true));
     QVERIFY(!sqlite.fromDatabase(FieldType::Int32, QVariant()).isValid());
 }
 

@@ -83,6 +83,7 @@ void TestWorkplace::missingSettingsFileIsCreatedWithBothTables() {
     TADOConnection connection;
     OpenSettingsDatabase(connection, workplace);
     QVERIFY(QFileInfo::exists(workplace.settingsPath()));
+    QVERIFY(QFileInfo(workplace.importFolder()).isDir());
     QVERIFY(connection.hasTable(u"params"_s));
     QVERIFY(connection.hasTable(u"Grids"_s));
     const QStringList grids = connection.columns(u"Grids"_s);

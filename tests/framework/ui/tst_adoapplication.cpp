@@ -5,10 +5,13 @@
 
 #include "common/errors.h"
 #include "framework/ui/adoapplication.h"
+#include "framework/ui/errorhandler.h"
 
 #include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +34,7 @@ private slots:
     void platformTextsInRussian_data();
     void platformTextsInRussian();
     void escapedErrorIsShown();
+    void plainTextBoxHasNoIcon();
 };
 
 void TstAdoApplication::platformTextsInRussian_data() {
@@ -48,6 +52,8 @@ void TstAdoApplication::platformTextsInRussian() {
     QDialogButtonBox box{standard};
     QCOMPARE(box.button(standard)->text(), text);
     QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), u"Перейти к:"_s);
+    QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), u"Папка"_s);
+    QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "%1 File"), u"Файл %1"_s);
 }
 
 void TstAdoApplication::escapedErrorIsShown() {
@@ -56,6 +62,29 @@ void TstAdoApplication::escapedErrorIsShown() {
     QEvent event(QEvent::User);
     QCoreApplication::sendEvent(&object, &event);
     QCOMPARE(messages.errors, QStringList{u"Таблица заблокирована."_s});
+}
+
+// ShowText shows the platform's plain box: the text, the title, one OK button, no icon.
+void TstAdoApplication::plainTextBoxHasNoIcon() {
+    SetApplicationTitle(u"Orvex"_s);
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QString title;
+    QString text;
+    int buttons = 0;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        icon = box->icon();
+        title = box->windowTitle();
+        text = box->text();
+        buttons = int(box->buttons().size());
+        box->accept();
+    });
+    ShowText(u"SELECT *\nFROM OKATO"_s);
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QCOMPARE(title, u"Orvex"_s);
+    QCOMPARE(text, u"SELECT *\nFROM OKATO"_s);
+    QCOMPARE(buttons, 1);
 }
 
 int main(int argc, char **argv) {

@@ -134,9 +134,9 @@ void TestADOBrowser::actionMenuItems() {
         QCOMPARE(actions[i]->shortcut(), e.shortcut);
     }
     QVERIFY(!form->MenuItem(u"miSelect"_s)->isVisible());
-    // Bound by the grid with the focus; the dialogs' commands wait for their dialogs.
-    QVERIFY(form->MenuItem(u"miRefresh"_s)->isEnabled());
-    QVERIFY(!form->MenuItem(u"miSetup"_s)->isEnabled());
+    // Bound by the grid with the focus.
+    for (const char *item : {"miRefresh", "miSetup", "miSearch", "miExport"})
+        QVERIFY2(form->MenuItem(QString::fromLatin1(item))->isEnabled(), item);
     f.query->setRecNo(2);
     f.data->exec(u"UPDATE ITEMS SET NAME = 'Другое' WHERE ID = 2"_s);
     form->MenuItem(u"miRefresh"_s)->trigger();

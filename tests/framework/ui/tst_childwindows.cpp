@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QMdiArea>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -29,6 +30,8 @@ private slots:
     void cleanup();
 
     void initialToolbar();
+    void toolbarButtons_data();
+    void toolbarButtons();
     void switchingBetweenListAndEditor();
     void closingLastChildDisablesEverything();
     void closingEditorRebindsListBehindIt();
@@ -40,6 +43,9 @@ private slots:
     void positionNewClassThenStored();
     void positionNewClassesPlacedByFrame();
     void positionLargeWindowStartsInView();
+    void positionStoredIntoView_data();
+    void positionStoredIntoView();
+    void mainWindowFitsTheScreen();
     void positionStates_data();
     void positionStates();
     void positionSharedPerClass();
@@ -97,6 +103,61 @@ void TstChildWindows::initialToolbar() {
     QCOMPARE(m_main->HintLabel()->text(), u"Программа готова к работе"_s);
     QTest::mouseMove(m_main->Button(u"btExit"_s));
     QTRY_COMPARE(m_main->HintLabel()->text(), u"Выход"_s);
+}
+
+void TstChildWindows::toolbarButtons_data() {
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<bool>("shown");
+    const struct {
+        const char *button;
+        QString panel;
+        int left;
+        QString hint;
+        bool shown;
+    } rows[] = {
+        {"btOpen", u"pnBrowserTools"_s, 12, u"Открыть"_s, true},
+        {"btNew", u"pnBrowserTools"_s, 37, u"Создать"_s, true},
+        {"btCopy", u"pnBrowserTools"_s, 62, u"Копировать"_s, true},
+        {"btDelete", u"pnBrowserTools"_s, 87, u"Удалить"_s, true},
+        {"btSearch", u"pnBrowserTools"_s, 121, u"Поиск"_s, true},
+        {"btFields", u"pnBrowserTools"_s, 146, u"Вид"_s, true},
+        {"btRefresh", u"pnBrowserTools"_s, 171, u"Обновить данные"_s, true},
+        {"btToExcel", u"pnBrowserTools"_s, 196, u"Экспорт в Excel"_s, true},
+        {"btSearchDown", u"pnBrowserTools"_s, 242, u"Поиск ниже"_s, false},
+        {"btSearchUp", u"pnBrowserTools"_s, 267, u"Поиск выше"_s, false},
+        {"btSave", u"pnFormTools"_s, 12, u"Сохранить"_s, true},
+        {"btPreview", u"pnFormTools"_s, 37, u"Предварительный просмотр"_s, true},
+        {"btPrint", u"pnFormTools"_s, 62, u"Печать"_s, true},
+        {"btSaveClose", u"pnFormTools"_s, 87, u"Сохранить и закрыть"_s, true},
+        {"btExit", u"pnCommonTools"_s, 12, u"Выход"_s, true},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.button) << row.panel << row.left << row.hint << row.shown;
+}
+
+void TstChildWindows::toolbarButtons() {
+    QFETCH(QString, panel);
+    QFETCH(int, left);
+    QFETCH(QString, hint);
+    QFETCH(bool, shown);
+    QToolButton *button = m_main->Button(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(button);
+    QCOMPARE(button->parentWidget()->objectName(), panel);
+    QCOMPARE(button->geometry().left(), left);
+    QCOMPARE(button->size(), QSize(25, 25));
+    QCOMPARE(button->toolTip(), hint);
+    QCOMPARE(!button->isHidden(), shown);
+    QVERIFY(button->autoRaise());
+    // The panels stand left to right in this order, the first two of fixed width.
+    QWidget *browser = button->window()->findChild<QWidget *>(u"pnBrowserTools"_s);
+    QWidget *form = button->window()->findChild<QWidget *>(u"pnFormTools"_s);
+    QWidget *common = button->window()->findChild<QWidget *>(u"pnCommonTools"_s);
+    QVERIFY(browser && form && common);
+    QCOMPARE(browser->width(), 225);
+    QCOMPARE(form->width(), 120);
+    QVERIFY(browser->x() < form->x() && form->x() < common->x());
 }
 
 void TstChildWindows::switchingBetweenListAndEditor() {
@@ -254,13 +315,73 @@ void TstChildWindows::positionLargeWindowStartsInView() {
     m_main->WindowTileItemClick();
     QCOMPARE(m_main->size(), QSize(696, 480));
 
-    // A stored position is applied as it is, also off the client area.
+    // A position stored off the client area is moved into view.
     large->move(-40, -30);
     large->close();
     QTRY_COMPARE(m_main->Children().size(), 1);
     auto *again = new TOtherList;
     m_main->AddForm(again);
-    QCOMPARE(again->pos(), QPoint(-40, -30));
+    QCOMPARE(again->pos(), QPoint(0, 0));
+}
+
+void TstChildWindows::positionStoredIntoView_data() {
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QRect>("shown"); // width or height -1: the client area's
+    QTest::newRow("fits") << QRect(15, 25, 350, 250) << QRect(15, 25, 350, 250);
+    QTest::newRow("negative") << QRect(-40, -30, 350, 250) << QRect(0, 0, 350, 250);
+    QTest::newRow("beyond the right edge")
+        << QRect(5000, 30, 350, 250) << QRect(-350, 30, 350, 250);
+    QTest::newRow("too wide") << QRect(100, 20, 5000, 250) << QRect(0, 20, -1, 250);
+    QTest::newRow("larger than the screen") << QRect(-100, -100, 5000, 4000) << QRect(0, 0, -1, -1);
+}
+
+// A stored position is applied as stored when it fits the client area, and moved or
+// shrunk into it when it does not.
+void TstChildWindows::positionStoredIntoView() {
+    QFETCH(QRect, stored);
+    QFETCH(QRect, shown);
+    m_main->SaveParam(u"TTestList.Left"_s, stored.x());
+    m_main->SaveParam(u"TTestList.Top"_s, stored.y());
+    m_main->SaveParam(u"TTestList.Width"_s, stored.width());
+    m_main->SaveParam(u"TTestList.Height"_s, stored.height());
+    auto *list = new TTestList;
+    m_main->AddForm(list);
+    const QSize area = m_main->ClientArea()->viewport()->size();
+    QRect expected = shown;
+    if (shown.width() < 0)
+        expected.setWidth(area.width());
+    if (shown.height() < 0)
+        expected.setHeight(area.height());
+    if (expected.x() < 0)
+        expected.moveLeft(area.width() - expected.width());
+    QCOMPARE(list->geometry(), expected);
+}
+
+// Without a stored position the frame takes most of the screen's available area, centred;
+// a stored position wins.
+void TstChildWindows::mainWindowFitsTheScreen() {
+    m_main.reset();
+    m_main = std::make_unique<TADOMainForm>();
+    m_main->SetWorkplace(Workplace(m_dir->path()));
+    m_main->Create();
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    const QRect area = m_main->screen()->availableGeometry();
+    const QRect frame = m_main->frameGeometry();
+    QVERIFY2(
+        area.contains(frame),
+        qPrintable(
+            u"%1,%2 %3×%4"_s.arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+    QVERIFY(frame.width() >= area.width() * 8 / 10);
+    QVERIFY(frame.height() >= area.height() * 8 / 10);
+    QVERIFY(std::abs(frame.center().x() - area.center().x()) <= 2);
+    QVERIFY(std::abs(frame.center().y() - area.center().y()) <= 2);
+
+    m_main->setGeometry(40, 50, 500, 400);
+    m_main->close();
+    m_main.reset();
+    reopenMainForm();
+    QCOMPARE(m_main->size(), QSize(500, 400));
 }
 
 void TstChildWindows::positionStates_data() {

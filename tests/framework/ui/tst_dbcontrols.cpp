@@ -11,7 +11,9 @@
 #include "framework/ui/memodlg.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -201,16 +203,26 @@ void TstDbControls::checkBoxStoresTexts() {
 }
 
 void TstDbControls::dateEditMask_data() {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QDate>("stored"); // invalid: null
+    QTest::addColumn<QString>("shown"); // after the record took it
+    QTest::addColumn<QDate>("stored");  // invalid: null
     QTest::addColumn<int>("errors");
-    QTest::newRow("full date") << u"01022024"_s << QDate(2024, 2, 1) << 0;
-    QTest::newRow("nothing typed is null") << QString() << QDate() << 0;
-    QTest::newRow("impossible date") << u"31022024"_s << QDate() << 1;
+    QTest::newRow("full date") << u"C"_s << u"01022024"_s << u"01/02/2024"_s << QDate(2024, 2, 1)
+                               << 0;
+    QTest::newRow("Russian separator")
+        << u"ru_RU"_s << u"01022024"_s << u"01.02.2024"_s << QDate(2024, 2, 1) << 0;
+    QTest::newRow("nothing typed is null")
+        << u"C"_s << QString() << u"__/__/____"_s << QDate() << 0;
+    QTest::newRow("nothing typed, Russian")
+        << u"ru_RU"_s << QString() << u"__.__.____"_s << QDate() << 0;
+    QTest::newRow("impossible date") << u"C"_s << u"31022024"_s << QString() << QDate() << 1;
 }
 
 void TstDbControls::dateEditMask() {
+    QFETCH(QString, locale);
     QFETCH(QString, typed);
+    QFETCH(QString, shown);
     QFETCH(QDate, stored);
     QFETCH(int, errors);
     m_db->connection.exec(u"ALTER TABLE CLIENT ADD COLUMN DD REAL"_s);
@@ -219,6 +231,8 @@ void TstDbControls::dateEditMask() {
         dataField(u"INN"_s, FieldType::Text, 12), dataField(u"DD"_s, FieldType::Date)};
     m_query->setFieldDefs(defs);
     m_query->open();
+    QLocale::setDefault(QLocale(locale));
+    const auto restoreLocale = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
     TDBDateEdit edit;
     edit.setDataSource(m_source.get());
     edit.setDataField(u"DD"_s);
@@ -232,8 +246,10 @@ void TstDbControls::dateEditMask() {
     const bool written = Guarded([&edit] { edit.UpdateRecord(); });
     QCOMPARE(written, errors == 0);
     QCOMPARE(m_messages->errors.size(), errors);
-    if (errors == 0)
+    if (errors == 0) {
         QCOMPARE(m_query->fieldByName(u"DD"_s).asDate(), stored);
+        QCOMPARE(edit.displayText(), shown); // the mask's separator too
+    }
 }
 
 void TstDbControls::memoDialogLines() {

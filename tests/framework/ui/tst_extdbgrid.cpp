@@ -5,6 +5,7 @@
 #include "framework/ui/adoeditor.h"
 #include "framework/ui/datasetmodel.h"
 
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QToolButton>
@@ -52,6 +53,7 @@ private slots:
     void firstCloseCreatesRowWithNullFilter();
     void ctrlSWritesAtOnceAndCloseAgain();
     void loadViewAppliesOptionsColumnsAndProtectsKey();
+    void keyProtectedOnFirstOpening();
     void damagedColumnListKeepsDesignedColumns_data();
     void damagedColumnListKeepsDesignedColumns();
     void closingWithoutSetupKeepsFilterColumns();
@@ -76,6 +78,7 @@ private slots:
     void optionsSwitchTheGrid_data();
     void optionsSwitchTheGrid();
     void columnDisplayProperties();
+    void lastColumnTakesTheFreeWidth();
     void movedAndResizedColumnsSurviveRereading();
 
 private:
@@ -244,6 +247,23 @@ void TestExtDBGrid::loadViewAppliesOptionsColumnsAndProtectsKey() {
     QCOMPARE(g->model()->index(0, 1).data().toString(), u"5"_s);
     // Editing is off in this view: no cell can be edited.
     QVERIFY(!(g->model()->flags(g->model()->index(0, 0)) & Qt::ItemIsEditable));
+}
+
+// On the first opening, before any view is stored, the auto-key column is read-only.
+void TestExtDBGrid::keyProtectedOnFirstOpening() {
+    f.query->setExtAutoKeyField(u"ID"_s);
+    QCOMPARE(f.gridsRowCount(), 0);
+    TExtDBGrid *g = grid(f.open());
+    int keyColumn = -1;
+    for (int i = 0; i < g->Columns().size(); ++i) {
+        if (g->Columns().at(i).fieldName == u"ID"_s)
+            keyColumn = i;
+    }
+    QVERIFY(keyColumn >= 0);
+    QVERIFY(g->Columns().at(keyColumn).readOnly.value_or(false));
+    QVERIFY(!(g->model()->flags(g->model()->index(0, keyColumn)) & Qt::ItemIsEditable));
+    const int other = keyColumn == 0 ? 1 : 0;
+    QVERIFY(g->model()->flags(g->model()->index(0, other)) & Qt::ItemIsEditable);
 }
 
 void TestExtDBGrid::damagedColumnListKeepsDesignedColumns_data() {
@@ -559,10 +579,10 @@ void TestExtDBGrid::gridBindsListCommandsOnFocus() {
     form->MainGrid()->clearFocus();
     form->MainGrid()->setFocus();
     QApplication::processEvents();
-    for (const char *name : {"btOpen", "btNew", "btCopy", "btDelete", "btRefresh", "btToExcel"})
+    for (const char *name : {"btOpen", "btNew", "btCopy", "btDelete", "btRefresh", "btSearch",
+                             "btFields", "btToExcel"})
         QVERIFY2(f.main->Button(QString::fromLatin1(name))->isEnabled(), name);
-    // The view setup and search commands wait for their dialogs.
-    for (const char *name : {"btSearch", "btFields", "btSave"})
+    for (const char *name : {"btSave"})
         QVERIFY2(!f.main->Button(QString::fromLatin1(name))->isEnabled(), name);
     QCOMPARE(f.main->ButtonOwner(u"btRefresh"_s), form);
     ListWindowFixture::close(form);
@@ -572,13 +592,22 @@ void TestExtDBGrid::gridBindsListCommandsOnFocus() {
 
 void TestExtDBGrid::dialogKeysAreConsumed_data() {
     QTest::addColumn<int>("key");
-    QTest::newRow("Ctrl+F search") << int(Qt::Key_F);
-    QTest::newRow("Ctrl+U view setup") << int(Qt::Key_U);
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("Ctrl+F search") << int(Qt::Key_F) << u"ADOSearchForm"_s;
+    QTest::newRow("Ctrl+U view setup") << int(Qt::Key_U) << u"ADOSetupForm"_s;
 }
 
-// Their dialogs are not there yet: the keys do nothing, and nothing else gets them.
+// The keys open their dialogs, closing the dialog leaves the list as it was, and
+// nothing else gets the keys.
 void TestExtDBGrid::dialogKeysAreConsumed() {
     QFETCH(int, key);
+    QFETCH(QString, dialog);
+    QString shown;
+    if (!dialog.isEmpty())
+        fixture::onNextModal([&shown](QWidget *modal) {
+            shown = modal->objectName();
+            static_cast<QDialog *>(modal)->reject();
+        });
     auto *form = f.open();
     TExtDBGrid *g = grid(form);
     f.query->setRecNo(3);
@@ -597,6 +626,7 @@ void TestExtDBGrid::dialogKeysAreConsumed() {
     g->parentWidget()->installEventFilter(&counter);
     QTest::keyClick(g, Qt::Key(key), Qt::ControlModifier);
     QApplication::processEvents();
+    QCOMPARE(shown, dialog);
     QCOMPARE(reachedParent, 0);
     QCOMPARE(QApplication::focusWidget(), g); // no cell editor
     QCOMPARE(f.query->state(), DataSetState::Browse);
@@ -697,6 +727,30 @@ void TestExtDBGrid::columnDisplayProperties() {
     QVERIFY(!m->index(0, 0).data(Qt::FontRole).isValid());
     QVERIFY(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
     QCOMPARE(g->Columns(), (GridColumns{column(u"ID"_s), name}));
+}
+
+// The last column, without a width of its own, reaches the grid's right edge; the width
+// is not stored, and a narrow grid keeps the column's own width.
+void TestExtDBGrid::lastColumnTakesTheFreeWidth() {
+    auto *form = f.open();
+    TExtDBGrid *g = grid(form);
+    QHeaderView *header = g->horizontalHeader();
+    const int last = header->logicalIndex(header->count() - 1);
+    const auto rightEdge = [&] {
+        return header->sectionViewportPosition(last) + header->sectionSize(last);
+    };
+    form->resize(1200, 500);
+    QApplication::processEvents();
+    QCOMPARE(rightEdge(), g->viewport()->width());
+    QVERIFY(!g->Columns().last().width);
+    const int narrowWidth = header->sectionSize(header->logicalIndex(0));
+    header->resizeSection(header->logicalIndex(0), narrowWidth + 40); // the user widens one
+    QCOMPARE(rightEdge(), g->viewport()->width());
+    QVERIFY(!g->Columns().last().width);
+    form->resize(200, 300);
+    QApplication::processEvents();
+    QVERIFY(header->sectionSize(last) >= 40);
+    QVERIFY(rightEdge() > g->viewport()->width());
 }
 
 void TestExtDBGrid::movedAndResizedColumnsSurviveRereading() {

@@ -1,0 +1,153 @@
+// Start-up with full-size references, against the sqlite3 shell's read of the same
+// twelve tables. Every measurement runs in a process of its own; the median of five runs
+// is printed.
+//
+//   bench_startup [--okato-rows N]
+#include "app/orvexmainform.h"
+#include "framework/data/connection.h"
+#include "framework/data/paramstore.h"
+#include "framework/data/workplace.h"
+#include "framework/ui/adoapplication.h"
+#include "framework/ui/adobrowser.h"
+#include "framework/ui/extdbgrid.h"
+#include "payment/orvexmaindata.h"
+#include "payment/referenceimport.h"
+#include "payment/startup.h"
+
+#include <QAbstractItemView>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QWindow>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString RawRead =
+    u"SELECT * FROM CONST; SELECT * FROM OKATO; SELECT * FROM CBC; SELECT * FROM TAXSTATUS; "
+    "SELECT * FROM TAXBASE; SELECT * FROM TAXPAYMENT; SELECT * FROM TAXPERIOD; "
+    "SELECT * FROM TNP; SELECT * FROM PAYORD; SELECT * FROM PARTICIPIANT; SELECT * FROM PAYDOC; "
+    "SELECT * FROM BNKSEEK;"_s;
+
+void prepare(const QString &folder, int okatoRows) {
+    OrvexWorkplace workplace = OpenOrvexWorkplace(folder, {}, WorkplaceUse::Tool);
+    workplace.params->SaveParam(u"CurrentUser.Info3"_s, 1); // no quick-start window
+    TADOConnection &data = workplace.data->Connection();
+    ImportBNKSEEK(data, QStringLiteral(ORVEX_TEST_DATA "/bic-2017-10-16/BNKSEEK.DBF"), {});
+    WriteTransaction transaction(data);
+    QSqlQuery insert = data.prepare(u"INSERT INTO OKATO (CODE, NAME) VALUES (?, ?)"_s);
+    for (int i = 1; i <= okatoRows; ++i) {
+        insert.bindValue(0, u"%1"_s.arg(qint64(i) * 37, 11, 10, QChar(u'0')));
+        insert.bindValue(1, u"Населенный пункт номер %1 муниципального района"_s.arg(i));
+        insert.exec();
+    }
+    data.exec(u"INSERT INTO RKCDOF (ORVEX_ID, DD, ND, SU, VO, PRIOR, INNMFKB, KPPA, NAMKL, MFKB, "
+              "KRKB, LSKL, NAMMFKB, INNMF, KPPB, NAMKOR, MF, KR, LSKOR, NAMMF, NKOR) VALUES (7, "
+              "45717, 12, 1000, 1, 5, '7701234567', '770101001', 'ООО Ромашка', '041234567', "
+              "'30101810500000000567', '40702810500000000001', 'АКБ ПРИМЕР, г. МОСКВА', "
+              "'7707654321', '0', 'ИФНС № 1', '041234000', NULL, '40101810800000010001', "
+              "'ГУ БАНКА РОССИИ, г. МОСКВА', 'Оплата')"_s);
+    transaction.commit();
+}
+
+double runMs(const QString &program, const QStringList &arguments, const QString &input = {}) {
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!input.isEmpty()) {
+        process.write(input.toUtf8());
+        process.closeWriteChannel();
+    }
+    process.waitForFinished(600000);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// One desktop start in this process: prints "start-ms list-ms read-ms".
+int measureDesktop(int argc, char **argv, const QString &folder) {
+    QElapsedTimer timer;
+    timer.start();
+    TADOApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(u"Orvex"_s);
+    auto form = std::make_unique<TOrvexMainForm>();
+    form->SetWorkplace(Workplace(folder));
+    form->Create();
+    form->show();
+    while (!form->windowHandle() || !form->windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    form->repaint();
+    const double start = timer.nsecsElapsed() / 1e6;
+
+    // The OKATO list to its first painted rows.
+    timer.restart();
+    form->RunMenuItem(u"N12"_s);
+    auto *list = qobject_cast<TADOBrowser *>(form->FindForm(u"TOKATOBrowser"_s));
+    QCoreApplication::processEvents();
+    list->MainGrid()->viewport()->repaint();
+    const double opening = timer.nsecsElapsed() / 1e6;
+
+    // The data set's own read of the same rows.
+    TDataSet &okato = form->OrvexMainData()->qrOKATO;
+    okato.close();
+    timer.restart();
+    okato.open();
+    const double read = timer.nsecsElapsed() / 1e6;
+    QTextStream(stdout) << start << ' ' << opening << ' ' << read << Qt::endl;
+    form.reset();
+    return 0;
+}
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc == 3 && qstrcmp(argv[1], "--measure-desktop") == 0)
+        return measureDesktop(argc, argv, QString::fromLocal8Bit(argv[2]));
+    int okatoRows = 200000;
+    if (argc == 3 && qstrcmp(argv[1], "--okato-rows") == 0)
+        okatoRows = QByteArray(argv[2]).toInt();
+
+    QCoreApplication core(argc, argv);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"workplace"_s);
+    prepare(folder, okatoRows);
+    const QString dataFile = Workplace(folder).filePath(u"Orvex.dat"_s);
+    const QString self = QCoreApplication::applicationFilePath();
+
+    constexpr int runs = 5;
+    QList<double> raw, check, start, opening, read;
+    for (int run = 0; run < runs; ++run) {
+        raw << runMs(u"sqlite3"_s, {dataFile}, RawRead);
+        check << runMs(QStringLiteral(ORVEX_PROGRAM),
+                       {u"--workplace"_s, folder, u"--check"_s, u"7"_s});
+        QProcess desktop;
+        desktop.start(self, {u"--measure-desktop"_s, folder});
+        desktop.waitForFinished(600000);
+        const QStringList figures =
+            QString::fromUtf8(desktop.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
+        if (figures.size() == 3) {
+            start << figures.at(0).toDouble();
+            opening << figures.at(1).toDouble();
+            read << figures.at(2).toDouble();
+        }
+    }
+    QTextStream out(stdout);
+    const double shell = median(raw);
+    out << "OKATO rows: " << okatoRows << ", banks: 2108, median of " << runs << " runs\n";
+    out << "sqlite3 shell, twelve tables:   " << shell << " ms\n";
+    out << "--check (whole process):        " << median(check) << " ms  (" << median(check) / shell
+        << "x)\n";
+    out << "desktop start to ready window:  " << median(start) << " ms  (" << median(start) / shell
+        << "x)\n";
+    out << "OKATO list to painted rows:     " << median(opening) << " ms, data set read "
+        << median(read) << " ms\n";
+    return 0;
+}

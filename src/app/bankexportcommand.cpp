@@ -1,0 +1,173 @@
+#include "app/bankexportcommand.h"
+
+#include "common/errors.h"
+#include "editor/bankexportcheck.h"
+#include "payment/bankexchange.h"
+#include "payment/orvexmaindata.h"
+#include "payment/startup.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QCommandLineOption &ExportOption() {
+    static const QCommandLineOption option(
+        u"bank-export"_s,
+        u"Выгрузить документы в файл обмена с банком FILE (формат 1CClientBankExchange 1.03)."_s,
+        u"FILE"_s);
+    return option;
+}
+const QCommandLineOption &IdsOption() {
+    static const QCommandLineOption option(
+        u"ids"_s, u"Коды документов для --bank-export через запятую."_s, u"ID,ID"_s);
+    return option;
+}
+const QCommandLineOption &FromOption() {
+    static const QCommandLineOption option(
+        u"from"_s, u"Первая дата документов для --bank-export (дд.мм.гггг)."_s, u"DATE"_s);
+    return option;
+}
+const QCommandLineOption &ToOption() {
+    static const QCommandLineOption option(
+        u"to"_s, u"Последняя дата документов для --bank-export (дд.мм.гггг)."_s, u"DATE"_s);
+    return option;
+}
+const QCommandLineOption &EncodingOption() {
+    static const QCommandLineOption option(
+        u"encoding"_s, u"Кодировка файла для --bank-export: Windows (по умолчанию) или DOS."_s,
+        u"NAME"_s);
+    return option;
+}
+
+} // namespace
+
+QList<QCommandLineOption> BankExportCommandOptions() {
+    return {ExportOption(), IdsOption(), FromOption(), ToOption(), EncodingOption()};
+}
+
+bool BankExportRequested(const QCommandLineParser &parser) {
+    return parser.isSet(ExportOption());
+}
+
+std::optional<BankExportCommand> BankExportCommandOf(const QCommandLineParser &parser,
+                                                     QString &wrongCall) {
+    const bool selection = parser.isSet(IdsOption()) || parser.isSet(FromOption()) ||
+                           parser.isSet(ToOption()) || parser.isSet(EncodingOption());
+    if (!parser.isSet(ExportOption())) {
+        if (selection)
+            wrongCall = u"Параметры --ids, --from, --to и --encoding относятся только к "
+                        u"команде --bank-export."_s;
+        return std::nullopt;
+    }
+    BankExportCommand command;
+    command.file = parser.value(ExportOption());
+    const bool byKeys = parser.isSet(IdsOption());
+    const bool byDates = parser.isSet(FromOption()) || parser.isSet(ToOption());
+    if (byKeys == byDates) {
+        wrongCall = u"Для --bank-export укажите документы: --ids 1,2,3 или --from дд.мм.гггг "
+                    u"--to дд.мм.гггг."_s;
+        return std::nullopt;
+    }
+    if (byKeys) {
+        for (const QString &part : parser.value(IdsOption()).split(u',')) {
+            bool ok = false;
+            const qint64 key = part.trimmed().toLongLong(&ok);
+            if (!ok) {
+                wrongCall = u"Неверный код документа «%1»: код документа — целое число."_s.arg(
+                    part.trimmed());
+                return std::nullopt;
+            }
+            if (!command.keys.contains(key))
+                command.keys.append(key);
+        }
+    } else {
+        command.from = QDate::fromString(parser.value(FromOption()), u"dd.MM.yyyy"_s);
+        command.to = QDate::fromString(parser.value(ToOption()), u"dd.MM.yyyy"_s);
+        if (!command.from.isValid() || !command.to.isValid()) {
+            wrongCall = u"Укажите обе даты --from и --to в виде дд.мм.гггг."_s;
+            return std::nullopt;
+        }
+        if (command.from > command.to) {
+            wrongCall = u"Дата --from позже даты --to."_s;
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet(EncodingOption())) {
+        const QString encoding = parser.value(EncodingOption());
+        if (encoding.compare(u"DOS"_s, Qt::CaseInsensitive) == 0)
+            command.dos = true;
+        else if (encoding.compare(u"Windows"_s, Qt::CaseInsensitive) != 0) {
+            wrongCall = u"Кодировка «%1» не поддерживается: Windows или DOS."_s.arg(encoding);
+            return std::nullopt;
+        }
+    }
+    return command;
+}
+
+int RunBankExportCommand(const BankExportCommand &command, const QString &workplaceFolder,
+                         QTextStream &out, QTextStream &errors) {
+    try {
+        OrvexWorkplace workplace = OpenOrvexWorkplace(workplaceFolder);
+        TOrvexMainData &data = *workplace.data;
+        QList<BankDocument> documents;
+        if (!command.keys.isEmpty()) {
+            documents = ReadBankDocumentsByKeys(data.Connection(), command.keys);
+            for (qint64 key : command.keys) {
+                const bool found = std::any_of(
+                    documents.cbegin(), documents.cend(), [key](const BankDocument &document) {
+                        return document.value(u"ORVEX_ID"_s).toLongLong() == key;
+                    });
+                if (!found) {
+                    errors << u"Документ с кодом %1 не найден в базе данных «%2»."_s.arg(
+                                  QString::number(key), data.DatabasePath())
+                           << Qt::endl;
+                    return kBankExportWrongCall;
+                }
+            }
+        } else {
+            documents = ReadBankDocumentsByDates(data.Connection(), command.from, command.to);
+        }
+        if (documents.isEmpty()) {
+            errors << u"Нет документов для выгрузки; файл не записан."_s << Qt::endl;
+            return kBankExportRefused;
+        }
+
+        const QList<BankExportFault> faults = CheckBankDocuments(data, documents);
+        if (!faults.isEmpty()) {
+            errors << u"Документы с ошибками проверки не выгружаются; файл не записан:"_s
+                   << Qt::endl;
+            for (const BankExportFault &fault : faults)
+                errors << fault.document << u": "_s << fault.message << Qt::endl;
+            return kBankExportRefused;
+        }
+
+        BankExchangeOptions options = BankExportOptionsOf(data);
+        options.encoding = command.dos ? BankExchangeEncoding::Dos : BankExchangeEncoding::Windows;
+        options.from = command.from;
+        options.to = command.to;
+        const BankExchangeFile file = ComposeBankExchange(documents, options);
+        if (!file.ok()) {
+            for (const QString &refusal : file.refusals)
+                errors << refusal << Qt::endl;
+            errors << u"Файл не записан."_s << Qt::endl;
+            return kBankExportRefused;
+        }
+        WriteBankExchangeFile(command.file, file.bytes);
+        out << u"Выгружено документов: %1. Файл «%2»."_s.arg(
+                   QString::number(documents.size()),
+                   QDir::toNativeSeparators(QFileInfo(command.file).absoluteFilePath()))
+            << Qt::endl;
+        return kBankExportDone;
+    } catch (const OrvexError &error) {
+        errors << error.message() << Qt::endl;
+        return kBankExportRefused;
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "payment/bankexchange.h"
+
+class TOrvexMainData;
+
+// A document that may not go to the bank unseen: its name ("№ 5 от 01.12.2026") and the
+// first message of its check.
+struct BankExportFault {
+    qint64 key = 0;
+    QString document;
+    QString message;
+};
+
+// The documents whose check finds a fault, in their order.
+QList<BankExportFault> CheckBankDocuments(TOrvexMainData &data,
+                                          const QList<BankDocument> &documents);
+
+// The file's options from the program and its constants: sender, now, the bank place
+// divider.
+BankExchangeOptions BankExportOptionsOf(TOrvexMainData &data);

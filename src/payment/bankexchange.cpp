@@ -1,0 +1,363 @@
+#include "payment/bankexchange.h"
+
+#include "common/errors.h"
+#include "framework/data/connection.h"
+#include "framework/data/field.h"
+#include "payment/orvexdata.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kLineEnd = u"\r\n"_s;
+
+QString Text(const BankDocument &document, const QString &column) {
+    return document.value(column).toString().trimmed();
+}
+
+QString DateText(const QVariant &value) {
+    if (value.isNull() || !value.isValid())
+        return {};
+    const QDate date =
+        value.typeId() == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
+    return date.isValid() ? date.toString(u"dd.MM.yyyy"_s) : QString();
+}
+
+QDate DateOf(const QVariant &value) {
+    if (!value.isValid() || value.isNull())
+        return {};
+    return value.typeId() == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
+}
+
+QString IntegerText(const QVariant &value, int width = 0) {
+    if (!value.isValid() || value.isNull())
+        return {};
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    if (!ok)
+        return value.toString().trimmed();
+    return width > 0 ? u"%1"_s.arg(number, width, 10, QLatin1Char('0')) : QString::number(number);
+}
+
+// A text on one line: each line break a space.
+QString OneLine(const QString &text) {
+    QString line = text;
+    line.replace(u"\r\n"_s, u" "_s);
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line.trimmed();
+}
+
+// The lines of a memo, at most `count`: what is left over joins the last one.
+QStringList MemoLines(const QString &text, int count) {
+    QString normal = text;
+    normal.replace(u"\r\n"_s, u"\n"_s);
+    normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines;
+    for (const QString &line : normal.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            lines.append(trimmed);
+    }
+    while (lines.size() > count) {
+        lines[count - 1] += u' ' + lines.takeAt(count);
+    }
+    return lines;
+}
+
+// A bank text "name place" split at the divider into name and place; without the
+// divider the whole text is the name.
+QPair<QString, QString> BankNameAndPlace(const QString &bankText, const QString &divider) {
+    const QString text = OneLine(bankText);
+    if (divider.isEmpty())
+        return {text, {}};
+    const qsizetype at = text.indexOf(divider);
+    if (at < 0)
+        return {text, {}};
+    return {text.left(at).trimmed(), text.mid(at + divider.size()).trimmed()};
+}
+
+struct Key {
+    QString name;
+    QString value;
+};
+
+QList<Key> DocumentKeys(const BankDocument &document, const QString &divider) {
+    const auto payerBank = BankNameAndPlace(Text(document, u"NAMMFKB"_s), divider);
+    const auto receiverBank = BankNameAndPlace(Text(document, u"NAMMF"_s), divider);
+    const QString payerName = OneLine(Text(document, u"NAMKL"_s));
+    const QString receiverName = OneLine(Text(document, u"NAMKOR"_s));
+    const QString uin = Text(document, u"UIN"_s);
+    const QString purpose = document.value(u"NKOR"_s).toString();
+
+    QList<Key> keys = {
+        {u"Номер"_s, IntegerText(document.value(u"ND"_s))},
+        {u"Дата"_s, DateText(document.value(u"DD"_s))},
+        {u"Сумма"_s, BankAmountText(document.value(u"SU"_s))},
+        {u"ПлательщикСчет"_s, Text(document, u"LSKL"_s)},
+        {u"Плательщик"_s, payerName},
+        {u"ПлательщикИНН"_s, Text(document, u"INNMFKB"_s)},
+        {u"Плательщик1"_s, payerName},
+        {u"ПлательщикРасчСчет"_s, Text(document, u"LSKL"_s)},
+        {u"ПлательщикБанк1"_s, payerBank.first},
+        {u"ПлательщикБанк2"_s, payerBank.second},
+        {u"ПлательщикБИК"_s, Text(document, u"MFKB"_s)},
+        {u"ПлательщикКорсчет"_s, Text(document, u"KRKB"_s)},
+        {u"ПолучательСчет"_s, Text(document, u"LSKOR"_s)},
+        {u"Получатель"_s, receiverName},
+        {u"ПолучательИНН"_s, Text(document, u"INNMF"_s)},
+        {u"Получатель1"_s, receiverName},
+        {u"ПолучательРасчСчет"_s, Text(document, u"LSKOR"_s)},
+        {u"ПолучательБанк1"_s, receiverBank.first},
+        {u"ПолучательБанк2"_s, receiverBank.second},
+        {u"ПолучательБИК"_s, Text(document, u"MF"_s)},
+        {u"ПолучательКорсчет"_s, Text(document, u"KR"_s)},
+        {u"ВидПлатежа"_s, OneLine(Text(document, u"VP"_s))},
+        {u"ВидОплаты"_s, IntegerText(document.value(u"VO"_s), 2)},
+        {u"СтатусСоставителя"_s, Text(document, u"SSTATUS"_s)},
+        {u"ПлательщикКПП"_s, Text(document, u"KPPA"_s)},
+        {u"ПолучательКПП"_s, Text(document, u"KPPB"_s)},
+        {u"ПоказательКБК"_s, Text(document, u"CODBCLAS"_s)},
+        {u"ОКАТО"_s, Text(document, u"CODOKATO"_s)},
+        {u"ПоказательОснования"_s, Text(document, u"NALPLAT"_s)},
+        {u"ПоказательПериода"_s, Text(document, u"NALPER"_s)},
+        {u"ПоказательНомера"_s, Text(document, u"NDNAL"_s)},
+        {u"ПоказательДаты"_s, Text(document, u"DDNAL"_s)},
+        {u"ПоказательТипа"_s, Text(document, u"TYPNAL"_s)},
+        {u"Очередность"_s, IntegerText(document.value(u"PRIOR"_s))},
+        {u"Код"_s, uin.isEmpty() ? u"0"_s : uin},
+        {u"НазначениеПлатежа"_s, OneLine(purpose)},
+    };
+    const QStringList lines = MemoLines(purpose, 6);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        keys.append({u"НазначениеПлатежа"_s + QString::number(i + 1), lines[i]});
+
+    // The payment demand and the collection order carry their terms.
+    const QString kind = BankDocumentKind(document.value(u"VO"_s));
+    if (kind == u"Платежное требование"_s || kind == u"Инкассовое поручение"_s) {
+        keys.append({u"СрокАкцепта"_s, Text(document, u"ACCEPT"_s)});
+        keys.append({u"СрокПлатежа"_s, DateText(document.value(u"DPLAT"_s))});
+        const QStringList terms = MemoLines(document.value(u"PAYCOND"_s).toString(), 3);
+        for (int i = 0; i < 3; ++i)
+            keys.append({u"УсловиеОплаты"_s + QString::number(i + 1),
+                         i < terms.size() ? terms[i] : QString()});
+    }
+    return keys;
+}
+
+QString DocumentName(const BankDocument &document) {
+    return u"№ %1 от %2"_s.arg(IntegerText(document.value(u"ND"_s)),
+                               DateText(document.value(u"DD"_s)));
+}
+
+class Encoder {
+public:
+    explicit Encoder(BankExchangeEncoding encoding)
+        : m_name(encoding == BankExchangeEncoding::Dos ? "IBM866" : "windows-1251"),
+          m_encoder(m_name) {
+        if (!m_encoder.isValid())
+            throw OrvexError(
+                u"Кодировка %1 недоступна в этой системе."_s.arg(QString::fromLatin1(m_name)));
+    }
+
+    // The first character of the text that the encoding cannot hold, or -1.
+    qsizetype unencodable(const QString &text) {
+        QStringDecoder decoder(m_name);
+        const QByteArray bytes = m_encoder.encode(text);
+        const QString back = decoder.decode(bytes);
+        if (back == text)
+            return -1;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (i >= back.size() || back[i] != text[i])
+                return i;
+        return text.size();
+    }
+
+    QByteArray encode(const QString &text) { return m_encoder.encode(text); }
+
+private:
+    const char *m_name;
+    QStringEncoder m_encoder;
+};
+
+} // namespace
+
+QString BankDocumentKind(const QVariant &operationKind) {
+    bool ok = false;
+    const int code = operationKind.toString().trimmed().toInt(&ok);
+    switch (ok ? code : 1) {
+    case 2:
+        return u"Платежное требование"_s;
+    case 6:
+        return u"Инкассовое поручение"_s;
+    case 9:
+        return u"Мемориальный ордер"_s;
+    case 16:
+        return u"Платежный ордер"_s;
+    default:
+        return u"Платежное поручение"_s;
+    }
+}
+
+QString BankAmountText(const QVariant &amount) {
+    if (!amount.isValid() || amount.isNull())
+        return {};
+    bool ok = false;
+    const double value = amount.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return {};
+    // The shortest decimal text is the number as typed; round it half up at kopecks.
+    const QString text = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QString whole = point < 0 ? text : text.left(point);
+    QString fraction = point < 0 ? QString() : text.mid(point + 1);
+    const bool up = fraction.size() > 2 && fraction[2] >= QLatin1Char('5');
+    fraction = QString(fraction + u"00"_s).left(2);
+    qint64 kopecks = whole.toLongLong() * 100 + fraction.toLongLong() + (up ? 1 : 0);
+    const QString sign = value < 0 && kopecks != 0 ? u"-"_s : QString();
+    return sign + QString::number(kopecks / 100) + u'.' +
+           u"%1"_s.arg(kopecks % 100, 2, 10, QLatin1Char('0'));
+}
+
+BankExchangeFile ComposeBankExchange(const QList<BankDocument> &documents,
+                                     const BankExchangeOptions &options) {
+    Encoder encoder(options.encoding);
+    BankExchangeFile file;
+
+    QDate from = options.from;
+    QDate to = options.to;
+    QStringList accounts;
+    QStringList kinds;
+    QList<QList<Key>> sections;
+    for (const BankDocument &document : documents) {
+        const QDate date = DateOf(document.value(u"DD"_s));
+        if (options.from.isNull() && date.isValid() && (from.isNull() || date < from))
+            from = date;
+        if (options.to.isNull() && date.isValid() && (to.isNull() || date > to))
+            to = date;
+        const QString account = Text(document, u"LSKL"_s);
+        if (!account.isEmpty() && !accounts.contains(account))
+            accounts.append(account);
+        const QString kind = BankDocumentKind(document.value(u"VO"_s));
+        if (!kinds.contains(kind))
+            kinds.append(kind);
+
+        QList<Key> keys = DocumentKeys(document, options.bankPlaceDivider);
+        for (const Key &key : keys) {
+            const qsizetype at = encoder.unencodable(key.value);
+            if (at >= 0)
+                file.refusals.append(
+                    u"Документ %1: в поле «%2» знак «%3» (U+%4), которого нет в кодировке "
+                    u"файла."_s.arg(DocumentName(document), key.name, key.value.mid(at, 1),
+                                    QString::number(key.value.at(at).unicode(), 16)
+                                        .rightJustified(4, QLatin1Char('0'))
+                                        .toUpper()));
+        }
+        keys.prepend({u"СекцияДокумент"_s, kind});
+        sections.append(keys);
+    }
+    const QString sender = OneLine(options.sender);
+    if (encoder.unencodable(sender) >= 0)
+        file.refusals.append(u"Имя программы-отправителя не записывается в кодировке файла."_s);
+    if (!file.ok())
+        return file;
+
+    QStringList lines = {
+        u"1CClientBankExchange"_s,
+        u"ВерсияФормата=1.03"_s,
+        options.encoding == BankExchangeEncoding::Dos ? u"Кодировка=DOS"_s : u"Кодировка=Windows"_s,
+        u"Отправитель="_s + sender,
+        u"Получатель="_s,
+        u"ДатаСоздания="_s + options.created.date().toString(u"dd.MM.yyyy"_s),
+        u"ВремяСоздания="_s + options.created.time().toString(u"HH:mm:ss"_s),
+        u"ДатаНачала="_s + (from.isValid() ? from.toString(u"dd.MM.yyyy"_s) : QString()),
+        u"ДатаКонца="_s + (to.isValid() ? to.toString(u"dd.MM.yyyy"_s) : QString()),
+    };
+    for (const QString &account : accounts)
+        lines.append(u"РасчСчет="_s + account);
+    for (const QString &kind : kinds)
+        lines.append(u"Документ="_s + kind);
+    for (const QList<Key> &section : sections) {
+        for (const Key &key : section)
+            lines.append(key.name + u'=' + key.value);
+        lines.append(u"КонецДокумента"_s);
+    }
+    lines.append(u"КонецФайла"_s);
+    file.bytes = encoder.encode(lines.join(kLineEnd) + kLineEnd);
+    return file;
+}
+
+void WriteBankExchangeFile(const QString &path, const QByteArray &bytes) {
+    QSaveFile file(path);
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (!file.open(QIODevice::WriteOnly))
+        throw OrvexError(u"Не удалось записать файл «%1»: %2"_s.arg(shown, file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw OrvexError(u"Не удалось записать файл «%1»: %2"_s.arg(shown, file.errorString()));
+}
+
+namespace {
+
+QList<BankDocument> ReadDocuments(TADOConnection &connection, const QString &where) {
+    TOrvexData data(connection);
+    TADOExtQuery &query = data.MainQuery();
+    query.ParseSQL();
+    query.setExtWhere(where);
+    query.BuildSQL();
+    query.open();
+    QList<BankDocument> documents;
+    const QList<TField *> fields = query.fields();
+    for (int row = 0; row < query.recordCount(); ++row) {
+        BankDocument document;
+        for (const TField *field : fields)
+            document.insert(field->fieldName().toUpper(), query.cellValue(row, field->index()));
+        documents.append(document);
+    }
+    return documents;
+}
+
+} // namespace
+
+QList<BankDocument> ReadBankDocumentsByKeys(TADOConnection &connection, const QList<qint64> &keys) {
+    if (keys.isEmpty())
+        return {};
+    QStringList literals;
+    for (qint64 key : keys)
+        literals.append(connection.dialect().integerLiteral(key));
+    const QList<BankDocument> found =
+        ReadDocuments(connection, u"ORVEX_ID IN ("_s + literals.join(u", "_s) + u')');
+    QList<BankDocument> ordered;
+    for (qint64 key : keys)
+        for (const BankDocument &document : found)
+            if (document.value(u"ORVEX_ID"_s).toLongLong() == key) {
+                ordered.append(document);
+                break;
+            }
+    return ordered;
+}
+
+QList<BankDocument> ReadBankDocumentsByDates(TADOConnection &connection, const QDate &from,
+                                             const QDate &to) {
+    const SqlDialect &dialect = connection.dialect();
+    QList<BankDocument> documents =
+        ReadDocuments(connection, u"DD>="_s + dialect.dateLiteral(from) + u" AND DD<"_s +
+                                      dialect.dateLiteral(to.addDays(1)));
+    std::stable_sort(documents.begin(), documents.end(),
+                     [](const BankDocument &a, const BankDocument &b) {
+                         const QDate da = DateOf(a.value(u"DD"_s));
+                         const QDate db = DateOf(b.value(u"DD"_s));
+                         if (da != db)
+                             return da < db;
+                         return a.value(u"ND"_s).toLongLong() < b.value(u"ND"_s).toLongLong();
+                     });
+    return documents;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+class TADOConnection;
+
+// The upload file that a bank's client program reads: the text exchange format
+// "1CClientBankExchange", version 1.03. One document is one RKCDOF row, its values by
+// column name.
+using BankDocument = QVariantMap;
+
+enum class BankExchangeEncoding {
+    Windows, // Windows-1251, "Кодировка=Windows"
+    Dos,     // CP866, "Кодировка=DOS"
+};
+
+struct BankExchangeOptions {
+    BankExchangeEncoding encoding = BankExchangeEncoding::Windows;
+    QString sender;           // "Отправитель": the program's name and version
+    QDateTime created;        // "ДатаСоздания" and "ВремяСоздания"
+    QDate from;               // "ДатаНачала"; the earliest document date when null
+    QDate to;                 // "ДатаКонца"; the latest document date when null
+    QString bankPlaceDivider; // splits a bank text into its name and its place
+};
+
+struct BankExchangeFile {
+    QByteArray bytes;     // the whole file in its encoding, CR LF line ends
+    QStringList refusals; // a document field the encoding cannot hold, one line each
+    bool ok() const { return refusals.isEmpty(); }
+};
+
+// The section kind of a document by its operation kind VO: 02 "Платежное требование",
+// 06 "Инкассовое поручение", 09 "Мемориальный ордер", 16 "Платежный ордер", any other
+// "Платежное поручение".
+QString BankDocumentKind(const QVariant &operationKind);
+
+// The amount as the format writes it: roubles, a full stop, two digits of kopecks,
+// rounded half up as the decimal number that was typed ("74.315" gives "74.32").
+QString BankAmountText(const QVariant &amount);
+
+// Composes the file. A value with a character the encoding cannot hold is never
+// written in its place: the file is then left empty and every such field is named.
+BankExchangeFile ComposeBankExchange(const QList<BankDocument> &documents,
+                                     const BankExchangeOptions &options);
+
+// Writes the bytes whole or not at all (a temporary file renamed at the end). Throws
+// OrvexError naming the file when it cannot be written.
+void WriteBankExchangeFile(const QString &path, const QByteArray &bytes);
+
+// The documents with these keys, in the order of the keys; a key not found is left
+// out. Throws DatabaseError.
+QList<BankDocument> ReadBankDocumentsByKeys(TADOConnection &connection, const QList<qint64> &keys);
+// The documents dated from..to (both included), by date and number.
+QList<BankDocument> ReadBankDocumentsByDates(TADOConnection &connection, const QDate &from,
+                                             const QDate &to);

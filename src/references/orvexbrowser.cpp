@@ -1,0 +1,124 @@
+#include "references/orvexbrowser.h"
+
+#include "editor/orvexform.h"
+#include "framework/data/datasource.h"
+#include "framework/ui/adomainform.h"
+#include "framework/ui/errorhandler.h"
+#include "framework/ui/extdbgrid.h"
+#include "payment/orvexdata.h"
+#include "payment/orvexmaindata.h"
+#include "references/codelistbrowsers.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+using namespace Qt::StringLiterals;
+
+TOrvexBrowser::TOrvexBrowser(QWidget *parent) : TADOBrowser(parent) {
+    setObjectName(u"OrvexBrowser"_s);
+    setWindowTitle(QApplication::applicationDisplayName());
+    SetHelpContext(20);
+    // Documents are typed in their editor, not in the grid: Enter opens the editor.
+    MainGrid()->setOptions(MainGrid()->Options() & ~GridOptions(dgEditing));
+    MainGrid()->OnEditFormCreate = [this](TExtDBGrid &grid) {
+        MainGridEditFormCreate(grid);
+    };
+    MainGrid()->installEventFilter(this);
+}
+
+void TOrvexBrowser::CreateDataModule() {
+    auto *module = new TOrvexData(MainData().Connection(), this);
+    SetDataModule(module);
+    MainSource()->setDataSet(&module->MainQuery());
+}
+
+void TOrvexBrowser::MainGridEditFormCreate(TExtDBGrid &grid) {
+    auto *form = new TOrvexForm(this);
+    if (MainForm())
+        MainForm()->AddForm(form);
+    grid.EditForm = form;
+}
+
+QList<TOrvexForm *> TOrvexBrowser::Editors() const {
+    QList<TOrvexForm *> editors;
+    if (!MainForm())
+        return editors;
+    for (TADOForm *child : MainForm()->Children()) {
+        auto *editor = qobject_cast<TOrvexForm *>(child);
+        if (editor && editor->OwnerWindow() == this && !editor->IsDestroyed())
+            editors.append(editor);
+    }
+    return editors;
+}
+
+void TOrvexBrowser::closeEvent(QCloseEvent *event) {
+    // The editors go with their list; one that keeps unsaved changes keeps the list open.
+    if (!IsDestroyed()) {
+        for (TOrvexForm *editor : Editors()) {
+            if (!editor->close()) {
+                event->ignore();
+                return;
+            }
+        }
+    }
+    TADOBrowser::closeEvent(event);
+}
+
+bool TOrvexBrowser::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == MainGrid() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(MainGrid()->Options() & dgEditing)) {
+            if (TDataSet *ds = MainGrid()->DataSet(); ds && ds->active() && !ds->isEmpty())
+                Guarded([this] { MainGrid()->EditRecord(); });
+            return true;
+        }
+    }
+    return TADOBrowser::eventFilter(watched, event);
+}
+
+TOrvexByClientBrowser::TOrvexByClientBrowser(const QString &clientINN, const QString &clientName,
+                                             bool isCredit, QWidget *parent)
+    : TOrvexBrowser(parent), m_clientINN(clientINN), m_clientName(clientName),
+      m_isCredit(isCredit) {
+    setObjectName(u"OrvexByClientBrowser"_s);
+}
+
+void TOrvexByClientBrowser::CreateDataModule() {
+    auto *module = new TOrvexDataBC(MainData().Connection(), this);
+    module->setClient(m_clientName, m_isCredit);
+    SetDataModule(module);
+    MainSource()->setDataSet(&module->MainQuery());
+}
+
+TOrvexByPayerBrowser::TOrvexByPayerBrowser(const QString &clientINN, const QString &clientName,
+                                           QWidget *parent)
+    : TOrvexByClientBrowser(clientINN, clientName, false, parent) {
+    setObjectName(u"OrvexByPayerBrowser"_s);
+    setWindowTitle(clientName + u" - Дебетовые платежи"_s);
+}
+
+TOrvexByPayerBrowser *TOrvexByPayerBrowser::Open(const QString &clientINN,
+                                                 const QString &clientName) {
+    auto *list = new TOrvexByPayerBrowser(clientINN, clientName);
+    if (MainForm())
+        MainForm()->AddForm(list);
+    return list;
+}
+
+TOrvexByReceiverBrowser::TOrvexByReceiverBrowser(const QString &clientINN,
+                                                 const QString &clientName, QWidget *parent)
+    : TOrvexByClientBrowser(clientINN, clientName, true, parent) {
+    setObjectName(u"OrvexByReceiverBrowser"_s);
+    setWindowTitle(clientName + u" - Кредитовые платежи"_s);
+}
+
+TOrvexByReceiverBrowser *TOrvexByReceiverBrowser::Open(const QString &clientINN,
+                                                       const QString &clientName) {
+    auto *list = new TOrvexByReceiverBrowser(clientINN, clientName);
+    if (MainForm())
+        MainForm()->AddForm(list);
+    return list;
+}

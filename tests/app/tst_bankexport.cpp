@@ -1,0 +1,463 @@
+#include "app/bankexportcommand.h"
+#include "framework/data/connection.h"
+#include "framework/data/sqldialect.h"
+#include "payment/bankexchange.h"
+#include "payment/orvexmaindata.h"
+#include "payment/startup.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A reader of the exchange file written from the format's description alone: the first
+// line is the marker, every other line "Key=Value" or a bare section mark, CR LF or LF,
+// the encoding named by "Кодировка".
+struct ExchangeSection {
+    QString kind;
+    QList<std::pair<QString, QString>> keys;
+    QString value(const QString &key) const {
+        for (const auto &[name, text] : keys)
+            if (name == key)
+                return text;
+        return u"<нет ключа>"_s;
+    }
+    bool has(const QString &key) const {
+        return std::any_of(keys.cbegin(), keys.cend(),
+                           [&key](const auto &pair) { return pair.first == key; });
+    }
+};
+
+struct ExchangeFile {
+    QString error;
+    QList<std::pair<QString, QString>> header;
+    QList<ExchangeSection> documents;
+    QStringList headerValues(const QString &key) const {
+        QStringList values;
+        for (const auto &[name, text] : header)
+            if (name == key)
+                values.append(text);
+        return values;
+    }
+};
+
+ExchangeFile ReadExchange(const QByteArray &bytes) {
+    ExchangeFile file;
+    // The key of the encoding line is Cyrillic: the encoding is the one that reads it.
+    QString text;
+    for (const char *encoding : {"windows-1251", "IBM866"}) {
+        const QString candidate = QStringDecoder(encoding).decode(bytes);
+        const QString expected = QString::fromLatin1(encoding) == u"IBM866"_s
+                                     ? u"Кодировка=DOS"_s
+                                     : u"Кодировка=Windows"_s;
+        if (candidate.contains(u"\r\n"_s + expected + u"\r\n"_s)) {
+            text = candidate;
+            break;
+        }
+    }
+    if (text.isEmpty()) {
+        file.error = u"encoding"_s;
+        return file;
+    }
+    QStringList lines = text.split(u"\r\n"_s);
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    else
+        file.error = u"no final CR LF"_s;
+    for (const QString &line : lines)
+        if (line.contains(u'\n') || line.contains(u'\r'))
+            file.error = u"bare line break"_s;
+    if (lines.value(0) != u"1CClientBankExchange"_s || lines.last() != u"КонецФайла"_s)
+        file.error = u"markers"_s;
+    ExchangeSection *section = nullptr;
+    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+        const QString &line = lines[i];
+        const qsizetype eq = line.indexOf(u'=');
+        const QString key = eq < 0 ? line : line.left(eq);
+        const QString value = eq < 0 ? QString() : line.mid(eq + 1);
+        if (key == u"СекцияДокумент"_s) {
+            file.documents.append({value, {}});
+            section = &file.documents.last();
+        } else if (line == u"КонецДокумента"_s) {
+            section = nullptr;
+        } else if (section) {
+            section->keys.append({key, value});
+        } else {
+            file.header.append({key, value});
+        }
+    }
+    return file;
+}
+
+QByteArray ReadAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestBankExport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void exportsEveryKey_data();
+    void exportsEveryKey();
+    void writesTheHeader();
+    void amounts_data();
+    void amounts();
+    void dosEncoding();
+    void refusesWithoutWriting_data();
+    void refusesWithoutWriting();
+    void wrongCalls_data();
+    void wrongCalls();
+
+private:
+    void insert(const QVariantMap &columns);
+    int run(const BankExportCommand &command, QString *errors = nullptr);
+    QString filePath() const { return m_dir.filePath(u"1c_to_kl.txt"_s); }
+
+    QTemporaryDir m_dir;
+    OrvexWorkplace m_workplace;
+};
+
+namespace {
+
+QVariantMap PaymentOrder() {
+    return {{u"DD"_s, QDateTime(QDate(2026, 12, 1), QTime())},
+            {u"ND"_s, 17},
+            {u"SU"_s, 1000.0},
+            {u"VO"_s, 1},
+            {u"PRIOR"_s, 5},
+            {u"VP"_s, u"электронно"_s},
+            {u"INNMFKB"_s, u"7707083893"_s},
+            {u"KPPA"_s, u"770101001"_s},
+            {u"NAMKL"_s, u"ООО «Ромашка»"_s},
+            {u"MFKB"_s, u"041234567"_s},
+            {u"KRKB"_s, u"30101810500000000567"_s},
+            {u"LSKL"_s, u"40702810500000000001"_s},
+            {u"NAMMFKB"_s, u"АКБ ПРИМЕР, г. МОСКВА"_s},
+            {u"INNMF"_s, u"7707654321"_s},
+            {u"KPPB"_s, u"770701001"_s},
+            {u"NAMKOR"_s, u"АО Лютик"_s},
+            {u"MF"_s, u"041234567"_s},
+            {u"KR"_s, u"30101810500000000567"_s},
+            {u"LSKOR"_s, u"40702810800000000002"_s},
+            {u"NAMMF"_s, u"АКБ ПРИМЕР, г. МОСКВА"_s},
+            {u"NKOR"_s, u"Оплата по счету № 5\r\nВ т.ч. НДС 180-33"_s}};
+}
+
+QVariantMap With(QVariantMap document, const QVariantMap &changes) {
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        document.insert(it.key(), it.value());
+    return document;
+}
+
+} // namespace
+
+void TestBankExport::insert(const QVariantMap &columns) {
+    TADOConnection &data = m_workplace.data->Connection();
+    QStringList names, marks;
+    QVariantList values;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        names.append(it.key());
+        marks.append(u"?"_s);
+        values.append(it.key() == u"DD"_s || it.key() == u"DPLAT"_s
+                          ? data.dialect().toDatabase(FieldType::Date, it.value())
+                          : it.value());
+    }
+    data.exec(u"INSERT INTO RKCDOF ("_s + names.join(u", "_s) + u") VALUES ("_s +
+                  marks.join(u", "_s) + u")"_s,
+              values);
+}
+
+int TestBankExport::run(const BankExportCommand &command, QString *errors) {
+    QFile::remove(filePath());
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    const int code =
+        RunBankExportCommand(command, m_dir.filePath(u"workplace"_s), outStream, errStream);
+    if (errors)
+        *errors = err;
+    return code;
+}
+
+void TestBankExport::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    m_workplace = OpenOrvexWorkplace(m_dir.filePath(u"workplace"_s));
+    insert(With(PaymentOrder(), {{u"ORVEX_ID"_s, 1}}));
+    // A tax payment with every field of 101 to 110.
+    insert(With(PaymentOrder(), {{u"ORVEX_ID"_s, 2},
+                                 {u"ND"_s, 18},
+                                 {u"SU"_s, 2500.5},
+                                 {u"INNMF"_s, u"7727406020"_s},
+                                 {u"KPPB"_s, u"770801001"_s},
+                                 {u"NAMKOR"_s, u"Казначейство России (ФНС России)"_s},
+                                 {u"MF"_s, u"017003983"_s},
+                                 {u"KR"_s, u"40102810445370000059"_s},
+                                 {u"LSKOR"_s, u"03100643000000018500"_s},
+                                 {u"NAMMF"_s, u"ОКЦ № 7 ГУ Банка России, г. Москва"_s},
+                                 {u"SSTATUS"_s, u"01"_s},
+                                 {u"CODBCLAS"_s, u"18210102010011000110"_s},
+                                 {u"CODOKATO"_s, u"45286555"_s},
+                                 {u"NALPLAT"_s, u"ТП"_s},
+                                 {u"NALPER"_s, u"МС.11.2026"_s},
+                                 {u"NDNAL"_s, u"0"_s},
+                                 {u"DDNAL"_s, u"0"_s},
+                                 {u"TYPNAL"_s, u"0"_s},
+                                 {u"PRIOR"_s, 3},
+                                 {u"NKOR"_s, u"Налог на доходы физических лиц за ноябрь"_s}}));
+    // A payment demand with its terms, a day later.
+    insert(With(PaymentOrder(), {{u"ORVEX_ID"_s, 3},
+                                 {u"ND"_s, 4},
+                                 {u"VO"_s, 2},
+                                 {u"DD"_s, QDateTime(QDate(2026, 12, 2), QTime())},
+                                 {u"DPLAT"_s, QDateTime(QDate(2026, 12, 10), QTime())},
+                                 {u"ACCEPT"_s, u"5"_s},
+                                 {u"LSKL"_s, u"40702810100000000003"_s},
+                                 {u"PAYCOND"_s, u"Оплата по акцепту\r\nпосле поставки"_s}}));
+    // A memorial order whose purpose runs over several lines.
+    insert(With(PaymentOrder(),
+                {{u"ORVEX_ID"_s, 4},
+                 {u"ND"_s, 5},
+                 {u"VO"_s, 9},
+                 {u"SU"_s, 74.315},
+                 {u"NKOR"_s, u"Первая строка\r\nВторая строка\nТретья\rЧетвертая"
+                             u"\r\nПятая\r\nШестая\r\nСедьмая\r\nВ т.ч. НДС 13-40"_s}}));
+    // Refused: its check fails (no receiver INN), and a sign Windows-1251 cannot hold.
+    insert(With(PaymentOrder(), {{u"ORVEX_ID"_s, 5}, {u"ND"_s, 6}, {u"INNMF"_s, QVariant()}}));
+    insert(With(PaymentOrder(), {{u"ORVEX_ID"_s, 6},
+                                 {u"ND"_s, 7},
+                                 {u"NKOR"_s, u"Оплата ✓ по счету\r\nНДС не облагается"_s}}));
+    // Names without the quotes that CP866 lacks.
+    insert(
+        With(PaymentOrder(), {{u"ORVEX_ID"_s, 7}, {u"ND"_s, 8}, {u"NAMKL"_s, u"ООО Ромашка"_s}}));
+}
+
+void TestBankExport::exportsEveryKey_data() {
+    QTest::addColumn<qint64>("key");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QVariantMap>("expected");
+    const QVariantMap order = {
+        {u"Номер"_s, u"17"_s},
+        {u"Дата"_s, u"01.12.2026"_s},
+        {u"Сумма"_s, u"1000.00"_s},
+        {u"ПлательщикСчет"_s, u"40702810500000000001"_s},
+        {u"ПлательщикРасчСчет"_s, u"40702810500000000001"_s},
+        {u"Плательщик"_s, u"ООО «Ромашка»"_s},
+        {u"Плательщик1"_s, u"ООО «Ромашка»"_s},
+        {u"ПлательщикИНН"_s, u"7707083893"_s},
+        {u"ПлательщикКПП"_s, u"770101001"_s},
+        {u"ПлательщикБанк1"_s, u"АКБ ПРИМЕР"_s},
+        {u"ПлательщикБанк2"_s, u"г. МОСКВА"_s},
+        {u"ПлательщикБИК"_s, u"041234567"_s},
+        {u"ПлательщикКорсчет"_s, u"30101810500000000567"_s},
+        {u"ПолучательСчет"_s, u"40702810800000000002"_s},
+        {u"Получатель1"_s, u"АО Лютик"_s},
+        {u"ПолучательИНН"_s, u"7707654321"_s},
+        {u"ПолучательКПП"_s, u"770701001"_s},
+        {u"ПолучательБИК"_s, u"041234567"_s},
+        {u"ВидПлатежа"_s, u"электронно"_s},
+        {u"ВидОплаты"_s, u"01"_s},
+        {u"Очередность"_s, u"5"_s},
+        {u"Код"_s, u"0"_s},
+        {u"СтатусСоставителя"_s, QString()},
+        {u"ПоказательКБК"_s, QString()},
+        {u"НазначениеПлатежа"_s, u"Оплата по счету № 5 В т.ч. НДС 180-33"_s},
+        {u"НазначениеПлатежа1"_s, u"Оплата по счету № 5"_s},
+        {u"НазначениеПлатежа2"_s, u"В т.ч. НДС 180-33"_s},
+    };
+    QTest::newRow("payment order") << qint64(1) << u"Платежное поручение"_s << order;
+    QTest::newRow("tax payment") << qint64(2) << u"Платежное поручение"_s
+                                 << QVariantMap{
+                                        {u"Сумма"_s, u"2500.50"_s},
+                                        {u"ПолучательКорсчет"_s, u"40102810445370000059"_s},
+                                        {u"ПолучательСчет"_s, u"03100643000000018500"_s},
+                                        {u"ПолучательБанк1"_s, u"ОКЦ № 7 ГУ Банка России"_s},
+                                        {u"ПолучательБанк2"_s, u"г. Москва"_s},
+                                        {u"Получатель1"_s, u"Казначейство России (ФНС России)"_s},
+                                        {u"СтатусСоставителя"_s, u"01"_s},
+                                        {u"ПоказательКБК"_s, u"18210102010011000110"_s},
+                                        {u"ОКАТО"_s, u"45286555"_s},
+                                        {u"ПоказательОснования"_s, u"ТП"_s},
+                                        {u"ПоказательПериода"_s, u"МС.11.2026"_s},
+                                        {u"ПоказательНомера"_s, u"0"_s},
+                                        {u"ПоказательДаты"_s, u"0"_s},
+                                        {u"ПоказательТипа"_s, u"0"_s},
+                                        {u"Очередность"_s, u"3"_s}};
+    QTest::newRow("payment demand") << qint64(3) << u"Платежное требование"_s
+                                    << QVariantMap{{u"ВидОплаты"_s, u"02"_s},
+                                                   {u"СрокАкцепта"_s, u"5"_s},
+                                                   {u"СрокПлатежа"_s, u"10.12.2026"_s},
+                                                   {u"УсловиеОплаты1"_s, u"Оплата по акцепту"_s},
+                                                   {u"УсловиеОплаты2"_s, u"после поставки"_s},
+                                                   {u"УсловиеОплаты3"_s, QString()}};
+    QTest::newRow("memorial order, purpose over lines")
+        << qint64(4) << u"Мемориальный ордер"_s
+        << QVariantMap{{u"ВидОплаты"_s, u"09"_s},
+                       {u"Сумма"_s, u"74.32"_s},
+                       {u"НазначениеПлатежа"_s, u"Первая строка Вторая строка Третья Четвертая "
+                                                u"Пятая Шестая Седьмая В т.ч. НДС 13-40"_s},
+                       {u"НазначениеПлатежа1"_s, u"Первая строка"_s},
+                       {u"НазначениеПлатежа4"_s, u"Четвертая"_s},
+                       {u"НазначениеПлатежа6"_s, u"Шестая Седьмая В т.ч. НДС 13-40"_s},
+                       {u"НазначениеПлатежа7"_s, u"<нет ключа>"_s},
+                       {u"СрокАкцепта"_s, u"<нет ключа>"_s}};
+}
+
+void TestBankExport::exportsEveryKey() {
+    QFETCH(qint64, key);
+    QFETCH(QString, kind);
+    QFETCH(QVariantMap, expected);
+    QCOMPARE(run({filePath(), {key}, {}, {}, false}), kBankExportDone);
+    const ExchangeFile file = ReadExchange(ReadAll(filePath()));
+    QCOMPARE(file.error, QString());
+    QCOMPARE(file.documents.size(), 1);
+    const ExchangeSection &document = file.documents.first();
+    QCOMPARE(document.kind, kind);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QVERIFY2(document.value(it.key()) == it.value().toString(),
+                 qPrintable(it.key() + u": "_s + document.value(it.key())));
+    // The keys of every document come in the order accounting programs write them.
+    const QStringList order = {u"Номер"_s,
+                               u"Дата"_s,
+                               u"Сумма"_s,
+                               u"ПлательщикСчет"_s,
+                               u"ПолучательСчет"_s,
+                               u"ВидПлатежа"_s,
+                               u"ВидОплаты"_s,
+                               u"СтатусСоставителя"_s,
+                               u"ПоказательТипа"_s,
+                               u"Очередность"_s,
+                               u"Код"_s,
+                               u"НазначениеПлатежа"_s,
+                               u"НазначениеПлатежа1"_s};
+    qsizetype last = -1;
+    for (const QString &name : order) {
+        qsizetype at = 0;
+        while (at < document.keys.size() && document.keys[at].first != name)
+            ++at;
+        QVERIFY2(at > last && at < document.keys.size(), qPrintable(name));
+        last = at;
+    }
+}
+
+void TestBankExport::writesTheHeader() {
+    // By dates: the demand of the 2nd and the orders of the 1st, by date then number;
+    // the refused documents of the 1st are in the range too, so the range is the 2nd only.
+    QCOMPARE(run({filePath(), {}, QDate(2026, 12, 2), QDate(2026, 12, 2), false}), kBankExportDone);
+    ExchangeFile file = ReadExchange(ReadAll(filePath()));
+    QCOMPARE(file.error, QString());
+    QCOMPARE(file.documents.size(), 1);
+    QCOMPARE(file.headerValues(u"ДатаНачала"_s), QStringList{u"02.12.2026"_s});
+
+    QCOMPARE(run({filePath(), {3, 1, 2}, {}, {}, false}), kBankExportDone);
+    file = ReadExchange(ReadAll(filePath()));
+    QCOMPARE(file.error, QString());
+    QCOMPARE(file.headerValues(u"ВерсияФормата"_s), QStringList{u"1.03"_s});
+    QCOMPARE(file.headerValues(u"Кодировка"_s), QStringList{u"Windows"_s});
+    QVERIFY(!file.headerValues(u"Отправитель"_s).value(0).isEmpty());
+    QCOMPARE(file.headerValues(u"ДатаСоздания"_s),
+             QStringList{QDate::currentDate().toString(u"dd.MM.yyyy"_s)});
+    QCOMPARE(file.headerValues(u"ДатаНачала"_s), QStringList{u"01.12.2026"_s});
+    QCOMPARE(file.headerValues(u"ДатаКонца"_s), QStringList{u"02.12.2026"_s});
+    QCOMPARE(file.headerValues(u"РасчСчет"_s),
+             (QStringList{u"40702810100000000003"_s, u"40702810500000000001"_s}));
+    QCOMPARE(file.documents.size(), 3);
+    QCOMPARE(file.documents[0].value(u"Номер"_s), u"4"_s); // the order of the keys given
+    QCOMPARE(file.documents[1].value(u"Номер"_s), u"17"_s);
+}
+
+void TestBankExport::amounts_data() {
+    QTest::addColumn<QVariant>("amount");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole roubles") << QVariant(1000.0) << u"1000.00"_s;
+    QTest::newRow("half a kopeck up") << QVariant(74.315) << u"74.32"_s;
+    QTest::newRow("half a kopeck, large") << QVariant(2351.895) << u"2351.90"_s;
+    QTest::newRow("kopecks") << QVariant(0.07) << u"0.07"_s;
+    QTest::newRow("large") << QVariant(987654321012.07) << u"987654321012.07"_s;
+    QTest::newRow("empty") << QVariant() << QString();
+}
+
+void TestBankExport::amounts() {
+    QFETCH(QVariant, amount);
+    QFETCH(QString, text);
+    QCOMPARE(BankAmountText(amount), text);
+}
+
+void TestBankExport::dosEncoding() {
+    QString errors;
+    QCOMPARE(run({filePath(), {1}, {}, {}, true}, &errors), kBankExportRefused);
+    QVERIFY2(errors.contains(u"в поле «Плательщик» знак ««» (U+00AB)"_s), qPrintable(errors));
+    QCOMPARE(run({filePath(), {7}, {}, {}, true}), kBankExportDone);
+    const QByteArray bytes = ReadAll(filePath());
+    const ExchangeFile file = ReadExchange(bytes);
+    QCOMPARE(file.error, QString());
+    QCOMPARE(file.headerValues(u"Кодировка"_s), QStringList{u"DOS"_s});
+    QCOMPARE(file.documents.value(0).value(u"Плательщик1"_s), u"ООО Ромашка"_s);
+    QVERIFY(bytes.contains(QByteArray(QStringEncoder("IBM866").encode(u"Платежное поручение"_s))));
+}
+
+void TestBankExport::refusesWithoutWriting_data() {
+    QTest::addColumn<QList<qint64>>("keys");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("check fails") << QList<qint64>{1, 5}
+                                 << u"№ 6 от 01.12.2026: Отсутствует ИНН получателя"_s;
+    QTest::newRow("sign outside Windows-1251")
+        << QList<qint64>{6}
+        << u"Документ № 7 от 01.12.2026: в поле «НазначениеПлатежа» знак «✓» (U+2713)"_s;
+    QTest::newRow("unknown key") << QList<qint64>{1, 99} << u"Документ с кодом 99 не найден"_s;
+}
+
+void TestBankExport::refusesWithoutWriting() {
+    QFETCH(QList<qint64>, keys);
+    QFETCH(QString, message);
+    QString errors;
+    QVERIFY(run({filePath(), keys, {}, {}, false}, &errors) != kBankExportDone);
+    QVERIFY2(errors.contains(message), qPrintable(errors));
+    QVERIFY(!QFile::exists(filePath()));
+}
+
+void TestBankExport::wrongCalls_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no selection") << QStringList{u"--bank-export"_s, u"f.txt"_s}
+                                  << u"укажите документы"_s;
+    QTest::newRow("both selections")
+        << QStringList{u"--bank-export"_s, u"f.txt"_s,      u"--ids"_s, u"1"_s,
+                       u"--from"_s,        u"01.12.2026"_s, u"--to"_s,  u"02.12.2026"_s}
+        << u"укажите документы"_s;
+    QTest::newRow("bad key") << QStringList{u"--bank-export"_s, u"f.txt"_s, u"--ids"_s, u"1,x"_s}
+                             << u"Неверный код документа «x»"_s;
+    QTest::newRow("bad date") << QStringList{u"--bank-export"_s, u"f.txt"_s, u"--from"_s,
+                                             u"2026-12-01"_s,    u"--to"_s,  u"02.12.2026"_s}
+                              << u"дд.мм.гггг"_s;
+    QTest::newRow("dates reversed") << QStringList{u"--bank-export"_s, u"f.txt"_s, u"--from"_s,
+                                                   u"03.12.2026"_s,    u"--to"_s,  u"02.12.2026"_s}
+                                    << u"позже"_s;
+    QTest::newRow("bad encoding") << QStringList{u"--bank-export"_s, u"f.txt"_s, u"--ids"_s, u"1"_s,
+                                                 u"--encoding"_s,    u"utf8"_s}
+                                  << u"не поддерживается"_s;
+    QTest::newRow("selection without export")
+        << QStringList{u"--ids"_s, u"1"_s} << u"только к команде --bank-export"_s;
+}
+
+void TestBankExport::wrongCalls() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QCommandLineParser parser;
+    parser.addOptions(BankExportCommandOptions());
+    QVERIFY(parser.parse(QStringList{u"orvex"_s} + arguments));
+    QString wrongCall;
+    QVERIFY(!BankExportCommandOf(parser, wrongCall));
+    QVERIFY2(wrongCall.contains(message, Qt::CaseInsensitive), qPrintable(wrongCall));
+}
+
+QTEST_GUILESS_MAIN(TestBankExport)
+#include "tst_bankexport.moc"

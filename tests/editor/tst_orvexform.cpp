@@ -1,0 +1,672 @@
+// The document editor through its real widgets on the look-up fixture database: the
+// change-triggered look-ups, the chooser requests, the drop-down lists, the kind of
+// payment, the tax period mask, saving with both parties, the stored parameters, the
+// question on closing with unsaved changes and the print layouts.
+
+#include "support/editorfixture.h"
+
+#include "editor/orvexcontrols.h"
+#include "editor/orvexform.h"
+#include "framework/data/datasource.h"
+#include "framework/data/extquery.h"
+#include "framework/data/paramstore.h"
+#include "framework/ui/dbcontrols.h"
+#include "payment/lookupfixture.h"
+#include "payment/orvexdata.h"
+#include "print/form/printfill.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(OrvexChooserKind)
+
+namespace {
+
+QString Value(TOrvexForm *form, const QString &column) {
+    return form->OrvexData()->MainQuery().fieldByName(column).asString();
+}
+
+void SetValue(TOrvexForm *form, const QString &column, const QVariant &value) {
+    TDataSet &doc = form->OrvexData()->MainQuery();
+    EnsureEditing(doc);
+    doc.fieldByName(column).setValue(value);
+}
+
+// Drops the list down from its field by Ctrl+Enter, moves to the row and takes it.
+void ChooseFromList(TOrvexForm *form, QWidget *field, TOrvexLookupList *list, int row) {
+    FocusTo(field);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(list->isDroppedDown());
+    QTableView *view = list->tableView();
+    view->setCurrentIndex(view->model()->index(row, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(!list->isDroppedDown());
+    Q_UNUSED(form);
+}
+
+} // namespace
+
+class TstOrvexForm : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void payerLookupOnLeavingINN_data();
+    void payerLookupOnLeavingINN();
+    void chosenPayerStartsNoSecondLookup();
+    void choosersAreRequested_data();
+    void choosersAreRequested();
+    void bicLastDigitsCompletedFromDefault();
+    void kindOfPaymentChosenAutomatically_data();
+    void kindOfPaymentChosenAutomatically();
+    void kindOfPaymentChosenFromListIsKept();
+    void taxPeriodCodeSetsMask();
+    void storedTaxPeriodIsKept();
+    void nextNumberList_data();
+    void nextNumberList();
+    void listsKeepOKAndCancelRolesWhileOpen();
+    void calendarWritesDate();
+    void captionFollowsNumber();
+    void statusSwitchesToTaxTab();
+    void tabFromTaxTypeJumpsToPurpose();
+    void vatLineAdded();
+    void okOnUnchangedDocumentWritesBothParties();
+    void untouchedNewDocumentIsNotStored();
+    void parametersStoredOnlyAfterSave();
+    void closingWithUnsavedChangesAsks_data();
+    void closingWithUnsavedChangesAsks();
+    void cancelButtonClosesWithoutAsking();
+    void closingTheProgramAsks();
+    void viewAsItemsChooseLayouts_data();
+    void viewAsItemsChooseLayouts();
+    void previewUsesOperationKind_data();
+    void previewUsesOperationKind();
+    void wholeDocumentByKeyboard();
+
+private:
+    std::unique_ptr<EditorFixture> f;
+};
+
+void TstOrvexForm::init() {
+    f = std::make_unique<EditorFixture>();
+    QVERIFY2(f->main->MainDataModule(), qPrintable(f->messages.join(u"; "_s)));
+}
+
+void TstOrvexForm::cleanup() {
+    f.reset();
+}
+
+void TstOrvexForm::payerLookupOnLeavingINN_data() {
+    QTest::addColumn<QString>("inn");
+    QTest::addColumn<QString>("kpp");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("bic");
+    QTest::addColumn<QString>("account");
+    QTest::newRow("client with one account") << fixture::IvanovInn << QString() << u"ИП Иванов"_s
+                                             << fixture::BankC << u"40802810900000000003"_s;
+    QTest::newRow("unknown INN empties the party")
+        << u"7700000001"_s << QString() << QString() << QString() << QString();
+    QTest::newRow("client without account")
+        << fixture::EmptyInn << u"770201001"_s << u"ЗАО Пустой"_s << QString() << QString();
+}
+
+void TstOrvexForm::payerLookupOnLeavingINN() {
+    QFETCH(QString, inn);
+    TOrvexForm *form = f->openDocument(1);
+    SetValue(form, u"KPPA"_s, u"000000000"_s);
+    SetValue(form, u"LSKL"_s, u"40702810000000000777"_s);
+    // Leaving the field unchanged looks nothing up.
+    FocusTo(form->deINNMFKB);
+    FocusTo(form->deKPPA);
+    QCOMPARE(Value(form, u"KPPA"_s), u"000000000"_s);
+    QCOMPARE(Value(form, u"NAMKL"_s), fixture::RomashkaName);
+
+    TypeInto(form->deINNMFKB, inn);
+    FocusTo(form->deKPPA);
+    QCOMPARE(Value(form, u"INNMFKB"_s), inn);
+    QTEST(Value(form, u"KPPA"_s), "kpp");
+    QTEST(Value(form, u"NAMKL"_s), "name");
+    QTEST(Value(form, u"MFKB"_s), "bic");
+    QTEST(Value(form, u"LSKL"_s), "account");
+    QCOMPARE(form->deNAMKL->text(), Value(form, u"NAMKL"_s));
+}
+
+void TstOrvexForm::chosenPayerStartsNoSecondLookup() {
+    TOrvexForm *form = f->newDocument();
+    FocusTo(form->deINNMFKB);
+    QTest::keyClick(form->deINNMFKB, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(f->choosers.size(), 1);
+    // What the client chooser does: writes the party and tells the editor its INN.
+    const OrvexChooserRequest request = f->choosers.first();
+    request.target->setValue(fixture::IvanovInn);
+    form->OrvexData()->MainQuery().fieldByName(u"NAMKL"_s).setValue(u"Выбранный плательщик"_s);
+    FindOrvexChooserTarget(request.owner)->SetOldPayerINN(fixture::IvanovInn);
+    FocusTo(form->deKPPA);
+    QCOMPARE(Value(form, u"NAMKL"_s), u"Выбранный плательщик"_s);
+}
+
+void TstOrvexForm::choosersAreRequested_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("byCtrlEnter");
+    QTest::addColumn<OrvexChooserKind>("kind");
+    QTest::addColumn<QString>("owner"); // empty: the editor itself
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("suffix");
+    using K = OrvexChooserKind;
+    QTest::newRow("payer INN") << u"deINNMFKB"_s << true << K::PayerClient << u"deINNMFKB"_s
+                               << u"INNMFKB"_s << u" - Выбор плательщика"_s;
+    QTest::newRow("payer name") << u"deNAMKL"_s << false << K::PayerClient << u"deINNMFKB"_s
+                                << u"INNMFKB"_s << u" - Выбор плательщика"_s;
+    QTest::newRow("receiver INN") << u"deINNMF"_s << true << K::ReceiverClient << u"deINNMF"_s
+                                  << u"INNMF"_s << u" - Выбор получателя"_s;
+    QTest::newRow("receiver name") << u"deNAMKOR"_s << false << K::ReceiverClient << u"deINNMF"_s
+                                   << u"INNMF"_s << u" - Выбор получателя"_s;
+    QTest::newRow("payer bank") << u"deMFKB"_s << false << K::PayerBank << u"deMFKB"_s << u"MFKB"_s
+                                << u" - Выбор банка плательщика"_s;
+    QTest::newRow("receiver bank") << u"deMF"_s << false << K::ReceiverBank << u"deMF"_s << u"MF"_s
+                                   << u" - Выбор банка получателя"_s;
+    QTest::newRow("budget code") << u"deCODBCLAS"_s << true << K::BudgetCode << QString()
+                                 << u"CODBCLAS"_s << u" - Выбор кода бюджетной классификации"_s;
+    QTest::newRow("purpose") << u"deNKOR"_s << false << K::Purpose << QString() << u"NKOR"_s
+                             << u" - Выбор назначения платежа"_s;
+}
+
+void TstOrvexForm::choosersAreRequested() {
+    QFETCH(QString, control);
+    QFETCH(bool, byCtrlEnter);
+    TOrvexForm *form = f->openDocument(2);
+    QCOMPARE(form->windowTitle(), u"Платежный документ № 7"_s);
+    auto *widget = form->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    if (widget->isHidden() || !widget->isVisibleTo(form))
+        form->PageControl1->setCurrentWidget(widget->parentWidget());
+    FocusTo(widget);
+    QWidget *clicked = widget;
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(widget))
+        clicked = memo->viewport();
+    QTest::mouseDClick(clicked, Qt::LeftButton);
+    QCOMPARE(f->choosers.size(), 1);
+    const OrvexChooserRequest request = f->choosers.first();
+    QTEST(request.kind, "kind");
+    QFETCH(QString, owner);
+    QCOMPARE(request.owner,
+             owner.isEmpty() ? static_cast<QObject *>(form) : form->findChild<QObject *>(owner));
+    QTEST(request.target->fieldName(), "target");
+    QCOMPARE(&request.target->dataSet(), &form->OrvexData()->MainQuery());
+    QFETCH(QString, suffix);
+    QCOMPARE(request.caption, u"Платежный документ № 7"_s + suffix);
+    QCOMPARE(FindOrvexChooserTarget(request.owner), static_cast<OrvexChooserTarget *>(form));
+    // Ctrl+Enter opens the same window where the gesture allows it, else nothing.
+    QTest::keyClick(widget, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(f->choosers.size(), byCtrlEnter ? 2 : 1);
+}
+
+void TstOrvexForm::bicLastDigitsCompletedFromDefault() {
+    TOrvexForm *form = f->newDocument();
+    TypeInto(form->deMFKB, u"567"_s);
+    FocusTo(form->deNAMMFKB);
+    QCOMPARE(Value(form, u"MFKB"_s), fixture::BankA);
+    QVERIFY2(Value(form, u"NAMMFKB"_s).startsWith(u"АКБ ПРИМЕР"_s),
+             qPrintable(Value(form, u"NAMMFKB"_s)));
+    QCOMPARE(Value(form, u"KRKB"_s), u"30101810500000000567"_s);
+    // Entering and leaving the completed BIC again looks nothing up.
+    SetValue(form, u"KRKB"_s, u"1"_s);
+    FocusTo(form->deMFKB);
+    FocusTo(form->deNAMMFKB);
+    QCOMPARE(Value(form, u"KRKB"_s), u"1"_s);
+}
+
+void TstOrvexForm::kindOfPaymentChosenAutomatically_data() {
+    QTest::addColumn<bool>("farElectronic");
+    QTest::addColumn<QString>("payerBic");
+    QTest::addColumn<QString>("receiverBic");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("far banks, constant on")
+        << true << fixture::BankA << u"044525256"_s << u"электронно"_s;
+    QTest::newRow("same region, constant on")
+        << true << fixture::BankA << fixture::BankC << QString();
+    QTest::newRow("far banks, constant off")
+        << false << fixture::BankA << u"044525256"_s << QString();
+}
+
+void TstOrvexForm::kindOfPaymentChosenAutomatically() {
+    QFETCH(bool, farElectronic);
+    QFETCH(QString, payerBic);
+    QFETCH(QString, receiverBic);
+    f->exec(u"UPDATE CONST SET FARELECTRONICAL=? WHERE CONST_ID=1"_s, {farElectronic});
+    f->data().qrConst.Requery();
+    TOrvexForm *form = f->newDocument();
+    SetValue(form, u"MFKB"_s, payerBic);
+    SetValue(form, u"MF"_s, receiverBic);
+    FocusTo(form->deVP);
+    QTEST(Value(form, u"VP"_s), "kind");
+    QTEST(form->deVP->text(), "kind");
+}
+
+void TstOrvexForm::kindOfPaymentChosenFromListIsKept() {
+    f->exec(u"UPDATE CONST SET FARELECTRONICAL=1 WHERE CONST_ID=1"_s);
+    f->data().qrConst.Requery();
+    TOrvexForm *form = f->newDocument();
+    SetValue(form, u"MFKB"_s, fixture::BankA);
+    SetValue(form, u"MF"_s, u"044525256"_s);
+    FocusTo(form->deVP);
+    QCOMPARE(Value(form, u"VP"_s), u"электронно"_s);
+    const int post = int(f->data().qrVP.lookup(u"VP"_s, {u"почтой"_s}, u"VP_ID"_s).toInt());
+    QVERIFY(post > 0);
+    ChooseFromList(form, form->deVP, form->cbVP, post - 1);
+    QCOMPARE(QApplication::focusWidget(), form->deVP);
+    QCOMPARE(Value(form, u"VP"_s), u"почтой"_s);
+    QVERIFY(form->AutoVP);
+    QVERIFY(form->cbVP->isHidden());
+}
+
+void TstOrvexForm::taxPeriodCodeSetsMask() {
+    TOrvexForm *form = f->newDocument();
+    SetValue(form, u"NALPER"_s, u"01.01.2025"_s);
+    form->PageControl1->setCurrentWidget(form->tsTax);
+    const int quarter = [&] {
+        TDataSet &periods = f->data().qrTaxPeriod;
+        for (int row = 0; row < periods.recordCount(); ++row)
+            if (periods.cellText(row, periods.fieldByName(u"CODE"_s).index()) == u"КВ"_s)
+                return row;
+        return -1;
+    }();
+    QVERIFY(quarter >= 0);
+    ChooseFromList(form, form->deNALPER, form->cbTaxPeriod, quarter);
+    QCOMPARE(Value(form, u"NPCODE"_s), u"КВ"_s);
+    QVERIFY(form->OrvexData()->MainQuery().fieldByName(u"NALPER"_s).isNull());
+    QCOMPARE(form->deNALPER->editMask(), u"КВ.00.0000;1;_"_s);
+    QCOMPARE(QApplication::focusWidget(), form->deNALPER);
+    QTest::keyClicks(form->deNALPER, u"032025"_s);
+    FocusTo(form->deNDNAL);
+    QCOMPARE(Value(form, u"NALPER"_s), u"КВ.03.2025"_s);
+    // Emptied again, the field is null rather than the mask's literals.
+    FocusTo(form->deNALPER);
+    QTest::keyClick(form->deNALPER, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form->deNALPER, Qt::Key_Backspace);
+    FocusTo(form->deNDNAL);
+    QVERIFY(form->OrvexData()->MainQuery().fieldByName(u"NALPER"_s).isNull());
+}
+
+void TstOrvexForm::storedTaxPeriodIsKept() {
+    f->exec(u"UPDATE RKCDOF SET NPCODE='МС', NALPER='МС.05.2025' WHERE ORVEX_ID=3"_s);
+    TOrvexForm *form = f->openDocument(3);
+    QCOMPARE(Value(form, u"NALPER"_s), u"МС.05.2025"_s);
+    QCOMPARE(form->deNALPER->editMask(), u"МС.00.0000;1;_"_s);
+    QCOMPARE(form->deNALPER->text(), u"МС.05.2025"_s);
+    QVERIFY(!form->OrvexData()->MainQuery().isEditing());
+}
+
+void TstOrvexForm::nextNumberList_data() {
+    QTest::addColumn<QString>("payer");
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("payer with documents in the year") << fixture::RomashkaInn << u"8"_s;
+    QTest::newRow("payer without documents in the year") << fixture::EmptyInn << QString();
+}
+
+void TstOrvexForm::nextNumberList() {
+    QFETCH(QString, payer);
+    f->exec(u"UPDATE RKCDOF SET ND=99 WHERE ORVEX_ID=5"_s);
+    TOrvexForm *form = f->openDocument(5);
+    SetValue(form, u"INNMFKB"_s, payer);
+    FocusTo(form->deND);
+    QTest::mouseDClick(form->deND, Qt::LeftButton);
+    QVERIFY(form->cbND->isDroppedDown());
+    QCOMPARE(form->cbND->dropDownWidth(), form->deND->width());
+    QCOMPARE(form->cbND->tableView()->model()->rowCount(), 1);
+    QTEST(form->cbND->tableView()->model()->index(0, 0).data().toString(), "offered");
+    QTest::keyClick(form->cbND->tableView(), Qt::Key_Return);
+    QTEST(Value(form, u"ND"_s), "offered");
+}
+
+void TstOrvexForm::listsKeepOKAndCancelRolesWhileOpen() {
+    TOrvexForm *form = f->openDocument(1);
+    FocusTo(form->deVO);
+    QTest::keyClick(form->deVO, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(form->cbVO->isDroppedDown());
+    QCOMPARE(form->cbVO->pos(), form->deVO->mapTo(form->Fields(), QPoint(0, 0)));
+    QVERIFY(!form->OKIsDefault());
+    QVERIFY(!form->CancelIsCancel());
+    QVERIFY(form->SavedDefault && form->SavedCancel);
+    QTest::keyClick(form->cbVO->tableView(), Qt::Key_Escape);
+    QVERIFY(!form->cbVO->isDroppedDown());
+    QVERIFY(form->cbVO->isHidden());
+    QVERIFY(form->OKIsDefault());
+    QVERIFY(form->CancelIsCancel());
+    QCOMPARE(QApplication::focusWidget(), form->deVO);
+    QVERIFY(Value(form, u"VO"_s).isEmpty());
+}
+
+void TstOrvexForm::calendarWritesDate() {
+    TOrvexForm *form = f->openDocument(1);
+    FocusTo(form->deDD);
+    QTest::keyClick(form->deDD, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(form->Calendar->isVisible());
+    QCOMPARE(form->Calendar->selectedDate(), QDate(2025, 3, 1));
+    QVERIFY(!form->OKIsDefault());
+    form->Calendar->setSelectedDate(QDate(2025, 3, 14));
+    emit form->Calendar->activated(QDate(2025, 3, 14));
+    QVERIFY(form->Calendar->isHidden());
+    QCOMPARE(form->OrvexData()->MainQuery().fieldByName(u"DD"_s).asDate(), QDate(2025, 3, 14));
+    QCOMPARE(QApplication::focusWidget(), form->deDD);
+    QVERIFY(form->OKIsDefault());
+}
+
+void TstOrvexForm::captionFollowsNumber() {
+    TOrvexForm *form = f->newDocument();
+    QCOMPARE(form->windowTitle(), u"Платежный документ"_s);
+    QCOMPARE(f->main->CurrentHelpContext(), 150);
+    TypeInto(form->deND, u"42"_s);
+    QCOMPARE(form->windowTitle(), u"Платежный документ № 42"_s);
+    QCOMPARE(form->PageControl1->currentWidget(), form->tsPurpose);
+}
+
+void TstOrvexForm::statusSwitchesToTaxTab() {
+    TOrvexForm *form = f->newDocument();
+    ChooseFromList(form, form->deSSTATUS, form->cbTaxStatus, 1);
+    QCOMPARE(Value(form, u"SSTATUS"_s), u"02"_s);
+    QCOMPARE(form->PageControl1->currentWidget(), form->tsTax);
+}
+
+void TstOrvexForm::tabFromTaxTypeJumpsToPurpose() {
+    TOrvexForm *form = f->newDocument();
+    form->PageControl1->setCurrentWidget(form->tsTax);
+    FocusTo(form->deTYPNAL);
+    // The key goes to the control that has the focus, as the keyboard sends it.
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->seCopies);
+    QVERIFY(form->JumpToPurpose);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(form->PageControl1->currentWidget(), form->tsPurpose);
+    QCOMPARE(QApplication::focusWidget(), form->deNKOR);
+    QVERIFY(!form->JumpToPurpose);
+}
+
+void TstOrvexForm::vatLineAdded() {
+    TOrvexForm *form = f->newDocument();
+    QCOMPARE(form->dePNDS->text(), u"22"_s);
+    TypeInto(form->deSU, u"1220"_s);
+    TypeInto(form->deNKOR, u"Оплата по счету 5"_s);
+    TypeInto(form->dePNDS, u"22"_s);
+    QTest::keyClick(form->dePNDS, Qt::Key_Return, Qt::ControlModifier);
+    const QString ndsNot0 = f->data().qrConst.lookup(u"CONST_ID"_s, {1}, u"NDSNOT0"_s).toString();
+    QCOMPARE(Value(form, u"NKOR"_s), u"Оплата по счету 5\r\n"_s + ndsNot0 + u" 220-00"_s);
+    QCOMPARE(form->NDSFound(), 1);
+    QCOMPARE(form->VatRate, 22.0);
+    // "Вкл." again replaces the line.
+    TypeInto(form->dePNDS, u"10"_s);
+    QTest::mouseClick(form->BitBtn3, Qt::LeftButton);
+    QCOMPARE(Value(form, u"NKOR"_s), u"Оплата по счету 5\r\n"_s + ndsNot0 + u" 110-91"_s);
+}
+
+void TstOrvexForm::okOnUnchangedDocumentWritesBothParties() {
+    f->exec(u"UPDATE RKCDOF SET INNMF='7711111111', NAMKOR='ООО Новый', MF=?, "
+            "LSKOR='40702810000000000099', MFKB=?, LSKL='40802810900000000003' WHERE ORVEX_ID=5"_s,
+            {fixture::BankA, fixture::BankC});
+    TOrvexForm *form = f->openDocument(5);
+    QPointer<TOrvexForm> alive(form);
+    QTest::mouseClick(form->OKButton(), Qt::LeftButton);
+    Settle();
+    QVERIFY(!alive);
+    QCOMPARE(f->scalar(u"SELECT NAME FROM CLIENT WHERE INN='7711111111'"_s).toString(),
+             u"ООО Новый"_s);
+    QCOMPARE(
+        f->scalar(u"SELECT COUNT(*) FROM ACCOUNT a JOIN CLIENT c ON a.CLIENT_ID=c.CLIENT_ID "
+                  "WHERE c.INN='7711111111' AND a.BIC=? AND a.ACCOUNT='40702810000000000099'"_s,
+                  {fixture::BankA})
+            .toInt(),
+        1);
+    QVERIFY(f->scalar(u"SELECT CANPAY FROM CLIENT WHERE INN=?"_s, {fixture::IvanovInn}).toBool());
+    QVERIFY(f->messages.isEmpty());
+}
+
+void TstOrvexForm::untouchedNewDocumentIsNotStored() {
+    const int before = f->scalar(u"SELECT COUNT(*) FROM RKCDOF"_s).toInt();
+    TOrvexForm *form = f->newDocument();
+    QPointer<TOrvexForm> alive(form);
+    QTest::mouseClick(form->OKButton(), Qt::LeftButton);
+    Settle();
+    QVERIFY(!alive);
+    QCOMPARE(f->scalar(u"SELECT COUNT(*) FROM RKCDOF"_s).toInt(), before);
+    QVERIFY(f->messages.isEmpty());
+}
+
+void TstOrvexForm::parametersStoredOnlyAfterSave() {
+    f->exec(u"CREATE TRIGGER refuse BEFORE UPDATE ON RKCDOF BEGIN "
+            "SELECT RAISE(ABORT, 'запись заблокирована'); END"_s);
+    TOrvexForm *form = f->openDocument(1);
+    QPointer<TOrvexForm> alive(form);
+    TypeInto(form->dePNDS, u"10"_s);
+    form->seCopies->setValue(3);
+    TypeInto(form->deNAMKOR, u"ООО Другой"_s);
+    QTest::mouseClick(form->OKButton(), Qt::LeftButton);
+    Settle();
+    QVERIFY(alive);
+    QCOMPARE(f->messages.size(), 1);
+    QCOMPARE(form->deNAMKOR->text(), u"ООО Другой"_s);
+    QVERIFY(form->OrvexData()->MainQuery().isEditing());
+    QVERIFY(!f->main->Params()->find(TOrvexForm::PercentNDSParam).found);
+    QVERIFY(!f->main->Params()->find(TOrvexForm::CopiesParam).found);
+
+    f->exec(u"DROP TRIGGER refuse"_s);
+    QTest::mouseClick(form->OKButton(), Qt::LeftButton);
+    Settle();
+    QVERIFY(!alive);
+    QCOMPARE(f->main->LoadStrParam(TOrvexForm::PercentNDSParam, {}), u"10"_s);
+    QCOMPARE(f->main->LoadIntParam(TOrvexForm::CopiesParam, 0), 3);
+    QCOMPARE(f->scalar(u"SELECT NAMKOR FROM RKCDOF WHERE ORVEX_ID=1"_s).toString(),
+             u"ООО Другой"_s);
+    // The next editor starts with them.
+    TOrvexForm *next = f->openDocument(2);
+    QCOMPARE(next->dePNDS->text(), u"10"_s);
+    QCOMPARE(next->seCopies->value(), 3);
+}
+
+void TstOrvexForm::closingWithUnsavedChangesAsks_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("staysOpen");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("yes saves") << int(QMessageBox::Yes) << false << u"ООО Другой"_s;
+    QTest::newRow("no drops") << int(QMessageBox::No) << false << u"ИП Иванов"_s;
+    QTest::newRow("cancel stays") << int(QMessageBox::Cancel) << true << u"ИП Иванов"_s;
+}
+
+void TstOrvexForm::closingWithUnsavedChangesAsks() {
+    QFETCH(int, answer);
+    TOrvexForm *form = f->openDocument(1);
+    QPointer<TOrvexForm> alive(form);
+    // Typed and not yet left: the text still counts.
+    TypeInto(form->deNAMKOR, u"ООО Другой"_s);
+    QString question;
+    AnswerNextQuestion(QMessageBox::StandardButton(answer), &question);
+    form->close();
+    Settle();
+    QCOMPARE(question, u"Сохранить изменения?"_s);
+    QTEST(bool(alive), "staysOpen");
+    QTEST(f->scalar(u"SELECT NAMKOR FROM RKCDOF WHERE ORVEX_ID=1"_s).toString(), "stored");
+    if (alive)
+        QCOMPARE(form->deNAMKOR->text(), u"ООО Другой"_s);
+}
+
+void TstOrvexForm::cancelButtonClosesWithoutAsking() {
+    TOrvexForm *form = f->openDocument(1);
+    QPointer<TOrvexForm> alive(form);
+    TypeInto(form->deNAMKOR, u"ООО Другой"_s);
+    FocusTo(form->deKPPB);
+    QTest::mouseClick(form->CancelButton(), Qt::LeftButton);
+    Settle();
+    QVERIFY(!alive);
+    QCOMPARE(f->scalar(u"SELECT NAMKOR FROM RKCDOF WHERE ORVEX_ID=1"_s).toString(), u"ИП Иванов"_s);
+    // An unchanged document closes without a question too.
+    TOrvexForm *other = f->openDocument(2);
+    QPointer<TOrvexForm> otherAlive(other);
+    other->close();
+    Settle();
+    QVERIFY(!otherAlive);
+}
+
+void TstOrvexForm::closingTheProgramAsks() {
+    TOrvexForm *form = f->openDocument(1);
+    QPointer<TOrvexForm> alive(form);
+    TypeInto(form->deNAMKOR, u"ООО Другой"_s);
+    QString question;
+    AnswerNextQuestion(QMessageBox::Cancel, &question);
+    QVERIFY(!f->main->close());
+    Settle();
+    QCOMPARE(question, u"Сохранить изменения?"_s);
+    QVERIFY(alive);
+    QVERIFY(f->main->isVisible());
+    AnswerNextQuestion(QMessageBox::Yes);
+    QVERIFY(f->main->close());
+    Settle();
+    QVERIFY(!alive);
+    QCOMPARE(f->scalar(u"SELECT NAMKOR FROM RKCDOF WHERE ORVEX_ID=1"_s).toString(),
+             u"ООО Другой"_s);
+}
+
+void TstOrvexForm::viewAsItemsChooseLayouts_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("payment order") << u"Gkfntyjtgjhextybt1"_s << u"01"_s;
+    QTest::newRow("payment demand") << u"N3"_s << u"02"_s;
+    QTest::newRow("collection order") << u"N4"_s << u"06"_s;
+    QTest::newRow("payment ordinance") << u"N5"_s << u"16"_s;
+    QTest::newRow("memorial order") << u"N6"_s << u"09"_s;
+}
+
+void TstOrvexForm::viewAsItemsChooseLayouts() {
+    QFETCH(QString, item);
+    TOrvexForm *form = f->openDocument(1);
+    QString shown;
+    form->OnShowPreview = [&shown](const FilledPrintForm &filled, QWidget *) {
+        shown = filled.layout->code + u' ' + filled.reportTitle;
+    };
+    auto *action = form->miViewAs->findChild<QAction *>(item);
+    QVERIFY(action);
+    action->trigger();
+    QFETCH(QString, layout);
+    QVERIFY2(shown.startsWith(layout + u' '), qPrintable(shown));
+    QVERIFY(shown.endsWith(u" 3"_s));
+    QCOMPARE(form->PrintForm()->layout->code, layout);
+}
+
+void TstOrvexForm::previewUsesOperationKind_data() {
+    QTest::addColumn<QVariant>("vo");
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("empty") << QVariant() << u"01"_s;
+    QTest::newRow("16") << QVariant(16) << u"16"_s;
+    QTest::newRow("2") << QVariant(2) << u"02"_s;
+}
+
+void TstOrvexForm::previewUsesOperationKind() {
+    QFETCH(QVariant, vo);
+    TOrvexForm *form = f->openDocument(1);
+    QString shown;
+    int printedCopies = 0;
+    form->OnShowPreview = [&shown](const FilledPrintForm &filled, QWidget *) {
+        shown = filled.layout->code;
+    };
+    form->OnPrint = [&shown, &printedCopies](const FilledPrintForm &filled, int copies) {
+        shown = filled.layout->code + u" printed"_s;
+        printedCopies = copies;
+    };
+    SetValue(form, u"VO"_s, vo);
+    // The purpose being typed is printed as it stands.
+    TypeInto(form->deNKOR, u"Новое назначение"_s);
+    QTest::keyClick(form->deNKOR, Qt::Key_F9, Qt::ShiftModifier);
+    QFETCH(QString, layout);
+    QCOMPARE(shown, layout);
+    QCOMPARE(form->PrintForm()->text(u"lbNKOR"_s), u"Новое назначение"_s);
+    form->seCopies->setValue(2);
+    QTest::mouseClick(form->btPrint, Qt::LeftButton);
+    QCOMPARE(shown, layout + u" printed"_s);
+    QCOMPARE(printedCopies, 2);
+    // The main toolbar's buttons act on the active editor.
+    shown.clear();
+    QToolButton *preview = f->main->Button(u"btPreview"_s);
+    QVERIFY(preview->isEnabled());
+    preview->click();
+    QCOMPARE(shown, layout);
+    f->main->Button(u"btPrint"_s)->click();
+    QCOMPARE(shown, layout + u" printed"_s);
+}
+
+void TstOrvexForm::wholeDocumentByKeyboard() {
+    TOrvexForm *form = f->newDocument();
+    QPointer<TOrvexForm> alive(form);
+    const qint64 key = form->OrvexData()->MainQuery().fieldByName(u"ORVEX_ID"_s).asInteger();
+    QVERIFY(key > 7);
+    QCOMPARE(form->OrvexData()->MainQuery().fieldByName(u"DD"_s).asDate(), QDate::currentDate());
+    QCOMPARE(QApplication::focusWidget(), form->deINNMFKB);
+    auto keys = [](const QString &text) {
+        TypeText(QApplication::focusWidget(), text);
+    };
+    auto tab = [](int count = 1) {
+        for (int i = 0; i < count; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    };
+    keys(fixture::IvanovInn);
+    tab(7);
+    QCOMPARE(QApplication::focusWidget(), form->deINNMF);
+    keys(fixture::QuoteNameInn);
+    tab(7);
+    QCOMPARE(QApplication::focusWidget(), form->deDD);
+    tab();
+    keys(u"12"_s);
+    tab();
+    keys(u"1500.50"_s);
+    tab(2);
+    keys(u"1"_s);
+    tab();
+    keys(u"5"_s);
+    tab();
+    QCOMPARE(QApplication::focusWidget(), form->deSSTATUS);
+    QTest::keyClick(form->deSSTATUS, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(form->cbTaxStatus->tableView(), Qt::Key_Return);
+    QCOMPARE(form->PageControl1->currentWidget(), form->tsTax);
+    tab(2);
+    QCOMPARE(QApplication::focusWidget(), form->deCODBCLAS);
+    keys(u"18210102010011000110"_s);
+    tab(2);
+    QCOMPARE(QApplication::focusWidget(), form->deCODOKATO);
+    keys(u"45000000000"_s);
+    tab(5);
+    QCOMPARE(QApplication::focusWidget(), form->deTYPNAL);
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->deNKOR);
+    keys(u"Оплата по договору"_s);
+    tab();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Settle();
+    QVERIFY(!alive);
+    QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(u"; "_s)));
+    const QString where = u" FROM RKCDOF WHERE ORVEX_ID="_s + QString::number(key);
+    QCOMPARE(f->scalar(u"SELECT NAMKL"_s + where).toString(), u"ИП Иванов"_s);
+    QCOMPARE(f->scalar(u"SELECT LSKL"_s + where).toString(), u"40802810900000000003"_s);
+    QCOMPARE(f->scalar(u"SELECT NAMKOR"_s + where).toString(), fixture::QuoteName);
+    QCOMPARE(f->scalar(u"SELECT MF"_s + where).toString(), fixture::BankCB);
+    QCOMPARE(f->scalar(u"SELECT ND"_s + where).toInt(), 12);
+    QCOMPARE(f->scalar(u"SELECT SU"_s + where).toDouble(), 1500.5);
+    QCOMPARE(f->scalar(u"SELECT PRIOR"_s + where).toInt(), 5);
+    QCOMPARE(f->scalar(u"SELECT SSTATUS"_s + where).toString(), u"01"_s);
+    QCOMPARE(f->scalar(u"SELECT CODOKATO"_s + where).toString(), u"45000000000"_s);
+    QVERIFY(f->scalar(u"SELECT NKOR"_s + where).toString().startsWith(u"Оплата по договору\r\n"_s));
+}
+
+QTEST_MAIN(TstOrvexForm)
+#include "tst_orvexform.moc"

@@ -1,0 +1,230 @@
+#include "listwindowfixture.h"
+
+#include "framework/data/gridsearch.h"
+#include "framework/ui/adosearchform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+using fixture::ListWindowFixture;
+
+namespace {
+
+template <class T> T *child(QWidget *dialog, const QString &name) {
+    auto *w = dialog->findChild<T *>(name);
+    if (!w)
+        qWarning("no control %s", qPrintable(name));
+    return w;
+}
+
+} // namespace
+
+class TestGridSearch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { f.setUp(); }
+    void cleanup() { f.tearDown(); }
+
+    void findsInTurn_data();
+    void findsInTurn();
+    void wrongFieldAndEmptyText();
+    void dialogKeepsWhatWasTyped();
+    void relations_data();
+    void relations();
+
+private:
+    // Opens the search of the list with Ctrl+F and runs the step in it.
+    void search(TItemBrowser *form, const std::function<void(QWidget *)> &step) {
+        fixture::onNextModal(step);
+        QTest::keyClick(form->MainGrid(), Qt::Key_F, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+    void setRows(const QStringList &names, const QStringList &codes) {
+        f.data->exec(u"DELETE FROM ITEMS"_s);
+        for (int i = 0; i < names.size(); ++i)
+            f.data->exec(u"INSERT INTO ITEMS VALUES (?, ?, ?, ?)"_s,
+                         {i + 1, codes.value(i), names[i], 37988 + i});
+    }
+    ListWindowFixture f;
+};
+
+void TestGridSearch::findsInTurn_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("relation");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<int>("start");         // record number the grid stands on
+    QTest::addColumn<QStringList>("found"); // per press: "record field: value", or "-"
+
+    const QStringList codes{u"C1"_s, u"C2"_s, u"C3"_s, u"C4"_s, u"C5"_s};
+    const QStringList bank{u"Альфа"_s, u"Бета"_s, u"КОММЕРЧЕСКИЙ БАНК"_s, u"Гамма"_s, u"Дельта"_s};
+    const QString name = u"Наименование"_s;
+    QTest::newRow("case ignored, single match stays")
+        << bank << codes << name << u"содержит"_s << u"банк"_s << false << 1
+        << QStringList{u"3 Наименование: КОММЕРЧЕСКИЙ БАНК"_s,
+                       u"3 Наименование: КОММЕРЧЕСКИЙ БАНК"_s};
+    QTest::newRow("case counts") << bank << codes << name << u"содержит"_s << u"банк"_s << true << 2
+                                 << QStringList{u"-"_s};
+    const QStringList two{u"Банк один"_s, u"Банк два"_s, u"Касса"_s, u"банк три"_s, u"Касса"_s};
+    QTest::newRow("next match, then wraps to the first")
+        << two << codes << name << u"начинается с"_s << u"БАНК"_s << false << 1
+        << QStringList{u"2 Наименование: Банк два"_s, u"4 Наименование: банк три"_s,
+                       u"1 Наименование: Банк один"_s};
+    QTest::newRow("from the last record to the first")
+        << two << codes << name << u"равно"_s << u"банк один"_s << false << 5
+        << QStringList{u"1 Наименование: Банк один"_s};
+    QTest::newRow("ends with") << bank << QStringList{u"A"_s, u"ABAB"_s, u"A"_s, u"B"_s, u"AB A"_s}
+                               << u"Шифр"_s << u"заканчивается на"_s << u"AB"_s << false << 1
+                               << QStringList{u"2 Шифр: ABAB"_s, u"2 Шифр: ABAB"_s};
+    QTest::newRow("greater by character code")
+        << bank << QStringList{u"1"_s, u"100"_s, u"5"_s, u"95"_s, u"3"_s} << u"Шифр"_s
+        << u"больше"_s << u"9"_s << false << 1 << QStringList{u"4 Шифр: 95"_s};
+    QTest::newRow("any field: two fields of one record in turn")
+        << QStringList{u"Альфа"_s, u"Бета"_s, u"Икс"_s, u"Гамма"_s, u"Дельта"_s}
+        << QStringList{u"C1"_s, u"C2"_s, u"икс"_s, u"C4"_s, u"C5"_s} << u"<любое поле>"_s
+        << u"равно"_s << u"ИКС"_s << false << 1
+        << QStringList{u"3 Шифр: икс"_s, u"3 Наименование: Икс"_s, u"3 Шифр: икс"_s};
+    QTest::newRow("any field: dates as shown")
+        << bank << codes << u"<любое поле>"_s << u"содержит"_s << u"03/01/2004"_s << false << 1
+        << QStringList{u"2 Дата: 03/01/2004"_s};
+    QTest::newRow("any field: a digit in dates, numbers and texts")
+        << bank << codes << u"<любое поле>"_s << u"содержит"_s << u"5"_s << false << 1
+        << QStringList{u"4 Дата: 05/01/2004"_s, u"5 Код: 5"_s, u"5 Шифр: C5"_s};
+    QTest::newRow("empty list") << QStringList() << QStringList() << u"<любое поле>"_s
+                                << u"содержит"_s << u"а"_s << false << 0 << QStringList{u"-"_s};
+}
+
+void TestGridSearch::findsInTurn() {
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, codes);
+    QFETCH(QString, field);
+    QFETCH(QString, relation);
+    QFETCH(QString, text);
+    QFETCH(bool, matchCase);
+    QFETCH(int, start);
+    QFETCH(QStringList, found);
+    setRows(names, codes);
+    auto *form = f.open();
+    if (start > 0)
+        f.query->setRecNo(start);
+    QStringList seen;
+    search(form, [&](QWidget *d) {
+        QCOMPARE(d->windowTitle(), u"Предметы - Поиск"_s);
+        QCOMPARE(child<QComboBox>(d, u"Action1"_s)->currentText(), u"содержит"_s);
+        auto *fieldBox = child<QComboBox>(d, u"Field1"_s);
+        fieldBox->setCurrentIndex(fieldBox->findText(field));
+        auto *action = child<QComboBox>(d, u"Action1"_s);
+        action->setCurrentIndex(action->findText(relation));
+        child<QComboBox>(d, u"Value1"_s)->setEditText(text);
+        child<QCheckBox>(d, u"cbRegister"_s)->setChecked(matchCase);
+        for (int i = 0; i < found.size(); ++i) {
+            QTest::mouseClick(child<QPushButton>(d, u"Button1"_s), Qt::LeftButton);
+            const QString label = child<QLabel>(d, u"lbField"_s)->text();
+            const QString result = child<QLabel>(d, u"lbResult"_s)->text();
+            if (label.isEmpty()) {
+                QCOMPARE(result, u"<значение не найдено>"_s);
+                QCOMPARE(f.query->recNo(), start); // back where it was
+                seen << u"-"_s;
+            } else {
+                seen << QString::number(f.query->recNo()) + u' ' + label + u' ' + result;
+            }
+            // The grid follows while the dialog stays open.
+            QCOMPARE(form->MainGrid()->currentIndex().row(), f.query->currentRow());
+        }
+        QTest::mouseClick(child<QPushButton>(d, u"CancelButton"_s), Qt::LeftButton);
+    });
+    QCOMPARE(seen, found);
+    QVERIFY(f.messages.isEmpty());
+}
+
+void TestGridSearch::wrongFieldAndEmptyText() {
+    auto *form = f.open();
+    f.query->setRecNo(2);
+    search(form, [&](QWidget *d) {
+        auto *fieldBox = child<QComboBox>(d, u"Field1"_s);
+        fieldBox->setEditText(u"Нет такого поля"_s);
+        child<QComboBox>(d, u"Value1"_s)->setEditText(u"1"_s);
+        QTest::mouseClick(child<QPushButton>(d, u"Button1"_s), Qt::LeftButton);
+        QCOMPARE(f.messages, QStringList{u"Неверное условие поиска"_s});
+        QCOMPARE(f.query->recNo(), 2);
+        // "содержит" with an empty text matches nothing.
+        fieldBox->setCurrentIndex(0);
+        child<QComboBox>(d, u"Value1"_s)->setEditText(QString());
+        QTest::mouseClick(child<QPushButton>(d, u"Button1"_s), Qt::LeftButton);
+        QCOMPARE(child<QLabel>(d, u"lbResult"_s)->text(), u"<значение не найдено>"_s);
+        QTest::mouseClick(child<QPushButton>(d, u"CancelButton"_s), Qt::LeftButton);
+    });
+}
+
+// Opened again, the dialog keeps the field, the relation and the values searched, and
+// its field list is not read again.
+void TestGridSearch::dialogKeepsWhatWasTyped() {
+    auto *form = f.open();
+    QPointer<QWidget> first;
+    search(form, [&](QWidget *d) {
+        first = d;
+        auto *fieldBox = child<QComboBox>(d, u"Field1"_s);
+        QCOMPARE(fieldBox->count(), 5);
+        QCOMPARE(fieldBox->itemText(0), u"<любое поле>"_s);
+        QCOMPARE(fieldBox->itemText(3), u"Наименование"_s);
+        fieldBox->setCurrentIndex(3);
+        for (const QString &text : {u"мет 4"_s, u"МЕТ 4"_s, u"мет 2"_s}) {
+            child<QComboBox>(d, u"Value1"_s)->setEditText(text);
+            QTest::mouseClick(child<QPushButton>(d, u"Button1"_s), Qt::LeftButton);
+        }
+        QCOMPARE(f.query->recNo(), 2);
+        QTest::mouseClick(child<QPushButton>(d, u"CancelButton"_s), Qt::LeftButton);
+    });
+    search(form, [&](QWidget *d) {
+        QCOMPARE(d, first.data());
+        QCOMPARE(child<QComboBox>(d, u"Field1"_s)->currentText(), u"Наименование"_s);
+        auto *value = child<QComboBox>(d, u"Value1"_s);
+        QCOMPARE(value->count(), 2);
+        QCOMPARE(value->itemText(0), u"мет 4"_s);
+        QCOMPARE(value->itemText(1), u"мет 2"_s);
+        QCOMPARE(child<QLabel>(d, u"lbResult"_s)->text(), QString()); // cleared on show
+        QTest::mouseClick(child<QPushButton>(d, u"CancelButton"_s), Qt::LeftButton);
+    });
+}
+
+void TestGridSearch::relations_data() {
+    QTest::addColumn<QString>("relation");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("equal, case folded (Cyrillic)")
+        << u"равно"_s << u"Ёлка"_s << u"ёЛКА"_s << false << true;
+    QTest::newRow("equal, case counts") << u"равно"_s << u"Ёлка"_s << u"ёлка"_s << true << false;
+    QTest::newRow("not equal") << u"не равно"_s << u"a"_s << u"b"_s << false << true;
+    QTest::newRow("9 after 10") << u"больше"_s << u"9"_s << u"10"_s << false << true;
+    QTest::newRow("greater or equal")
+        << u"больше или равно"_s << u"abc"_s << u"ABC"_s << false << true;
+    QTest::newRow("less") << u"меньше"_s << u"100"_s << u"9"_s << false << true;
+    QTest::newRow("less, case counts") << u"меньше"_s << u"a"_s << u"B"_s << true << false;
+    QTest::newRow("less or equal") << u"меньше или равно"_s << u"б"_s << u"Б"_s << false << true;
+    QTest::newRow("contains nothing empty")
+        << u"содержит"_s << u"abc"_s << QString() << false << false;
+    QTest::newRow("begins") << u"начинается с"_s << u"Банк"_s << u"БА"_s << false << true;
+    QTest::newRow("ends, too short")
+        << u"заканчивается на"_s << u"A"_s << u"AB"_s << false << false;
+}
+
+void TestGridSearch::relations() {
+    QFETCH(QString, relation);
+    QFETCH(QString, value);
+    QFETCH(QString, text);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, matches);
+    const int index = int(SearchRelationCaptions().indexOf(relation));
+    QVERIFY(index >= 0);
+    QCOMPARE(SearchMatches(index, value, text, matchCase), matches);
+}
+
+QTEST_MAIN(TestGridSearch)
+#include "tst_gridsearch.moc"
