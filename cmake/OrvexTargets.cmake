@@ -46,20 +46,26 @@ function(orvex_library name)
     target_link_libraries(${name} PUBLIC orvex_options ${ARG_LIBS})
 endfunction()
 
-# orvex_test(NAME SOURCES... [LIBS ...]): one Qt Test executable registered with CTest.
-# Tests run on the offscreen platform unless a display is set explicitly.
+# orvex_test(NAME SOURCES... [LIBS ...] [POSTGRES]): one Qt Test executable registered
+# with CTest. Tests run on the offscreen platform unless a display is set explicitly.
+# POSTGRES registers it a second time as NAME_pg, on the suite's PostgreSQL cluster.
 function(orvex_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "POSTGRES" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-    target_link_libraries(${name} PRIVATE orvex_options Qt6::Test ${ARG_LIBS})
+    target_link_libraries(${name} PRIVATE orvex_options Qt6::Test orvex_test_engine ${ARG_LIBS})
     target_compile_definitions(${name} PRIVATE
         ORVEX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
         ORVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
-        TIMEOUT 300)
+    set(environment "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+    if(ARG_POSTGRES)
+        add_test(NAME ${name}_pg COMMAND ${name})
+        set_tests_properties(${name}_pg PROPERTIES
+            ENVIRONMENT "${environment};ORVEX_TEST_PG=${ORVEX_PG_DIR}"
+            FIXTURES_REQUIRED postgres SKIP_RETURN_CODE 77 TIMEOUT 300)
+    endif()
 endfunction()
 
 # orvex_layer(NAME [LIBS ...]): the library of a layer folder, made of every .cpp in it
@@ -73,8 +79,9 @@ endfunction()
 
 # orvex_test_folder([LIBS ...]): every tst_*.cpp of the folder becomes one test
 # executable; the folder's other .cpp files are shared fixtures compiled into each.
+# POSTGRES NAME...: those tests of the folder also run on the PostgreSQL cluster.
 function(orvex_test_folder)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;POSTGRES" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
     file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     set(fixtures ${all})
@@ -83,6 +90,10 @@ function(orvex_test_folder)
     endif()
     foreach(test ${tests})
         get_filename_component(name ${test} NAME_WE)
-        orvex_test(${name} SOURCES ${test} ${fixtures} LIBS ${ARG_LIBS})
+        if(name IN_LIST ARG_POSTGRES)
+            orvex_test(${name} SOURCES ${test} ${fixtures} LIBS ${ARG_LIBS} POSTGRES)
+        else()
+            orvex_test(${name} SOURCES ${test} ${fixtures} LIBS ${ARG_LIBS})
+        endif()
     endforeach()
 endfunction()

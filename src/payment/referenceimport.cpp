@@ -281,8 +281,9 @@ int ImportTable(TADOConnection &connection, const QString &statusText, const QSt
             throw OrvexError(u"в базе данных нет таблицы %1"_s.arg(targetTable));
         sourcePath = findSourceTable(chosenFile, sourceTable);
         DbfReader source(sourcePath);
-        const QList<Column> columns = mapColumns(connection.database().record(targetTable),
-                                                 targetFields, source, targetTable);
+        const QList<Column> columns = mapColumns(
+            connection.database().record(connection.dialect().catalogueName(targetTable)),
+            targetFields, source, targetTable);
         if (callbacks.showProgress)
             callbacks.showProgress(source.recordCount());
         const int loaded = copyRows(connection, source, targetTable, columns, callbacks);

@@ -9,6 +9,7 @@
 #include "payment/orvexmaindata.h"
 #include "payment/schema.h"
 #include "payment/startup.h"
+#include "support/testengine.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -35,11 +36,6 @@ inline const QString KeywordBic = u"1 FROM 23"_s;
 
 inline const QString RomashkaName = u"ООО Ромашка"_s;
 inline const QString QuoteName = u"ООО 'Кавычка'"_s;
-
-// Day serial number of a date: days since 30 December 1899.
-inline qint64 Serial(const QDate &date) {
-    return QDate(1899, 12, 30).daysTo(date);
-}
 
 struct Document {
     int id;
@@ -68,6 +64,25 @@ inline const QList<Document> &Documents() {
 
 inline void Exec(TADOConnection &connection, const QString &sql, const QVariantList &values = {}) {
     connection.exec(sql, values);
+}
+
+// A trigger that refuses every `event` ("INSERT", "DELETE") on the table, in the
+// engine's own form; DropRefusal removes it again.
+inline void RefuseEvery(TADOConnection &connection, const QString &event, const QString &table) {
+    if (TestOnPostgres()) {
+        connection.exec(u"CREATE OR REPLACE FUNCTION refuse() RETURNS trigger AS $$ BEGIN "
+                        "RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql"_s);
+        connection.exec(u"CREATE TRIGGER refuse BEFORE "_s + event + u" ON "_s + table +
+                        u" FOR EACH ROW EXECUTE FUNCTION refuse()"_s);
+    } else {
+        connection.exec(u"CREATE TRIGGER refuse BEFORE "_s + event + u" ON "_s + table +
+                        u" BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    }
+}
+
+inline void DropRefusal(TADOConnection &connection, const QString &table) {
+    connection.exec(TestOnPostgres() ? u"DROP TRIGGER refuse ON "_s + table
+                                     : u"DROP TRIGGER refuse"_s);
 }
 
 inline void FillFixture(TADOConnection &c) {
@@ -113,22 +128,32 @@ inline void FillFixture(TADOConnection &c) {
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s;
     for (const Document &d : Documents())
         Exec(c, document,
-             {d.id, Serial(d.date), d.number, 100.0 * d.id, d.payerInn, d.payerName, d.receiverName,
-              d.purpose});
+             {d.id, c.dialect().toDatabase(FieldType::Date, QDateTime(d.date, QTime())), d.number,
+              100.0 * d.id, d.payerInn, d.payerName, d.receiverName, d.purpose});
 }
 
 // The fixture database in a temporary folder, opened by a main data module with its
 // reference queries open, as after start-up.
+// On the test cluster the same rows fill a server database of its own.
 struct Database {
     QTemporaryDir folder;
+    std::unique_ptr<TestServerDatabase> server;
     std::unique_ptr<TOrvexMainData> data;
 
     Database() : data(std::make_unique<TOrvexMainData>()) {
-        const QString path = folder.filePath(u"fixture.dat"_s);
-        CreateDatabaseFile(path, FillFixture);
-        ConnectionSettings settings;
-        settings.databasePath = path;
-        data->Connection().open(settings);
+        if (TestOnPostgres()) {
+            server = std::make_unique<TestServerDatabase>();
+            data->Connection().open(server->settings());
+            WriteTransaction transaction(data->Connection());
+            FillFixture(data->Connection());
+            transaction.commit();
+        } else {
+            const QString path = folder.filePath(u"fixture.dat"_s);
+            CreateDatabaseFile(path, FillFixture);
+            ConnectionSettings settings;
+            settings.databasePath = path;
+            data->Connection().open(settings);
+        }
         OpenReferenceQueries(*data, {});
     }
 

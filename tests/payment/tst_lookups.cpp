@@ -552,8 +552,7 @@ void TestLookups::saveClientWritesClientAndAccountOrNeither() {
     Database db;
     OpenIfClosed(db.data->qrClient);
     OpenIfClosed(db.data->qrAccount);
-    db.connection().exec(u"CREATE TRIGGER refuse BEFORE INSERT ON ACCOUNT "
-                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    RefuseEvery(db.connection(), u"INSERT"_s, u"ACCOUNT"_s); // every new account
     DocumentRecord document(db.connection());
     const Party &p = Payer;
     document.set(p.inn, u"7730000000"_s);
@@ -572,7 +571,7 @@ void TestLookups::saveClientWritesClientAndAccountOrNeither() {
         QCOMPARE(list->state(), DataSetState::Browse);
         QCOMPARE(list->recordCount(), 6);
     }
-    db.connection().exec(u"DROP TRIGGER refuse"_s);
+    DropRefusal(db.connection(), u"ACCOUNT"_s);
     save();
     QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT WHERE INN='7730000000'"_s).toInt(), 1);
     QCOMPARE(
@@ -640,7 +639,10 @@ void TestLookups::getNextOrvexNum() {
     if (highest)
         Exec(db.connection(),
              u"INSERT INTO RKCDOF (ORVEX_ID, DD, ND, INNMFKB) VALUES (?, ?, ?, ?)"_s,
-             {100, Serial(QDate(2025, 5, 5)), highest, inn});
+             {100,
+              db.connection().dialect().toDatabase(FieldType::Date,
+                                                   QDateTime(QDate(2025, 5, 5), QTime())),
+              highest, inn});
     db.data->GetNextOrvexNum(inn, year);
     // No row offers no number: the list of the number box stays empty.
     QCOMPARE(db.data->qrLastNum.recordCount(), highest == 32767 ? 0 : 1);
@@ -655,10 +657,16 @@ void TestLookups::getNextOrvexNum() {
 void TestLookups::getNextOrvexNumStatement() {
     Database db;
     db.data->GetNextOrvexNum(u"77'01"_s, 2004);
-    QCOMPARE(db.data->qrLastNum.SQL(),
-             (QStringList{u"SELECT MAX(ND)+1 as LASTNUM"_s, u"FROM RKCDOF"_s,
-                          u"WHERE INNMFKB='77''01' and DD>=37987 and DD<=38352"_s,
-                          u"HAVING MAX(ND) IS NULL OR MAX(ND)<32767"_s}));
+    // In the SQLite file the dates are day serials: 37987 and 38352.
+    const SqlDialect &dialect = db.connection().dialect();
+    if (dialect.engine() == SqlEngine::SQLite)
+        QCOMPARE(dialect.dateLiteral(QDate(2004, 1, 1)), u"37987"_s);
+    QCOMPARE(
+        db.data->qrLastNum.SQL(),
+        (QStringList{u"SELECT MAX(ND)+1 as LASTNUM"_s, u"FROM RKCDOF"_s,
+                     u"WHERE INNMFKB='77''01' and DD>="_s + dialect.dateLiteral(QDate(2004, 1, 1)) +
+                         u" and DD<="_s + dialect.dateLiteral(QDate(2004, 12, 31)),
+                     u"HAVING MAX(ND) IS NULL OR MAX(ND)<32767"_s}));
 }
 
 void TestLookups::deletingAClientDeletesItsAccounts() {
@@ -689,8 +697,7 @@ void TestLookups::deletingAClientDeletesItsAccounts() {
 
 void TestLookups::clientStaysWhenItsAccountsCannotBeDeleted() {
     Database db;
-    db.connection().exec(u"CREATE TRIGGER KEEP_ACCOUNTS BEFORE DELETE ON ACCOUNT "
-                         "BEGIN SELECT RAISE(ABORT, 'accounts are kept'); END"_s);
+    RefuseEvery(db.connection(), u"DELETE"_s, u"ACCOUNT"_s); // the accounts are kept
     TADOExtQuery &clients = db.data->qrClient;
     OpenIfClosed(clients);
     QVERIFY(clients.locate(u"CLIENT_ID"_s, 1));

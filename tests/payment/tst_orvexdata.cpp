@@ -266,7 +266,7 @@ void TestOrvexData::documentKey() {
 // the constants as stored now (not as a query opened at start-up last saw them).
 void TestOrvexData::readsOneDocument() {
     Database db;
-    Exec(db.connection(), u"UPDATE CONST SET BANKPLACEDEVIDER=' / ', DEVIDEBANKPLACE=1"_s);
+    Exec(db.connection(), u"UPDATE CONST SET BANKPLACEDEVIDER=' / ', DEVIDEBANKPLACE=TRUE"_s);
     const std::optional<OrvexDocument> document = ReadOrvexDocument(db.connection(), 1);
     QVERIFY(document);
     QCOMPARE(document->values.value(u"ORVEX_ID"_s).toLongLong(), 1);

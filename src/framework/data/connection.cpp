@@ -299,7 +299,7 @@ bool TADOConnection::isView(const QString &name) const {
 }
 
 QStringList TADOConnection::columns(const QString &table) const {
-    QSqlRecord record = database().record(table);
+    QSqlRecord record = database().record(m_dialect->catalogueName(table));
     if (record.isEmpty()) {
         // The driver answers a table it could not read (locked, gone) with no columns;
         // reading no row of it tells which, with the engine's own reason.
@@ -310,15 +310,15 @@ QStringList TADOConnection::columns(const QString &table) const {
     }
     QStringList names;
     for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i);
+        names << m_dialect->columnNameFromDatabase(record.fieldName(i));
     return names;
 }
 
 QStringList TADOConnection::primaryKey(const QString &table) const {
-    const QSqlIndex index = database().primaryIndex(table);
+    const QSqlIndex index = database().primaryIndex(m_dialect->catalogueName(table));
     QStringList names;
     for (int i = 0; i < index.count(); ++i)
-        names << index.fieldName(i);
+        names << m_dialect->columnNameFromDatabase(index.fieldName(i));
     return names;
 }
 

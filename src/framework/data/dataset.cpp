@@ -20,9 +20,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-FieldDef defaultDefinition(const QSqlField &column) {
+FieldDef defaultDefinition(const QSqlField &column, const SqlDialect &dialect) {
     FieldDef def;
-    def.name = column.name();
+    def.name = dialect.columnNameFromDatabase(column.name());
     switch (column.metaType().id()) {
     case QMetaType::Short:
     case QMetaType::UShort:
@@ -305,7 +305,7 @@ void TDataSet::open() {
     std::vector<int> columnOf;
     if (defs.isEmpty()) {
         for (int i = 0; i < record.count(); ++i) {
-            defs << defaultDefinition(record.field(i));
+            defs << defaultDefinition(record.field(i), connection.dialect());
             columnOf.push_back(i);
         }
     } else {

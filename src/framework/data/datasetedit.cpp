@@ -186,7 +186,9 @@ void TDataSet::post() {
             } catch (const DatabaseError &error) {
                 throw DatabaseError(tableMessage(u"Запись не сохранена"_s, table, error.message()));
             }
-            if (inserting)
+            // Only SQLite numbers a row by itself; asking a server that drew no sequence
+            // value would fail, and on PostgreSQL end the transaction with it.
+            if (inserting && connection.dialect().engine() == SqlEngine::SQLite)
                 d->takeAssignedKey(connection, table, query.lastInsertId());
             if (!inserting && query.numRowsAffected() == 0)
                 throw DatabaseError(

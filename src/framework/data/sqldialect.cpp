@@ -310,3 +310,11 @@ QString SqlDialect::schemaLockStatement() const {
     return m_engine == SqlEngine::PostgreSQL ? u"SELECT pg_advisory_xact_lock(7262301)"_s
                                              : QString();
 }
+
+QString SqlDialect::columnNameFromDatabase(const QString &name) const {
+    return m_engine == SqlEngine::PostgreSQL ? name.toUpper() : name;
+}
+
+QString SqlDialect::catalogueName(const QString &table) const {
+    return m_engine == SqlEngine::PostgreSQL ? table.toLower() : table;
+}

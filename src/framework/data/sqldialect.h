@@ -47,6 +47,12 @@ public:
     // it: plain names as they are, any other in double quotes.
     QString quoteIdentifier(const QString &name) const;
 
+    // A column name as the program spells it, from the name the engine reports: the
+    // program's names are capitals, which PostgreSQL folds to small letters.
+    QString columnNameFromDatabase(const QString &name) const;
+    // A plain table name as the engine's catalogue keeps it (PostgreSQL: small letters).
+    QString catalogueName(const QString &table) const;
+
     // A field value as it is bound for this engine (dates become day serials in SQLite).
     QVariant toDatabase(FieldType type, const QVariant &value) const;
     // A value read from the database as the field's type: QString, qint64, double,

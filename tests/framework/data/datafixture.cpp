@@ -13,7 +13,13 @@ ConnectionSettings SqliteSettings(const QString &path) {
 }
 
 TestDatabase::TestDatabase() : m_path(m_dir.filePath(u"test.dat"_s)) {
-    m_connection.open(SqliteSettings(m_path));
+    if (TestOnPostgres())
+        m_server = std::make_unique<TestServerDatabase>();
+    m_connection.open(settings());
+}
+
+ConnectionSettings TestDatabase::settings() const {
+    return m_server ? m_server->settings() : SqliteSettings(m_path);
 }
 
 void TestDatabase::exec(const QString &sql) {

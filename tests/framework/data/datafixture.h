@@ -1,12 +1,15 @@
 #pragma once
 
 #include "framework/data/connection.h"
+#include "support/testengine.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 
-// A fresh SQLite file in a temporary folder, open on a connection, with the tables a
-// test creates through exec().
+// A fresh database open on a connection, with the tables a test creates through exec():
+// an SQLite file in a temporary folder, or a database of its own on the test cluster
+// when the program runs on PostgreSQL.
 class TestDatabase {
 public:
     TestDatabase();
@@ -20,9 +23,13 @@ public:
     //   BIC), FULLACCOUNT view over ACCOUNT.
     void createCommonTables();
 
+    // The settings that open this database again, from another connection.
+    ConnectionSettings settings() const;
+
 private:
     QTemporaryDir m_dir;
     QString m_path;
+    std::unique_ptr<TestServerDatabase> m_server;
     TADOConnection m_connection;
 };
 

@@ -22,9 +22,10 @@ FieldDef def(const QString &name, FieldType type, int size = 0, const QString &l
 
 void fillClients(TestDatabase &db) {
     db.createCommonTables();
-    db.exec(u"INSERT INTO CLIENT VALUES (1, 'ООО Альфа', '7701000001', '770101001', 1), "
-            "(2, 'ЗАО Бета', '7702000002', NULL, 0), (3, 'ИП Гамма', '7703000003', NULL, 0), "
-            "(4, 'ооо альфа', '7704000004', NULL, 1)"_s);
+    db.exec(
+        u"INSERT INTO CLIENT VALUES (1, 'ООО Альфа', '7701000001', '770101001', TRUE), "
+        "(2, 'ЗАО Бета', '7702000002', NULL, FALSE), (3, 'ИП Гамма', '7703000003', NULL, FALSE), "
+        "(4, 'ооо альфа', '7704000004', NULL, TRUE)"_s);
 }
 
 std::unique_ptr<TADOExtQuery> clientQuery(TestDatabase &db) {
@@ -242,9 +243,9 @@ void TstDataSet::postWritesBoundValues() {
     QCOMPARE(db.scalar(u"SELECT NAME FROM CLIENT WHERE CLIENT_ID=10"_s), name);
     QCOMPARE(db.scalar(u"SELECT count(*) FROM CLIENT"_s), u"5"_s);
     q->edit();
-    q->fieldByName(u"KPP"_s).setValue(name);
+    q->fieldByName(u"NAME"_s).setValue(name + u" (2)"_s);
     q->post();
-    QCOMPARE(db.scalar(u"SELECT KPP FROM CLIENT WHERE CLIENT_ID=10"_s), name);
+    QCOMPARE(db.scalar(u"SELECT NAME FROM CLIENT WHERE CLIENT_ID=10"_s), name + u" (2)"_s);
     QCOMPARE(q->recordCount(), 5);
 }
 
@@ -321,6 +322,8 @@ void TstDataSet::cellsAsStored() {
     QFETCH(QString, stored);
     QFETCH(int, type);
     QFETCH(QVariant, value);
+    if (TestOnPostgres())
+        QSKIP("A column without a type, holding values of any type, is SQLite's own");
     TestDatabase db;
     db.exec(u"CREATE TABLE MIXED (ID INTEGER PRIMARY KEY, V)"_s);
     db.exec(u"INSERT INTO MIXED VALUES (1, NULL), (2, "_s + stored + u")"_s);
@@ -355,7 +358,7 @@ void TstDataSet::cellsAsStored() {
 void TstDataSet::emptyTextStaysEmptyText() {
     TestDatabase db;
     fillClients(db);
-    db.exec(u"INSERT INTO CLIENT VALUES (5, '', '', NULL, 0)"_s);
+    db.exec(u"INSERT INTO CLIENT VALUES (5, '', '', NULL, FALSE)"_s);
     auto q = clientQuery(db);
     q->open();
     QVERIFY(q->locate(u"CLIENT_ID"_s, 5));
@@ -495,7 +498,10 @@ void TstDataSet::readOnlyDataSetsRefuse() {
 
 void TstDataSet::datesAreDaySerialsInTheFile() {
     TestDatabase db;
-    db.exec(u"CREATE TABLE DOC (DOC_ID INTEGER PRIMARY KEY, DD REAL, SU REAL)"_s);
+    const SqlDialect &dialect = db.connection().dialect();
+    db.exec(u"CREATE TABLE DOC (DOC_ID INTEGER PRIMARY KEY, DD "_s +
+            dialect.columnType(FieldType::Date, 0) + u", SU "_s +
+            dialect.columnType(FieldType::Float, 0) + u')');
     TADOExtQuery q;
     q.setConnection(&db.connection());
     q.setSQL({u"SELECT *"_s, u"FROM DOC"_s});
@@ -510,8 +516,12 @@ void TstDataSet::datesAreDaySerialsInTheFile() {
     q.fieldByName(u"DD"_s).setValue(u"01/01/2004"_s);
     q.fieldByName(u"SU"_s).setValue(u"1234567,5"_s);
     q.post();
-    QCOMPARE(db.scalar(u"SELECT typeof(DD) || ' ' || DD FROM DOC"_s), u"real 37987.0"_s);
-    QCOMPARE(db.scalar(u"SELECT count(*) FROM DOC WHERE DD>=37987 AND DD<=38352"_s), u"1"_s);
+    if (dialect.engine() == SqlEngine::SQLite)
+        QCOMPARE(db.scalar(u"SELECT typeof(DD) || ' ' || DD FROM DOC"_s), u"real 37987.0"_s);
+    QCOMPARE(db.scalar(u"SELECT count(*) FROM DOC WHERE DD>="_s +
+                       dialect.dateLiteral(QDate(2004, 1, 1)) + u" AND DD<="_s +
+                       dialect.dateLiteral(QDate(2004, 12, 31))),
+             u"1"_s);
     QCOMPARE(q.fieldByName(u"DD"_s).displayText(), u"01/01/2004"_s);
     QCOMPARE(q.fieldByName(u"SU"_s).displayText(), u"1 234 567,50"_s);
     q.close();

@@ -11,8 +11,9 @@ namespace {
 
 void fillClients(TestDatabase &db) {
     db.createCommonTables();
-    db.exec(u"INSERT INTO CLIENT VALUES (1, 'Альфа', '1', NULL, 1), (2, 'Бета', '2', NULL, 0), "
-            "(3, 'Гамма', '3', NULL, 0)"_s);
+    db.exec(
+        u"INSERT INTO CLIENT VALUES (1, 'Альфа', '1', NULL, TRUE), (2, 'Бета', '2', NULL, FALSE), "
+        "(3, 'Гамма', '3', NULL, FALSE)"_s);
 }
 
 void prepare(TADOExtQuery &q, TestDatabase &db, const QString &table, const QString &autoKey) {
@@ -197,7 +198,7 @@ void TstExtQuery::sameStatementKeepsTheOpenQuery() {
     prepare(q, db, u"CLIENT"_s, u"CLIENT_ID"_s);
     q.open();
     q.ParseSQL();
-    db.exec(u"INSERT INTO CLIENT VALUES (4, 'Дельта', '4', NULL, 0)"_s);
+    db.exec(u"INSERT INTO CLIENT VALUES (4, 'Дельта', '4', NULL, FALSE)"_s);
     int calls = 0;
     q.OnBuildSQL = [&calls](TADOExtQuery &sender) {
         ++calls;
@@ -282,7 +283,7 @@ void TstExtQuery::requery() {
     q.setExtKeyFields(keyFields);
     q.open();
     q.setRecNo(2);
-    db.exec(u"INSERT INTO CLIENT VALUES (4, 'Дельта', '4', NULL, 0)"_s); // another workplace
+    db.exec(u"INSERT INTO CLIENT VALUES (4, 'Дельта', '4', NULL, FALSE)"_s); // another workplace
     if (deleteCurrent)
         db.exec(u"DELETE FROM CLIENT WHERE CLIENT_ID=2"_s);
     QCOMPARE(q.Requery(), found);
@@ -468,7 +469,7 @@ void TstExtQuery::nextKeyOfTheMainModule() {
     TADOMainDataModule module;
     TestDatabase db;
     fillClients(db);
-    module.Connection().open(SqliteSettings(db.path()));
+    module.Connection().open(db.settings());
     module.setDatabasePath(db.path());
     TADOExtQuery q;
     q.setConnection(&module.Connection());

@@ -7,15 +7,18 @@
 #include <QSet>
 #include <QTest>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // Child mode: draws count keys from the file and prints one per line.
-int drawKeysInChild(const QString &path, int count) {
+int drawKeysInChild(const QString &database, int count) {
     TADOConnection connection;
-    ConnectionSettings settings = SqliteSettings(path);
+    ConnectionSettings settings =
+        TestOnPostgres() ? TestServerSettings(database) : SqliteSettings(database);
     settings.createIfMissing = false;
     settings.pageTimeoutSeconds = 30;
     connection.open(settings);
@@ -87,27 +90,32 @@ void TstRecordKeys::missingTableFails() {
 void TstRecordKeys::twoProcessesNeverDrawTheSameKey() {
     TestDatabase db;
     db.createCommonTables();
-    constexpr int perProcess = 150;
-    QProcess first;
-    QProcess second;
-    const QStringList arguments{u"--draw-keys"_s, db.path(), QString::number(perProcess)};
-    first.start(QCoreApplication::applicationFilePath(), arguments);
-    second.start(QCoreApplication::applicationFilePath(), arguments);
-    QVERIFY(first.waitForFinished(120000));
-    QVERIFY(second.waitForFinished(120000));
-    QCOMPARE(first.exitCode(), 0);
-    QCOMPARE(second.exitCode(), 0);
+    // A server takes more programs at once than a file.
+    const int processes = TestOnPostgres() ? 4 : 2;
+    const int perProcess = TestOnPostgres() ? 200 : 150;
+    const QString database = TestOnPostgres() ? db.settings().databaseName : db.path();
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int i = 0; i < processes; ++i) {
+        children.push_back(std::make_unique<QProcess>());
+        children.back()->start(QCoreApplication::applicationFilePath(),
+                               {u"--draw-keys"_s, database, QString::number(perProcess)});
+    }
+    for (const auto &child : children) {
+        QVERIFY(child->waitForFinished(120000));
+        QVERIFY2(child->exitCode() == 0, child->readAllStandardError().constData());
+    }
     QSet<int> keys;
-    for (QProcess *process : {&first, &second}) {
+    for (const auto &child : children) {
+        QProcess *process = child.get();
         const QStringList lines =
             QString::fromUtf8(process->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), perProcess);
         for (const QString &line : lines)
             keys.insert(line.toInt());
     }
-    QCOMPARE(keys.size(), 2 * perProcess);
+    QCOMPARE(keys.size(), processes * perProcess);
     QCOMPARE(db.scalar(u"SELECT KEYVALUE FROM LastKey WHERE KEYNAME='CLIENT_ID'"_s),
-             QString::number(2 * perProcess));
+             QString::number(processes * perProcess));
 }
 
 int main(int argc, char **argv) {
