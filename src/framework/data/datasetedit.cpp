@@ -154,6 +154,10 @@ void TDataSet::post() {
         // Only data fields that are columns of the table are written, every value bound.
         QStringList columns;
         QVariantList values;
+        // An update also finds the row only while each column it changes still holds
+        // what was read: a row another program changed since then is not overwritten.
+        QStringList unchanged;
+        QVariantList originals;
         for (size_t i = 0; i < d->fields.size(); ++i) {
             const TField &field = *d->fields[i];
             const auto column = d->tableColumns.constFind(field.fieldName().toUpper());
@@ -164,6 +168,15 @@ void TDataSet::post() {
                 continue;
             columns << dialect.quoteIdentifier(*column);
             values << dialect.toDatabase(field.dataType(), value);
+            if (inserting)
+                continue;
+            const QVariant original = d->storedValue(row, int(i));
+            if (original.isValid()) {
+                unchanged << dialect.quoteIdentifier(*column) + u"=?"_s;
+                originals << dialect.toDatabase(field.dataType(), original);
+            } else {
+                unchanged << dialect.quoteIdentifier(*column) + u" IS NULL"_s;
+            }
         }
         QString sql;
         if (inserting) {
@@ -174,8 +187,12 @@ void TDataSet::post() {
                 sql += u" ("_s + columns.join(u", "_s) + u") VALUES ("_s +
                        QStringList(columns.size(), u"?"_s).join(u", "_s) + u')';
         } else if (!columns.isEmpty()) {
-            const QString where =
+            QString where =
                 d->keyCondition(d->writeKeys(table, u"запись сохранить нельзя"_s), row, values);
+            if (!unchanged.isEmpty()) {
+                where += u" AND "_s + unchanged.join(u" AND "_s);
+                values << originals;
+            }
             sql = u"UPDATE "_s + dialect.quoteIdentifier(table) + u" SET "_s +
                   columns.join(u"=?, "_s) + u"=? WHERE "_s + where;
         }

@@ -51,6 +51,7 @@ private slots:
     void postWritesBoundValues_data();
     void postWritesBoundValues();
     void postUpdatesOnlyByKey();
+    void secondSaveOfOneRowIsRefused();
     void emptyTextStaysEmptyText();
     void cellsAsStored_data();
     void cellsAsStored();
@@ -247,6 +248,46 @@ void TstDataSet::postWritesBoundValues() {
     q->post();
     QCOMPARE(db.scalar(u"SELECT NAME FROM CLIENT WHERE CLIENT_ID=10"_s), name + u" (2)"_s);
     QCOMPARE(q->recordCount(), 5);
+}
+
+// Two workplaces read the same client; the second one to save a change of the same
+// field is refused and keeps what its user typed, and a re-read shows the first one's.
+void TstDataSet::secondSaveOfOneRowIsRefused() {
+    TestDatabase db;
+    fillClients(db);
+    TADOConnection other;
+    other.open(db.settings());
+    auto first = clientQuery(db);
+    TADOExtQuery second;
+    second.setConnection(&other);
+    second.setSQL({u"SELECT *"_s, u"FROM CLIENT"_s, u"ORDER BY CLIENT_ID"_s});
+    second.setExtKeyFields(u"CLIENT_ID"_s);
+    first->open();
+    second.open();
+    first->edit();
+    first->fieldByName(u"NAME"_s).setValue(u"Первая"_s);
+    first->post();
+    second.edit();
+    second.fieldByName(u"NAME"_s).setValue(u"Вторая"_s);
+    try {
+        second.post();
+        QFAIL("the second save was not refused");
+    } catch (const DatabaseError &error) {
+        QVERIFY2(error.message().contains(u"изменила или удалила другая программа"_s),
+                 qPrintable(error.message()));
+    }
+    QCOMPARE(second.state(), DataSetState::Edit);
+    QCOMPARE(second.fieldByName(u"NAME"_s).asString(), u"Вторая"_s);
+    QCOMPARE(db.scalar(u"SELECT NAME FROM CLIENT WHERE CLIENT_ID=1"_s), u"Первая"_s);
+    // Another field of the same row is no conflict; a re-read shows both changes.
+    second.cancel();
+    second.edit();
+    second.fieldByName(u"KPP"_s).setValue(u"770201001"_s);
+    second.post();
+    second.close();
+    second.open();
+    QCOMPARE(second.fieldByName(u"NAME"_s).asString(), u"Первая"_s);
+    QCOMPARE(second.fieldByName(u"KPP"_s).asString(), u"770201001"_s);
 }
 
 void TstDataSet::postUpdatesOnlyByKey() {
