@@ -261,6 +261,7 @@ void TOrvexForm::buildControls() {
     deNDNAL = edit(u"deNDNAL"_s, u"NDNAL"_s, tsTax);
     deDDNAL = edit(u"deDDNAL"_s, u"DDNAL"_s, tsTax);
     deTYPNAL = edit(u"deTYPNAL"_s, u"TYPNAL"_s, tsTax);
+    deUIN = edit(u"deUIN"_s, u"UIN"_s, tsTax);
     cbCBC = new TOrvexLookupList(tsTax);
     cbCBC->setObjectName(u"cbCBC"_s);
     place(taxGrid, u"Код бюджетной классификации"_s, deCODBCLAS, 0, 0);
@@ -271,11 +272,14 @@ void TOrvexForm::buildControls() {
     place(taxGrid, u"№ нал. док."_s, deNDNAL, 2, 0);
     place(taxGrid, u"Дата нал. док."_s, deDDNAL, 2, 2);
     place(taxGrid, u"Тип нал. платежа"_s, deTYPNAL, 2, 4);
+    // Field 22: the payment's identifier, 20 or 25 digits.
+    place(taxGrid, u"Код (УИН)"_s, deUIN, 3, 0, 3);
     deCODBCLAS->setFixedWidth(170);
     deNALPER->setMinimumWidth(100);
+    deUIN->setMinimumWidth(deUIN->fontMetrics().horizontalAdvance(QString(25, u'0')) + 16);
     taxGrid->setColumnStretch(3, 1);
     taxGrid->setColumnStretch(5, 1);
-    taxGrid->setRowStretch(3, 1);
+    taxGrid->setRowStretch(4, 1);
 
     auto *purposeLayout = new QGridLayout(tsPurpose);
     purposeLayout->setContentsMargins(6, 6, 6, 6);
@@ -520,7 +524,9 @@ void TOrvexForm::setUpGestures() {
     add(deNALPLAT, {nullptr, {}, {}, list(cbTaxBase, deNALPLAT), true});
     add(deNALPER,
         {nullptr, [this] { applyTaxPeriodMask(); }, {}, list(cbTaxPeriod, deNALPER), true});
-    add(deTYPNAL, {nullptr, {}, [this] { JumpToPurpose = true; }, list(cbTaxType, deTYPNAL), true});
+    add(deTYPNAL, {nullptr, {}, {}, list(cbTaxType, deTYPNAL), true});
+    // The last tax field: Tab from it on to the copies goes on to the purpose.
+    add(deUIN, {nullptr, {}, [this] { JumpToPurpose = true; }, {}, false});
     add(deNKOR,
         {nullptr,
          [this] { JumpToPurpose = false; },
@@ -532,13 +538,13 @@ void TOrvexForm::setUpGestures() {
 
 void TOrvexForm::setFocusOrder() {
     const QList<QWidget *> order{
-        deINNMFKB,    deKPPA,     deNAMKL,       deMFKB,     deNAMMFKB, deKRKB,      deLSKL,
-        deINNMF,      deKPPB,     deNAMKOR,      deMF,       deNAMMF,   deKR,        deLSKOR,
-        deDD,         deND,       deSU,          deVP,       deVO,      dePRIOR,     deSSTATUS,
-        PageControl1, deCODBCLAS, cbCBC,         deCODOKATO, deNALPLAT, deNALPER,    deNDNAL,
-        deDDNAL,      deTYPNAL,   deNKOR,        dePNDS,     BitBtn3,   dePAYCOND,   deACCEPT,
-        deN_CH_PL,    deSHIFR,    deN_PLDOK,     deD_PL,     deSU_OST,  deOPERATION, seCopies,
-        btPrint,      OKButton(), CancelButton()};
+        deINNMFKB,    deKPPA,     deNAMKL,    deMFKB,        deNAMMFKB, deKRKB,   deLSKL,
+        deINNMF,      deKPPB,     deNAMKOR,   deMF,          deNAMMF,   deKR,     deLSKOR,
+        deDD,         deND,       deSU,       deVP,          deVO,      dePRIOR,  deSSTATUS,
+        PageControl1, deCODBCLAS, cbCBC,      deCODOKATO,    deNALPLAT, deNALPER, deNDNAL,
+        deDDNAL,      deTYPNAL,   deUIN,      deNKOR,        dePNDS,    BitBtn3,  dePAYCOND,
+        deACCEPT,     deN_CH_PL,  deSHIFR,    deN_PLDOK,     deD_PL,    deSU_OST, deOPERATION,
+        seCopies,     btPrint,    OKButton(), CancelButton()};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

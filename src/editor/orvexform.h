@@ -154,7 +154,7 @@ public:
     TDBEditBS *deND, *deSU, *deVP, *deVO, *dePRIOR, *deSSTATUS;
     QTabWidget *PageControl1;
     QWidget *tsTax, *tsPurpose, *tsCondition, *tsPartial;
-    TDBEditBS *deCODBCLAS, *deCODOKATO, *deNALPLAT, *deNDNAL, *deDDNAL, *deTYPNAL;
+    TDBEditBS *deCODBCLAS, *deCODOKATO, *deNALPLAT, *deNDNAL, *deDDNAL, *deTYPNAL, *deUIN;
     TOrvexMaskEdit *deNALPER;
     TDBMemo *deNKOR;
     QLineEdit *dePNDS;

@@ -7,11 +7,14 @@
 #include "framework/ui/extdbgrid.h"
 #include "payment/orvexdata.h"
 #include "payment/orvexmaindata.h"
+#include "references/bankupload.h"
 #include "references/codelistbrowsers.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenu>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +28,45 @@ TOrvexBrowser::TOrvexBrowser(QWidget *parent) : TADOBrowser(parent) {
         MainGridEditFormCreate(grid);
     };
     MainGrid()->installEventFilter(this);
+
+    // No shortcut: the list's keys are taken, and the menu reaches it by its letter.
+    ActionsMenu()->addSeparator();
+    QAction *upload = ActionsMenu()->addAction(u"Выгрузить в &банк..."_s);
+    upload->setObjectName(u"miBankUpload"_s);
+    connect(upload, &QAction::triggered, this, Guard([this] { UploadToBank(); }));
+    connect(MainSource(), &TDataSource::stateChanged, this, [this] { updateUploadCommand(); });
+    connect(MainSource(), &TDataSource::dataSetChanged, this, [this] { updateUploadCommand(); });
+    updateUploadCommand();
+}
+
+void TOrvexBrowser::updateUploadCommand() {
+    const TDataSet *ds = MainSource()->dataSet();
+    if (QAction *upload = MenuItem(u"miBankUpload"_s))
+        upload->setEnabled(ds && ds->active() && !ds->isEmpty());
+}
+
+QList<qint64> TOrvexBrowser::ChosenKeys() const {
+    QList<qint64> keys;
+    const TDataSet *ds = MainGrid()->DataSet();
+    if (!ds || !ds->active() || ds->isEmpty())
+        return keys;
+    QList<int> rows = MainGrid()->SelectedRows();
+    if (rows.isEmpty()) {
+        rows.reserve(ds->recordCount());
+        for (int row = 0; row < ds->recordCount(); ++row)
+            rows.append(row);
+    }
+    const int key = ds->fieldByName(u"ORVEX_ID"_s).index();
+    keys.reserve(rows.size());
+    for (const int row : rows)
+        keys.append(ds->cellValue(row, key).toLongLong());
+    return keys;
+}
+
+void TOrvexBrowser::UploadToBank() {
+    const QList<qint64> keys = ChosenKeys();
+    if (!keys.isEmpty())
+        UploadDocumentsToBank(this, keys);
 }
 
 void TOrvexBrowser::CreateDataModule() {

@@ -17,11 +17,19 @@ public:
     void MainGridEditFormCreate(TExtDBGrid &grid);
     // The editors opened from this list and still open.
     QList<TOrvexForm *> Editors() const;
+    // The keys of the documents a command on "the chosen documents" works on: the rows
+    // selected in the grid, else every row the list shows; in the list's order.
+    QList<qint64> ChosenKeys() const;
+    // "Выгрузить в банк...": the chosen documents into the bank's exchange file.
+    void UploadToBank();
 
 protected:
     void CreateDataModule() override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void updateUploadCommand();
 };
 
 // The documents of one client, as payer or as receiver, matched by the client's name.

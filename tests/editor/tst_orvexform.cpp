@@ -81,7 +81,8 @@ private slots:
     void calendarWritesDate();
     void captionFollowsNumber();
     void statusSwitchesToTaxTab();
-    void tabFromTaxTypeJumpsToPurpose();
+    void tabFromLastTaxFieldJumpsToPurpose();
+    void typedUinIsCheckedAndStored();
     void vatLineAdded();
     void okOnUnchangedDocumentWritesBothParties();
     void untouchedNewDocumentIsNotStored();
@@ -381,11 +382,17 @@ void TstOrvexForm::statusSwitchesToTaxTab() {
     QCOMPARE(form->PageControl1->currentWidget(), form->tsTax);
 }
 
-void TstOrvexForm::tabFromTaxTypeJumpsToPurpose() {
+void TstOrvexForm::tabFromLastTaxFieldJumpsToPurpose() {
     TOrvexForm *form = f->newDocument();
     form->PageControl1->setCurrentWidget(form->tsTax);
     FocusTo(form->deTYPNAL);
     // The key goes to the control that has the focus, as the keyboard sends it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->deUIN);
+    QCOMPARE(form->PageControl1->currentWidget(), form->tsTax);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), form->deTYPNAL);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form->seCopies);
     QVERIFY(form->JumpToPurpose);
@@ -393,6 +400,79 @@ void TstOrvexForm::tabFromTaxTypeJumpsToPurpose() {
     QCOMPARE(form->PageControl1->currentWidget(), form->tsPurpose);
     QCOMPARE(QApplication::focusWidget(), form->deNKOR);
     QVERIFY(!form->JumpToPurpose);
+}
+
+void TstOrvexForm::typedUinIsCheckedAndStored() {
+    TOrvexForm *form = f->newDocument();
+    QPointer<TOrvexForm> alive(form);
+    const qint64 key = form->OrvexData()->MainQuery().fieldByName(u"ORVEX_ID"_s).asInteger();
+    // A payment order that passes every rule, so only the code decides; set while no
+    // party field has the focus, so leaving it starts no look-up.
+    form->PageControl1->setCurrentWidget(form->tsTax);
+    FocusTo(form->deUIN);
+    const std::pair<const char16_t *, QVariant> values[] = {
+        {u"ND", 17},
+        {u"SU", 1000.0},
+        {u"VO", 1},
+        {u"PRIOR", 5},
+        {u"VP", u"электронно"_s},
+        {u"INNMFKB", u"7707083893"_s},
+        {u"KPPA", u"770101001"_s},
+        {u"NAMKL", u"ООО Ромашка"_s},
+        {u"MFKB", fixture::BankA},
+        {u"KRKB", u"30101810500000000567"_s},
+        {u"LSKL", u"40702810500000000001"_s},
+        {u"NAMMFKB", u"АКБ ПРИМЕР, г. МОСКВА"_s},
+        {u"INNMF", u"7707654321"_s},
+        {u"KPPB", u"770701001"_s},
+        {u"NAMKOR", u"АО Лютик"_s},
+        {u"MF", fixture::BankA},
+        {u"KR", u"30101810500000000567"_s},
+        {u"LSKOR", u"40702810800000000002"_s},
+        {u"NAMMF", u"АКБ ПРИМЕР, г. МОСКВА"_s},
+        {u"NKOR", u"Оплата по счету № 5"_s},
+    };
+    for (const auto &[column, value] : values)
+        SetValue(form, QString::fromUtf16(column), value);
+    auto checkOk = [form] {
+        return form->Image(2)->property("checkOk").toBool();
+    };
+    QVERIFY2(checkOk(), qPrintable(form->CheckLines().join(u"; "_s)));
+    QCOMPARE(form->deUIN->maxLength(), 25);
+
+    // The control digit is judged as the field is left, and again after a correction.
+    const struct {
+        const char16_t *typed;
+        bool ok;
+    } steps[] = {
+        {u"18801771012345678919", false},
+        {u"18801771012345678918", true},
+        {u"00000000000000000000", false},
+    };
+    for (const auto &step : steps) {
+        const QString typed = QString::fromUtf16(step.typed);
+        form->PageControl1->setCurrentWidget(form->tsTax);
+        TypeInto(form->deUIN, typed);
+        QTest::keyClick(form->deUIN, Qt::Key_Tab);
+        QCOMPARE(Value(form, u"UIN"_s), typed);
+        QVERIFY2(checkOk() == step.ok,
+                 qPrintable(typed + u": "_s + form->CheckLines().join(u"; "_s)));
+        QCOMPARE(form->CheckLines().isEmpty(), step.ok);
+    }
+    // Ctrl+Backspace empties it: no code is no fault.
+    form->PageControl1->setCurrentWidget(form->tsTax);
+    FocusTo(form->deUIN);
+    QTest::keyClick(form->deUIN, Qt::Key_Backspace, Qt::ControlModifier);
+    QVERIFY(form->OrvexData()->MainQuery().fieldByName(u"UIN"_s).isNull());
+    QVERIFY(checkOk());
+
+    TypeInto(form->deUIN, u"18801771012345678918"_s);
+    QTest::mouseClick(form->OKButton(), Qt::LeftButton);
+    Settle();
+    QVERIFY(!alive);
+    QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(u"; "_s)));
+    QCOMPARE(f->scalar(u"SELECT UIN FROM RKCDOF WHERE ORVEX_ID=?"_s, {key}).toString(),
+             u"18801771012345678918"_s);
 }
 
 void TstOrvexForm::vatLineAdded() {
@@ -645,6 +725,9 @@ void TstOrvexForm::wholeDocumentByKeyboard() {
     keys(u"45000000000"_s);
     tab(5);
     QCOMPARE(QApplication::focusWidget(), form->deTYPNAL);
+    tab();
+    QCOMPARE(QApplication::focusWidget(), form->deUIN);
+    keys(u"18801771012345678918"_s);
     QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form->deNKOR);
@@ -665,6 +748,7 @@ void TstOrvexForm::wholeDocumentByKeyboard() {
     QCOMPARE(f->scalar(u"SELECT PRIOR"_s + where).toInt(), 5);
     QCOMPARE(f->scalar(u"SELECT SSTATUS"_s + where).toString(), u"01"_s);
     QCOMPARE(f->scalar(u"SELECT CODOKATO"_s + where).toString(), u"45000000000"_s);
+    QCOMPARE(f->scalar(u"SELECT UIN"_s + where).toString(), u"18801771012345678918"_s);
     QVERIFY(f->scalar(u"SELECT NKOR"_s + where).toString().startsWith(u"Оплата по договору\r\n"_s));
 }
 

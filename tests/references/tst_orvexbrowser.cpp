@@ -1,7 +1,8 @@
 // The document lists on the look-up fixture database: the list of all documents with
 // its purpose columns, new, open, copy and delete through the editor, the list standing
 // on the saved document, and one client's debit and credit lists with their new
-// documents starting with the client as party.
+// documents starting with the client as party, and the upload of the chosen documents
+// to the bank.
 
 #include "support/editorfixture.h"
 
@@ -15,10 +16,18 @@
 #include "payment/orvexdata.h"
 #include "references/orvexbrowser.h"
 #include "references/referencewindows.h"
+#include "support/nextmodal.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -39,6 +48,66 @@ QList<int> Keys(TOrvexBrowser *list) {
     return keys;
 }
 
+// The numbers of the documents in an exchange file, in their order: the "Номер" keys of
+// its document sections.
+QList<int> NumbersInExchangeFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QStringDecoder("windows-1251").decode(file.readAll());
+    QList<int> numbers;
+    bool inDocument = false;
+    for (const QString &line : text.split(u"\r\n"_s)) {
+        if (line.startsWith(u"СекцияДокумент="_s))
+            inDocument = true;
+        else if (line == u"КонецДокумента"_s)
+            inDocument = false;
+        else if (inDocument && line.startsWith(u"Номер="_s))
+            numbers.append(line.mid(6).toInt());
+    }
+    return numbers;
+}
+
+// What the upload showed: the fault list and its buttons, where its save dialog started.
+struct UploadDialogs {
+    QString faults;
+    QStringList faultButtons;
+    QString saveStart;
+};
+
+// Answers the fault list with the button of that caption (none expected: empty) and the
+// save dialog with the path, as the user types it.
+void AnswerUpload(UploadDialogs *seen, const QString &faultAnswer, const QString &path) {
+    auto save = [seen, path](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY2(dialog, "no save dialog");
+        auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(edit);
+        seen->saveStart = QDir(dialog->directory()).filePath(edit->text());
+        edit->setText(path);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    if (faultAnswer.isEmpty()) {
+        fixture::onNextModal(save);
+        return;
+    }
+    fixture::onNextModal([seen, faultAnswer, save](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY2(box, "no fault list");
+        seen->faults = box->text();
+        QAbstractButton *chosen = nullptr;
+        for (QAbstractButton *button : box->buttons()) {
+            seen->faultButtons.append(button->text());
+            if (button->text() == faultAnswer)
+                chosen = button;
+        }
+        QVERIFY2(chosen, qPrintable(faultAnswer));
+        if (faultAnswer != u"Отмена"_s)
+            fixture::onNextModal(save);
+        chosen->click();
+    });
+}
+
 } // namespace
 
 class TstOrvexBrowser : public QObject {
@@ -54,6 +123,9 @@ private slots:
     void newDocumentStartsWithTheClient_data();
     void newDocumentStartsWithTheClient();
     void closingListAsksForItsEditor();
+    void uploadCommandInEveryList();
+    void uploadsChosenDocuments_data();
+    void uploadsChosenDocuments();
 
 private:
     TOrvexBrowser *openList();
@@ -251,6 +323,93 @@ void TstOrvexBrowser::closingListAsksForItsEditor() {
     Settle();
     QVERIFY(!listAlive);
     QVERIFY(!editorAlive);
+}
+
+void TstOrvexBrowser::uploadCommandInEveryList() {
+    f->exec(u"DELETE FROM RKCDOF WHERE NAMKOR=?"_s, {fixture::QuoteName});
+    const QList<TOrvexBrowser *> lists{
+        openList(), TOrvexByPayerBrowser::Open(fixture::RomashkaInn, fixture::RomashkaName),
+        TOrvexByReceiverBrowser::Open(fixture::RomashkaInn, fixture::RomashkaName),
+        // Its documents 2 and 4 went: the list is empty.
+        TOrvexByReceiverBrowser::Open(fixture::QuoteNameInn, fixture::QuoteName)};
+    Settle();
+    for (TOrvexBrowser *list : lists) {
+        QAction *upload = list->MenuItem(u"miBankUpload"_s);
+        QVERIFY2(upload, qPrintable(list->windowTitle()));
+        QCOMPARE(upload->text(), u"Выгрузить в &банк..."_s);
+        QVERIFY(upload->shortcut().isEmpty());
+        QCOMPARE(upload->isEnabled(), list != lists.last());
+        // After the list's own commands and their separator.
+        const QList<QAction *> items = list->ActionsMenu()->actions();
+        QCOMPARE(items.last(), upload);
+        QVERIFY(items[items.size() - 2]->isSeparator());
+        QCOMPARE(items[items.size() - 3], list->MenuItem(u"miExport"_s));
+    }
+}
+
+void TstOrvexBrowser::uploadsChosenDocuments_data() {
+    QTest::addColumn<bool>("clientList");
+    QTest::addColumn<QList<int>>("selected"); // document keys; none: every row shown
+    QTest::addColumn<QString>("faultAnswer"); // empty: no fault list expected
+    QTest::addColumn<QList<int>>("uploaded"); // document numbers in the file; none: no file
+    QTest::newRow("two selected rows")
+        << false << QList<int>{1, 3} << QString() << QList<int>{3, 10};
+    QTest::newRow("none selected: every row of the client's list, the faulty one left out")
+        << true << QList<int>{} << u"Выгрузить остальные"_s << QList<int>{3, 7, 10};
+    QTest::newRow("a faulty one selected, the upload stopped")
+        << false << QList<int>{2, 4} << u"Отмена"_s << QList<int>{};
+}
+
+void TstOrvexBrowser::uploadsChosenDocuments() {
+    QFETCH(bool, clientList);
+    QFETCH(QList<int>, selected);
+    QFETCH(QString, faultAnswer);
+    QFETCH(QList<int>, uploaded);
+    // Documents 1 to 3 are complete payment orders of today; 4 has no receiver's bank.
+    f->exec(u"UPDATE RKCDOF SET DD=?, VO=1, PRIOR=5, VP='электронно', INNMFKB='7707083893', "
+            "KPPA='770101001', MFKB=?, KRKB='30101810500000000567', "
+            "LSKL='40702810500000000001', NAMMFKB='АКБ ПРИМЕР, г. МОСКВА', INNMF='7707654321', "
+            "KPPB='770701001', MF=?, KR='30101810500000000567', LSKOR='40702810800000000002', "
+            "NAMMF='АКБ ПРИМЕР, г. МОСКВА' WHERE ORVEX_ID IN (1, 2, 3)"_s,
+            {fixture::Serial(QDate::currentDate()), fixture::BankA, fixture::BankA});
+    TOrvexBrowser *list =
+        clientList ? TOrvexByPayerBrowser::Open(fixture::RomashkaInn, fixture::RomashkaName)
+                   : openList();
+    Settle();
+    TExtDBGrid *grid = list->MainGrid();
+    TDataSet &ds = ListOf(list);
+    if (!selected.isEmpty()) {
+        // The user turned on multi-select in the view setup and picks rows with Ctrl.
+        grid->setOptions(grid->Options() | dgMultiSelect);
+        for (const int key : selected) {
+            QVERIFY(ds.locate(u"ORVEX_ID"_s, key));
+            const QRect cell = grid->visualRect(grid->Model()->index(ds.currentRow(), 0));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+        }
+        QCOMPARE(grid->SelectedRows().size(), selected.size());
+    }
+    const QString path = f->dir.filePath(u"day.txt"_s);
+    UploadDialogs seen;
+    AnswerUpload(&seen, faultAnswer, path);
+    list->MenuItem(u"miBankUpload"_s)->trigger();
+    Settle();
+
+    QCOMPARE(NumbersInExchangeFile(path), uploaded);
+    if (!faultAnswer.isEmpty()) {
+        // The faulty document is listed with its first message, before any file is named.
+        QVERIFY2(seen.faults.contains(u"№ 20 от 01.01.2026"_s), qPrintable(seen.faults));
+        QVERIFY2(!seen.faults.contains(u"№ 10 "_s), qPrintable(seen.faults));
+        seen.faultButtons.sort();
+        QCOMPARE(seen.faultButtons, (QStringList{u"Выгрузить остальные"_s, u"Отмена"_s}));
+    }
+    if (uploaded.isEmpty()) {
+        QVERIFY(seen.saveStart.isEmpty());
+        QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(u"; "_s)));
+    } else {
+        QCOMPARE(seen.saveStart, f->dir.filePath(u"1c_to_kl.txt"_s));
+        QCOMPARE(f->messages.value(0).section(u'\n', 0, 0),
+                 u"Выгружено документов: %1."_s.arg(uploaded.size()));
+    }
 }
 
 QTEST_MAIN(TstOrvexBrowser)

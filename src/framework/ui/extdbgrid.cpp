@@ -253,8 +253,22 @@ void TExtDBGrid::applyOptions() {
     const bool rowSelect = (o & dgRowSelect) || (o & dgMultiSelect);
     setSelectionBehavior(rowSelect ? QAbstractItemView::SelectRows
                                    : QAbstractItemView::SelectItems);
-    setSelectionMode((o & dgMultiSelect) ? QAbstractItemView::ExtendedSelection
-                                         : QAbstractItemView::SingleSelection);
+    const QAbstractItemView::SelectionMode mode = (o & dgMultiSelect)
+                                                      ? QAbstractItemView::ExtendedSelection
+                                                      : QAbstractItemView::SingleSelection;
+    if (mode != selectionMode()) {
+        setSelectionMode(mode);
+        // The highlight of the current cell is no choice of the user's: multi-select
+        // starts with nothing chosen, so the first Ctrl+click on the current row selects it.
+        if (selectionModel()) {
+            selectionModel()->clearSelection();
+            if (mode == QAbstractItemView::SingleSelection && currentIndex().isValid())
+                selectionModel()->select(
+                    currentIndex(),
+                    QItemSelectionModel::Select |
+                        (rowSelect ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+        }
+    }
     // Without "always show selection" the highlight goes when the grid loses the focus.
     QPalette p = palette();
     const QPalette app = QApplication::palette(this);

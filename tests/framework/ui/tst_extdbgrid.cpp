@@ -367,6 +367,18 @@ void TestExtDBGrid::deleteSelectedRows() {
     g->selectionModel()->select(g->model()->index(3, 0),
                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QCOMPARE(g->SelectedRows(), (QList<int>{1, 3}));
+    // Rows picked by Ctrl+click once multi-select is on, the current one among them.
+    g->setOptions(g->Options() & ~GridOptions(dgMultiSelect));
+    g->setOptions(g->Options() | dgMultiSelect);
+    QCOMPARE(g->SelectedRows(), QList<int>{});
+    for (const int row : {g->currentIndex().row(), 3, 1}) {
+        const QRect cell = g->visualRect(g->model()->index(row, 0));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+    }
+    QCOMPARE(g->SelectedRows(), (QList<int>{0, 1, 3}));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      g->visualRect(g->model()->index(0, 0)).center());
+    QCOMPARE(g->SelectedRows(), (QList<int>{1, 3}));
     QString asked;
     fixture::answerNextBox(QMessageBox::Ok, &asked);
     g->DeleteRecord();
