@@ -366,12 +366,14 @@ void TstOrvexBrowser::uploadsChosenDocuments() {
     QFETCH(QString, faultAnswer);
     QFETCH(QList<int>, uploaded);
     // Documents 1 to 3 are complete payment orders of today; 4 has no receiver's bank.
-    f->exec(u"UPDATE RKCDOF SET DD=?, VO=1, PRIOR=5, VP='электронно', INNMFKB='7707083893', "
-            "KPPA='770101001', MFKB=?, KRKB='30101810500000000567', "
-            "LSKL='40702810500000000001', NAMMFKB='АКБ ПРИМЕР, г. МОСКВА', INNMF='7707654321', "
-            "KPPB='770701001', MF=?, KR='30101810500000000567', LSKOR='40702810800000000002', "
-            "NAMMF='АКБ ПРИМЕР, г. МОСКВА' WHERE ORVEX_ID IN (1, 2, 3)"_s,
-            {fixture::Serial(QDate::currentDate()), fixture::BankA, fixture::BankA});
+    f->exec(
+        u"UPDATE RKCDOF SET DD=?, VO=1, PRIOR=5, VP='электронно', INNMFKB='7707083893', "
+        "KPPA='770101001', MFKB=?, KRKB='30101810500000000567', "
+        "LSKL='40702810500000000001', NAMMFKB='АКБ ПРИМЕР, г. МОСКВА', INNMF='7707654321', "
+        "KPPB='770701001', MF=?, KR='30101810500000000567', LSKOR='40702810800000000002', "
+        "NAMMF='АКБ ПРИМЕР, г. МОСКВА' WHERE ORVEX_ID IN (1, 2, 3)"_s,
+        {SqlDialect::sqlite().toDatabase(FieldType::Date, QDateTime(QDate::currentDate(), QTime())),
+         fixture::BankA, fixture::BankA});
     TOrvexBrowser *list =
         clientList ? TOrvexByPayerBrowser::Open(fixture::RomashkaInn, fixture::RomashkaName)
                    : openList();
