@@ -121,9 +121,13 @@ private:
             if (year > 0 && month > 0 && day > 0)
                 *value = QDate(year, month, day);
         }
-        if (!value->isValid())
+        if (!value->isValid()) {
+            if (m_entryNumber == 0)
+                return fail(u"заголовок справочника: «%1» в атрибуте %2 не является датой"_s.arg(
+                    text, name));
             return fail(u"запись %1 (БИК %2): «%3» в атрибуте %4 не является датой"_s.arg(
                 QString::number(m_entryNumber), m_bic, text, name));
+        }
         return true;
     }
 
@@ -172,8 +176,10 @@ private:
     bool readEntry(Ed807Entry &entry) {
         m_bic = attribute("BIC"_L1);
         entry.bic = m_bic;
-        if (m_bic.size() != 9 ||
-            !std::all_of(m_bic.begin(), m_bic.end(), [](QChar c) { return c.isDigit(); }))
+        // Digits 0-9 only: QChar::isDigit() also admits the digits of other scripts,
+        // which a character reference (&#1632;) brings into any encoding.
+        if (m_bic.size() != 9 || !std::all_of(m_bic.begin(), m_bic.end(),
+                                              [](QChar c) { return c >= u'0' && c <= u'9'; }))
             return fail(u"запись %1: БИК «%2» не состоит из девяти цифр"_s.arg(
                 QString::number(m_entryNumber), m_bic));
         bool described = false;

@@ -197,6 +197,9 @@ void TestEd807Reader::refusals_data() {
     QTest::newRow("broken markup")
         << QByteArray(cut).replace("</Accounts>", "</Account>") << u"разметка XML нарушена"_s;
     QTest::newRow("BIC of eight digits") << directory(entry("04452522")) << u"«04452522»"_s;
+    QTest::newRow("BIC of other digits")
+        << directory(entry("&#1636;&#1636;&#1637;&#1634;&#1637;&#1634;&#1634;&#1637;&#1637;"))
+        << u"«٤٤٥٢٥٢٢٥٥»"_s;
     QTest::newRow("BIC twice") << directory(entry("044525225") + entry("044525225"))
                                << u"БИК 044525225 встречается в справочнике дважды"_s;
     QTest::newRow("no name")
@@ -206,6 +209,9 @@ void TestEd807Reader::refusals_data() {
     QTest::newRow("date that is no date")
         << directory(entry("044525225", "<RstrList Rstr=\"CLRS\" RstrDate=\"2023-13-01\"/>"))
         << u"«2023-13-01» в атрибуте RstrDate"_s;
+    QTest::newRow("business day that is no date")
+        << QByteArray("<ED807 xmlns=\"urn:cbr-ru:ed:v2.0\" BusinessDay=\"18.05.2023\"></ED807>")
+        << u"заголовок справочника: «18.05.2023» в атрибуте BusinessDay"_s;
 
     const QByteArray archive = fileBytes(u"20230518ED01OSBR.zip"_s);
     QTest::newRow("archive without a directory")
