@@ -168,7 +168,9 @@ void TDataSet::post() {
                 continue;
             columns << dialect.quoteIdentifier(*column);
             values << dialect.toDatabase(field.dataType(), value);
-            if (inserting)
+            // A logical value may be stored in another spelling than the one bound
+            // ("True", -1 in older files), so it cannot be matched by its value.
+            if (inserting || field.dataType() == FieldType::Bool)
                 continue;
             const QVariant original = d->storedValue(row, int(i));
             if (original.isValid()) {

@@ -288,6 +288,16 @@ void TstDataSet::secondSaveOfOneRowIsRefused() {
     second.open();
     QCOMPARE(second.fieldByName(u"NAME"_s).asString(), u"Первая"_s);
     QCOMPARE(second.fieldByName(u"KPP"_s).asString(), u"770201001"_s);
+    // A logical value stored in an older spelling still changes.
+    db.exec(u"UPDATE CLIENT SET CANPAY='True' WHERE CLIENT_ID=1"_s);
+    second.close();
+    second.open();
+    QVERIFY(second.fieldByName(u"CANPAY"_s).asBoolean());
+    second.edit();
+    second.fieldByName(u"CANPAY"_s).setValue(false);
+    second.post();
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT WHERE CLIENT_ID=1 AND NOT CANPAY"_s),
+             u"1"_s);
 }
 
 void TstDataSet::postUpdatesOnlyByKey() {
