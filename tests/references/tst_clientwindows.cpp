@@ -199,8 +199,9 @@ void TestClientWindows::clientCaptionFollowsTheNameLetterByLetter() {
     auto *form = qobject_cast<TClientForm *>(main->ActiveChild());
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), u"Клиент"_s);
+    // The new client's window opens in its first field, not on OK.
     auto *name = form->findChild<QLineEdit *>(u"DBEditBS1"_s);
-    name->setFocus();
+    QCOMPARE(QApplication::focusWidget(), name);
     QStringList captions;
     connect(form, &QWidget::windowTitleChanged, this,
             [&captions](const QString &title) { captions << title; });
