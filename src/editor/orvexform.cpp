@@ -273,6 +273,7 @@ void TOrvexForm::buildControls() {
     place(taxGrid, u"Тип нал. платежа"_s, deTYPNAL, 2, 4);
     deCODBCLAS->setFixedWidth(170);
     deNALPER->setMinimumWidth(100);
+    deDDNAL->setMinimumWidth(90);
     taxGrid->setColumnStretch(3, 1);
     taxGrid->setColumnStretch(5, 1);
     taxGrid->setRowStretch(3, 1);

@@ -95,6 +95,8 @@ private slots:
     void previewUsesOperationKind_data();
     void previewUsesOperationKind();
     void wholeDocumentByKeyboard();
+    void shortFieldsShowTheirWholeValue_data();
+    void shortFieldsShowTheirWholeValue();
 
 private:
     std::unique_ptr<EditorFixture> f;
@@ -666,6 +668,32 @@ void TstOrvexForm::wholeDocumentByKeyboard() {
     QCOMPARE(f->scalar(u"SELECT SSTATUS"_s + where).toString(), u"01"_s);
     QCOMPARE(f->scalar(u"SELECT CODOKATO"_s + where).toString(), u"45000000000"_s);
     QVERIFY(f->scalar(u"SELECT NKOR"_s + where).toString().startsWith(u"Оплата по договору\r\n"_s));
+}
+
+void TstOrvexForm::shortFieldsShowTheirWholeValue_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("payer INN") << u"deINNMFKB"_s << u"770708389300"_s;
+    QTest::newRow("payer KPP") << u"deKPPA"_s << u"770701001"_s;
+    QTest::newRow("receiver BIC") << u"deMF"_s << u"044525225"_s;
+    QTest::newRow("date") << u"deDD"_s << u"28.12.2026"_s;
+    QTest::newRow("status") << u"deSSTATUS"_s << u"01"_s;
+    QTest::newRow("budget code") << u"deCODBCLAS"_s << u"18210102010011000110"_s;
+    QTest::newRow("tax period") << u"deNALPER"_s << u"МС.12.2026"_s;
+    QTest::newRow("tax document date") << u"deDDNAL"_s << u"28.12.2026"_s;
+}
+
+void TstOrvexForm::shortFieldsShowTheirWholeValue() {
+    QFETCH(QString, control);
+    QFETCH(QString, value);
+    TOrvexForm *form = f->openDocument(1);
+    auto *edit = form->findChild<QLineEdit *>(control);
+    QVERIFY(edit);
+    form->PageControl1->setCurrentWidget(form->tsTax);
+    Settle();
+    // The text, the line edit's margins and its frame fit in the box.
+    const int needed = edit->fontMetrics().horizontalAdvance(value) + 8;
+    QVERIFY2(edit->width() >= needed, qPrintable(u"%1 px of %2"_s.arg(edit->width()).arg(needed)));
 }
 
 QTEST_MAIN(TstOrvexForm)
