@@ -672,6 +672,18 @@ bool TOrvexForm::hasUnsavedChanges() {
     return doc.isEditing() && doc.modified() && m_changed;
 }
 
+// Escape closes as the close box does: typed changes are not dropped without the
+// question (the Cancel button drops them on purpose).
+void TOrvexForm::keyPressEvent(QKeyEvent *event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && event->key() == Qt::Key_Escape && CancelIsCancel()) {
+        event->accept();
+        close();
+        return;
+    }
+    TADOEditor::keyPressEvent(event);
+}
+
 void TOrvexForm::closeEvent(QCloseEvent *event) {
     if (!IsDestroyed() && !m_discard && hasUnsavedChanges()) {
         QMessageBox box(QMessageBox::Question, windowTitle(), u"Сохранить изменения?"_s,

@@ -481,9 +481,14 @@ void TstOrvexForm::closingWithUnsavedChangesAsks_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("staysOpen");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("yes saves") << int(QMessageBox::Yes) << false << u"ООО Другой"_s;
-    QTest::newRow("no drops") << int(QMessageBox::No) << false << u"ИП Иванов"_s;
-    QTest::newRow("cancel stays") << int(QMessageBox::Cancel) << true << u"ИП Иванов"_s;
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("yes saves") << int(QMessageBox::Yes) << false << u"ООО Другой"_s << false;
+    QTest::newRow("no drops") << int(QMessageBox::No) << false << u"ИП Иванов"_s << false;
+    QTest::newRow("cancel stays") << int(QMessageBox::Cancel) << true << u"ИП Иванов"_s << false;
+    QTest::newRow("Escape asks, yes saves")
+        << int(QMessageBox::Yes) << false << u"ООО Другой"_s << true;
+    QTest::newRow("Escape asks, cancel stays")
+        << int(QMessageBox::Cancel) << true << u"ИП Иванов"_s << true;
 }
 
 void TstOrvexForm::closingWithUnsavedChangesAsks() {
@@ -494,7 +499,11 @@ void TstOrvexForm::closingWithUnsavedChangesAsks() {
     TypeInto(form->deNAMKOR, u"ООО Другой"_s);
     QString question;
     AnswerNextQuestion(QMessageBox::StandardButton(answer), &question);
-    form->close();
+    QFETCH(bool, byEscape);
+    if (byEscape)
+        QTest::keyClick(form->deNAMKOR, Qt::Key_Escape);
+    else
+        form->close();
     Settle();
     QCOMPARE(question, u"Сохранить изменения?"_s);
     QTEST(bool(alive), "staysOpen");
