@@ -277,6 +277,7 @@ void TOrvexForm::buildControls() {
     deCODBCLAS->setFixedWidth(170);
     deNALPER->setMinimumWidth(100);
     deUIN->setMinimumWidth(deUIN->fontMetrics().horizontalAdvance(QString(25, u'0')) + 16);
+    deDDNAL->setMinimumWidth(90);
     taxGrid->setColumnStretch(3, 1);
     taxGrid->setColumnStretch(5, 1);
     taxGrid->setRowStretch(4, 1);
@@ -675,6 +676,18 @@ bool TOrvexForm::hasUnsavedChanges() {
         return true;
     TDataSet &doc = m_data->MainQuery();
     return doc.isEditing() && doc.modified() && m_changed;
+}
+
+// Escape closes as the close box does: typed changes are not dropped without the
+// question (the Cancel button drops them on purpose).
+void TOrvexForm::keyPressEvent(QKeyEvent *event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && event->key() == Qt::Key_Escape && CancelIsCancel()) {
+        event->accept();
+        close();
+        return;
+    }
+    TADOEditor::keyPressEvent(event);
 }
 
 void TOrvexForm::closeEvent(QCloseEvent *event) {

@@ -96,6 +96,7 @@ protected:
     void CreateDataModule() override;
     void EnableButtons() override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

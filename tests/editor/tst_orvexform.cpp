@@ -96,6 +96,8 @@ private slots:
     void previewUsesOperationKind_data();
     void previewUsesOperationKind();
     void wholeDocumentByKeyboard();
+    void shortFieldsShowTheirWholeValue_data();
+    void shortFieldsShowTheirWholeValue();
 
 private:
     std::unique_ptr<EditorFixture> f;
@@ -559,9 +561,14 @@ void TstOrvexForm::closingWithUnsavedChangesAsks_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("staysOpen");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("yes saves") << int(QMessageBox::Yes) << false << u"ООО Другой"_s;
-    QTest::newRow("no drops") << int(QMessageBox::No) << false << u"ИП Иванов"_s;
-    QTest::newRow("cancel stays") << int(QMessageBox::Cancel) << true << u"ИП Иванов"_s;
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("yes saves") << int(QMessageBox::Yes) << false << u"ООО Другой"_s << false;
+    QTest::newRow("no drops") << int(QMessageBox::No) << false << u"ИП Иванов"_s << false;
+    QTest::newRow("cancel stays") << int(QMessageBox::Cancel) << true << u"ИП Иванов"_s << false;
+    QTest::newRow("Escape asks, yes saves")
+        << int(QMessageBox::Yes) << false << u"ООО Другой"_s << true;
+    QTest::newRow("Escape asks, cancel stays")
+        << int(QMessageBox::Cancel) << true << u"ИП Иванов"_s << true;
 }
 
 void TstOrvexForm::closingWithUnsavedChangesAsks() {
@@ -572,7 +579,11 @@ void TstOrvexForm::closingWithUnsavedChangesAsks() {
     TypeInto(form->deNAMKOR, u"ООО Другой"_s);
     QString question;
     AnswerNextQuestion(QMessageBox::StandardButton(answer), &question);
-    form->close();
+    QFETCH(bool, byEscape);
+    if (byEscape)
+        QTest::keyClick(form->deNAMKOR, Qt::Key_Escape);
+    else
+        form->close();
     Settle();
     QCOMPARE(question, u"Сохранить изменения?"_s);
     QTEST(bool(alive), "staysOpen");
@@ -750,6 +761,32 @@ void TstOrvexForm::wholeDocumentByKeyboard() {
     QCOMPARE(f->scalar(u"SELECT CODOKATO"_s + where).toString(), u"45000000000"_s);
     QCOMPARE(f->scalar(u"SELECT UIN"_s + where).toString(), u"18801771012345678918"_s);
     QVERIFY(f->scalar(u"SELECT NKOR"_s + where).toString().startsWith(u"Оплата по договору\r\n"_s));
+}
+
+void TstOrvexForm::shortFieldsShowTheirWholeValue_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("payer INN") << u"deINNMFKB"_s << u"770708389300"_s;
+    QTest::newRow("payer KPP") << u"deKPPA"_s << u"770701001"_s;
+    QTest::newRow("receiver BIC") << u"deMF"_s << u"044525225"_s;
+    QTest::newRow("date") << u"deDD"_s << u"28.12.2026"_s;
+    QTest::newRow("status") << u"deSSTATUS"_s << u"01"_s;
+    QTest::newRow("budget code") << u"deCODBCLAS"_s << u"18210102010011000110"_s;
+    QTest::newRow("tax period") << u"deNALPER"_s << u"МС.12.2026"_s;
+    QTest::newRow("tax document date") << u"deDDNAL"_s << u"28.12.2026"_s;
+}
+
+void TstOrvexForm::shortFieldsShowTheirWholeValue() {
+    QFETCH(QString, control);
+    QFETCH(QString, value);
+    TOrvexForm *form = f->openDocument(1);
+    auto *edit = form->findChild<QLineEdit *>(control);
+    QVERIFY(edit);
+    form->PageControl1->setCurrentWidget(form->tsTax);
+    Settle();
+    // The text, the line edit's margins and its frame fit in the box.
+    const int needed = edit->fontMetrics().horizontalAdvance(value) + 8;
+    QVERIFY2(edit->width() >= needed, qPrintable(u"%1 px of %2"_s.arg(edit->width()).arg(needed)));
 }
 
 QTEST_MAIN(TstOrvexForm)

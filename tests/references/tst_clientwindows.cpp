@@ -199,8 +199,9 @@ void TestClientWindows::clientCaptionFollowsTheNameLetterByLetter() {
     auto *form = qobject_cast<TClientForm *>(main->ActiveChild());
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), u"Клиент"_s);
+    // The new client's window opens in its first field, not on OK.
     auto *name = form->findChild<QLineEdit *>(u"DBEditBS1"_s);
-    name->setFocus();
+    QCOMPARE(QApplication::focusWidget(), name);
     QStringList captions;
     connect(form, &QWidget::windowTitleChanged, this,
             [&captions](const QString &title) { captions << title; });
@@ -335,13 +336,16 @@ void TestClientWindows::clientChooser_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("account"); // the document's account of that party
     QTest::addColumn<int>("startRow");    // where the chooser opens
+    QTest::addColumn<int>("key");         // the key that chooses
     QTest::newRow("payer on its second account")
-        << int(OrvexChooserKind::PayerClient) << u"Выбор плательщика"_s << RomashkaAccount2 << 2;
-    QTest::newRow("receiver on its first account")
-        << int(OrvexChooserKind::ReceiverClient) << u"Выбор получателя"_s << RomashkaAccount1 << 1;
+        << int(OrvexChooserKind::PayerClient) << u"Выбор плательщика"_s << RomashkaAccount2 << 2
+        << int(Qt::Key_F12);
+    QTest::newRow("receiver on its first account, Enter chooses")
+        << int(OrvexChooserKind::ReceiverClient) << u"Выбор получателя"_s << RomashkaAccount1 << 1
+        << int(Qt::Key_Return);
     QTest::newRow("payer account not in the book: first row")
         << int(OrvexChooserKind::PayerClient) << u"Выбор плательщика"_s << u"40702810000000000999"_s
-        << 1;
+        << 1 << int(Qt::Key_F12);
 }
 
 void TestClientWindows::clientChooser() {
@@ -373,9 +377,10 @@ void TestClientWindows::clientChooser() {
     QCOMPARE(list->recNo(), startRow);
     Q_UNUSED(caption);
 
-    // The second of the client's two rows, chosen with F12.
+    // The second of the client's two rows, chosen with F12 or Enter.
     QVERIFY(list->locate(u"INN;ACCOUNT"_s, {RomashkaInn, RomashkaAccount2}));
-    QTest::keyClick(chooser->MainGrid(), Qt::Key_F12);
+    QFETCH(int, key);
+    QTest::keyClick(chooser->MainGrid(), Qt::Key(key));
     settle();
     QVERIFY(!main->Children().contains(chooser));
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u"; "_s)));

@@ -216,8 +216,9 @@ void TstOrvexBrowser::newOpenCopyDelete() {
     QTest::mouseClick(editor->CancelButton(), Qt::LeftButton);
     Settle();
     QVERIFY(!alive);
+    // Cancelled too, the keyboard is the list's again.
+    QCOMPARE(QApplication::focusWidget(), grid);
 
-    grid->setFocus();
     grid->CopyRecord();
     QCOMPARE(ds.recordCount(), 9);
     const qint64 copy = ds.fieldByName(u"ORVEX_ID"_s).asInteger();

@@ -50,6 +50,9 @@ void TDataSetData::startNewRecord(bool atEnd) {
         q.cancel();
         throw;
     }
+    // What the new-record handler set (a drawn key, defaults) is no change of the user's:
+    // a new row nobody touched may still be dropped on leaving it.
+    modified = false;
 }
 
 QStringList TDataSetData::writeKeys(const QString &table, const QString &refusal) const {

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -96,6 +97,7 @@ void TADOBrowser::SetSelectMode(QObject *owner, TField *selectField) {
     if (owner)
         connect(owner, &QObject::destroyed, this, [this] { close(); });
     MenuItem(u"miSelect"_s)->setVisible(true);
+    m_grid->installEventFilter(this);
 }
 
 void TADOBrowser::CreateSelect(QObject *owner, TField *selectField) {
@@ -181,6 +183,15 @@ void TADOBrowser::pnBottom3DblClick() {
 }
 
 bool TADOBrowser::eventFilter(QObject *watched, QEvent *event) {
+    // In select mode Enter on a row chooses it, as a double click does.
+    if (watched == m_grid && m_selectMode && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            Guarded([this] { Select(); });
+            return true;
+        }
+    }
     if (watched == pnBottom3() && event->type() == QEvent::MouseButtonDblClick) {
         Guarded([this] { pnBottom3DblClick(); });
         return true;

@@ -147,6 +147,20 @@ void TADOEditor::OpenRecord(const QString &where) {
     show();
     if (mdiArea())
         mdiArea()->setActiveSubWindow(this);
+    focusFirstField();
+}
+
+void TADOEditor::focusFirstField() {
+    if (QWidget *focused = focusWidget(); focused && m_fields->isAncestorOf(focused))
+        return;
+    for (QWidget *widget = nextInFocusChain(); widget && widget != this;
+         widget = widget->nextInFocusChain()) {
+        if (m_fields->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) &&
+            widget->isEnabled() && widget->isVisibleTo(this)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void TADOEditor::NewRecord() {

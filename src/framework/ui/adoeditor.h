@@ -66,6 +66,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Puts the focus in the first field unless one of the fields has it already: a
+    // window opened on its OK button would store the record at the first Space typed.
+    void focusFirstField();
     QWidget *m_fields;
     QPushButton *m_btOK;
     QPushButton *m_btCancel;

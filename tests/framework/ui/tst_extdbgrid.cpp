@@ -553,13 +553,20 @@ void TestExtDBGrid::inPlaceEditingPostsThroughDataSet() {
 }
 
 void TestExtDBGrid::insertedUntouchedRowIsCancelledOnLeaving_data() {
-    QTest::addColumn<int>("startRow"); // 1-based
-    QTest::addColumn<int>("newKey");   // the key that starts the new row
-    QTest::addColumn<int>("leaveKey"); // the key that leaves it
-    QTest::addColumn<int>("endRecNo"); // the row below the new one is the one it stood before
-    QTest::newRow("down on the last row, up") << 5 << int(Qt::Key_Down) << int(Qt::Key_Up) << 5;
-    QTest::newRow("insert, escape") << 3 << int(Qt::Key_Insert) << int(Qt::Key_Escape) << 3;
-    QTest::newRow("insert, down") << 3 << int(Qt::Key_Insert) << int(Qt::Key_Down) << 3;
+    QTest::addColumn<int>("startRow");     // 1-based
+    QTest::addColumn<int>("newKey");       // the key that starts the new row
+    QTest::addColumn<int>("leaveKey");     // the key that leaves it
+    QTest::addColumn<int>("endRecNo");     // the row below the new one is the one it stood before
+    QTest::addColumn<bool>("handlerSets"); // the new-record handler fills a field
+    QTest::newRow("down on the last row, up")
+        << 5 << int(Qt::Key_Down) << int(Qt::Key_Up) << 5 << false;
+    QTest::newRow("insert, escape")
+        << 3 << int(Qt::Key_Insert) << int(Qt::Key_Escape) << 3 << false;
+    QTest::newRow("insert, down") << 3 << int(Qt::Key_Insert) << int(Qt::Key_Down) << 3 << false;
+    QTest::newRow("insert with a default, down")
+        << 3 << int(Qt::Key_Insert) << int(Qt::Key_Down) << 3 << true;
+    QTest::newRow("last row with a default, up")
+        << 5 << int(Qt::Key_Down) << int(Qt::Key_Up) << 5 << true;
 }
 
 void TestExtDBGrid::insertedUntouchedRowIsCancelledOnLeaving() {
@@ -567,6 +574,11 @@ void TestExtDBGrid::insertedUntouchedRowIsCancelledOnLeaving() {
     QFETCH(int, newKey);
     QFETCH(int, leaveKey);
     QFETCH(int, endRecNo);
+    QFETCH(bool, handlerSets);
+    if (handlerSets)
+        f.query->OnNewRecord = [](TDataSet &dataSet) {
+            dataSet.fieldByName(u"CODE"_s).setValue(u"НОВ"_s);
+        };
     auto *form = f.open();
     TExtDBGrid *g = grid(form);
     f.query->setRecNo(startRow);
