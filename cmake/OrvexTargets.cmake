@@ -68,13 +68,19 @@ function(orvex_test name)
     endif()
 endfunction()
 
-# orvex_layer(NAME [LIBS ...]): the library of a layer folder, made of every .cpp in it
-# (subfolders with a CMakeLists.txt of their own are separate targets).
+# orvex_layer(NAME LIBS ... SOURCES ... [PROGRAM FILE]): the library of a layer folder,
+# made of the sources it lists. Every source file of the folder must be listed (PROGRAM
+# names the one that is the program's entry and not part of the library), so that a
+# file added without its line fails the configure instead of going unbuilt.
 function(orvex_layer name)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-        ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
-    orvex_library(${name} SOURCES ${sources} LIBS ${ARG_LIBS})
+    cmake_parse_arguments(ARG "" "PROGRAM" "LIBS;SOURCES" ${ARGN})
+    file(GLOB present RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+    list(REMOVE_ITEM present ${ARG_SOURCES} ${ARG_PROGRAM})
+    if(present)
+        message(FATAL_ERROR "${name}: list these files in ${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt: ${present}")
+    endif()
+    orvex_library(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
 endfunction()
 
 # orvex_test_folder([LIBS ...]): every tst_*.cpp of the folder becomes one test
