@@ -752,52 +752,73 @@ void TOrvexForm::fieldChanged(TField *field) {
 
 // --- look-ups ---
 
-void TOrvexForm::GetBankA() {
+namespace {
+
+// The columns of one party of the document, as the look-ups take them.
+struct PartyColumns {
+    QStringView inn, kpp, name, bic, bankName, corrAccount, account;
+};
+constexpr PartyColumns payerColumns{u"INNMFKB", u"KPPA", u"NAMKL", u"MFKB",
+                                    u"NAMMFKB", u"KRKB", u"LSKL"};
+constexpr PartyColumns receiverColumns{u"INNMF", u"KPPB", u"NAMKOR", u"MF",
+                                       u"NAMMF", u"KR",   u"LSKOR"};
+
+} // namespace
+
+void TOrvexForm::getBank(bool payer) {
+    const PartyColumns &p = payer ? payerColumns : receiverColumns;
     TDataSet &doc = document();
-    mainData().GetBank(doc.fieldByName(u"INNMFKB"_s), doc.fieldByName(u"MFKB"_s),
-                       doc.fieldByName(u"NAMMFKB"_s), doc.fieldByName(u"KRKB"_s),
-                       doc.fieldByName(u"LSKL"_s));
+    auto field = [&doc](QStringView name) -> TField & {
+        return doc.fieldByName(name.toString());
+    };
+    mainData().GetBank(field(p.inn), field(p.bic), field(p.bankName), field(p.corrAccount),
+                       field(p.account));
+}
+
+void TOrvexForm::getClient(bool payer) {
+    const PartyColumns &p = payer ? payerColumns : receiverColumns;
+    TDataSet &doc = document();
+    auto field = [&doc](QStringView name) -> TField & {
+        return doc.fieldByName(name.toString());
+    };
+    mainData().GetClient(field(p.inn), field(p.kpp), field(p.name), field(p.bic), field(p.bankName),
+                         field(p.corrAccount), field(p.account));
+}
+
+void TOrvexForm::saveClient(bool payer) {
+    const PartyColumns &p = payer ? payerColumns : receiverColumns;
+    TDataSet &doc = document();
+    if (!doc.active() || (doc.isEmpty() && !doc.isEditing()))
+        return;
+    auto field = [&doc](QStringView name) -> TField & {
+        return doc.fieldByName(name.toString());
+    };
+    mainData().SaveClient(field(p.inn), field(p.kpp), field(p.name), field(p.bic), field(p.account),
+                          payer);
+}
+
+void TOrvexForm::GetBankA() {
+    getBank(true);
 }
 
 void TOrvexForm::GetBankB() {
-    TDataSet &doc = document();
-    mainData().GetBank(doc.fieldByName(u"INNMF"_s), doc.fieldByName(u"MF"_s),
-                       doc.fieldByName(u"NAMMF"_s), doc.fieldByName(u"KR"_s),
-                       doc.fieldByName(u"LSKOR"_s));
+    getBank(false);
 }
 
 void TOrvexForm::GetPayerByINN() {
-    TDataSet &doc = document();
-    mainData().GetClient(doc.fieldByName(u"INNMFKB"_s), doc.fieldByName(u"KPPA"_s),
-                         doc.fieldByName(u"NAMKL"_s), doc.fieldByName(u"MFKB"_s),
-                         doc.fieldByName(u"NAMMFKB"_s), doc.fieldByName(u"KRKB"_s),
-                         doc.fieldByName(u"LSKL"_s));
+    getClient(true);
 }
 
 void TOrvexForm::GetReceiverByINN() {
-    TDataSet &doc = document();
-    mainData().GetClient(doc.fieldByName(u"INNMF"_s), doc.fieldByName(u"KPPB"_s),
-                         doc.fieldByName(u"NAMKOR"_s), doc.fieldByName(u"MF"_s),
-                         doc.fieldByName(u"NAMMF"_s), doc.fieldByName(u"KR"_s),
-                         doc.fieldByName(u"LSKOR"_s));
+    getClient(false);
 }
 
 void TOrvexForm::SavePayer() {
-    TDataSet &doc = document();
-    if (!doc.active() || (doc.isEmpty() && !doc.isEditing()))
-        return;
-    mainData().SaveClient(doc.fieldByName(u"INNMFKB"_s), doc.fieldByName(u"KPPA"_s),
-                          doc.fieldByName(u"NAMKL"_s), doc.fieldByName(u"MFKB"_s),
-                          doc.fieldByName(u"LSKL"_s), true);
+    saveClient(true);
 }
 
 void TOrvexForm::SaveReceiver() {
-    TDataSet &doc = document();
-    if (!doc.active() || (doc.isEmpty() && !doc.isEditing()))
-        return;
-    mainData().SaveClient(doc.fieldByName(u"INNMF"_s), doc.fieldByName(u"KPPB"_s),
-                          doc.fieldByName(u"NAMKOR"_s), doc.fieldByName(u"MF"_s),
-                          doc.fieldByName(u"LSKOR"_s), false);
+    saveClient(false);
 }
 
 // --- check and VAT ---

@@ -101,6 +101,10 @@ protected:
 
 private:
     struct FieldGesture;
+    // The look-ups and the client book write-back of the payer or the receiver.
+    void getBank(bool payer);
+    void getClient(bool payer);
+    void saveClient(bool payer);
     void buildControls();
     void buildLists();
     void buildMenu();
