@@ -32,13 +32,7 @@ ClientDocumentsOpener &DocumentsOpener() {
 FieldDefs AccountFieldDefs() {
     FieldDefs defs;
     auto add = [&defs](const QString &name, FieldType type, int size, const QString &label) {
-        FieldDef def;
-        def.name = name;
-        def.type = type;
-        def.size = size;
-        def.displayLabel = label;
-        defs << def;
-        return &defs.last();
+        return &AddFieldDef(defs, name, type, size, label);
     };
     add(u"ACCOUNT"_s, FieldType::Text, 20, u"Расч. счет"_s);
     add(u"BIC"_s, FieldType::Text, 9, u"БИК"_s);

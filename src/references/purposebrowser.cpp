@@ -16,13 +16,7 @@ constexpr int purposeHelpContext = 50;
 FieldDefs PurposeFieldDefs() {
     FieldDefs defs;
     auto add = [&defs](const QString &name, FieldType type, int size, const QString &label) {
-        FieldDef def;
-        def.name = name;
-        def.type = type;
-        def.size = size;
-        def.displayLabel = label;
-        defs << def;
-        return &defs.last();
+        return &AddFieldDef(defs, name, type, size, label);
     };
     add(u"ND"_s, FieldType::Int16, 0, u"Номер док-та"_s);
     add(u"DD"_s, FieldType::Date, 0, u"Дата"_s)->displayFormat = u"dd/mm/yyyy"_s;

@@ -355,3 +355,14 @@ QString FormatFieldValue(const FieldDef &def, const QVariant &value) {
     }
     return value.toString();
 }
+
+FieldDef &AddFieldDef(FieldDefs &defs, const QString &name, FieldType type, int size,
+                      const QString &label) {
+    FieldDef def;
+    def.name = name;
+    def.type = type;
+    def.size = size;
+    def.displayLabel = label;
+    defs << def;
+    return defs.last();
+}

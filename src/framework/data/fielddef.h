@@ -31,3 +31,8 @@ struct FieldDef {
 };
 
 using FieldDefs = QList<FieldDef>;
+
+// Appends the definition of a data field to the list and returns it for further
+// properties (valid until the list changes).
+FieldDef &AddFieldDef(FieldDefs &defs, const QString &name, FieldType type, int size,
+                      const QString &label);
