@@ -22,6 +22,31 @@ constexpr int kRows = 200'000;
 const QString kCreateTable =
     u"CREATE TABLE OKATO (CODE VARCHAR(11) PRIMARY KEY, NAME VARCHAR(255))"_s;
 
+// ORVEX_BENCH_PG names the socket folder of a running cluster (scripts/pgcluster start
+// DIR): the import then runs on a server database too, against psql's \copy of the CSV.
+QString serverFolder() {
+    return qEnvironmentVariable("ORVEX_BENCH_PG");
+}
+
+ConnectionSettings serverSettings(const QString &database) {
+    ConnectionSettings settings;
+    settings.driver = u"QPSQL"_s;
+    settings.hostName = serverFolder();
+    settings.databaseName = database;
+    settings.userName = u"postgres"_s;
+    return settings;
+}
+
+const QString kServerDatabase = u"orvex_bench_import"_s;
+
+// The server database with an empty OKATO table, made anew for each run.
+void freshServerTable() {
+    TADOConnection connection;
+    connection.open(serverSettings(kServerDatabase));
+    connection.exec(u"DROP TABLE IF EXISTS OKATO"_s);
+    connection.exec(kCreateTable);
+}
+
 // The same rows as a dBase table laid out as the tax authorities' file (CODE C11,
 // NAME C254, CP866) and as CSV for the shell, written once.
 struct Files {
@@ -123,6 +148,37 @@ void BM_ImportDbfNoProgress(benchmark::State &state) {
     runImport(state, false);
 }
 
+void BM_ImportDbfServer(benchmark::State &state) {
+    for (auto _ : state) {
+        freshServerTable();
+        TADOConnection connection;
+        connection.open(serverSettings(kServerDatabase));
+        QElapsedTimer timer;
+        timer.start();
+        const int loaded = ImportOKATO(connection, files().dbf, {});
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        if (loaded != kRows)
+            state.SkipWithError("not every row was loaded");
+    }
+    state.counters["rows"] = kRows;
+}
+
+void BM_PsqlCopyCsv(benchmark::State &state) {
+    for (auto _ : state) {
+        freshServerTable();
+        QProcess psql;
+        QElapsedTimer timer;
+        timer.start();
+        psql.start(u"psql"_s,
+                   {u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-h"_s, serverFolder(),
+                    u"-U"_s, u"postgres"_s, u"-d"_s, kServerDatabase, u"-c"_s,
+                    u"\\copy OKATO FROM '"_s + files().csv + u"' WITH (FORMAT csv)"_s});
+        if (!psql.waitForFinished(120'000) || psql.exitCode() != 0)
+            state.SkipWithError(psql.readAllStandardError().constData());
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    }
+}
+
 void runShell(benchmark::State &state, const QByteArray &script) {
     for (auto _ : state) {
         const QString path = freshDatabase(u"csv.db"_s);
@@ -158,6 +214,20 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     files();
+    if (!serverFolder().isEmpty()) {
+        TADOConnection maintenance;
+        maintenance.open(serverSettings(u"postgres"_s));
+        maintenance.exec(u"DROP DATABASE IF EXISTS "_s + kServerDatabase);
+        maintenance.exec(u"CREATE DATABASE "_s + kServerDatabase);
+        benchmark::RegisterBenchmark("BM_ImportDbfServer", BM_ImportDbfServer)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+        benchmark::RegisterBenchmark("BM_PsqlCopyCsv", BM_PsqlCopyCsv)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,9 +1,11 @@
 #include "common/errors.h"
 #include "framework/data/connection.h"
+#include "framework/data/sqldialect.h"
 #include "framework/data/workplace.h"
 #include "payment/bankdirectoryimport.h"
 #include "payment/referenceimport.h"
 #include "payment/schema.h"
+#include "support/testengine.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +63,7 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestServerDatabase> m_server;
     std::unique_ptr<TADOConnection> m_connection;
     QStringList m_statuses;
     int m_maximum = -1;
@@ -69,11 +72,19 @@ private:
 void TestEd807Import::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    CreateDatabaseFile(path(u"data.db"_s), &CreateOrvexDatabase);
     m_connection = std::make_unique<TADOConnection>();
-    ConnectionSettings settings;
-    settings.databasePath = path(u"data.db"_s);
-    m_connection->open(settings);
+    if (TestOnPostgres()) {
+        m_server = std::make_unique<TestServerDatabase>();
+        m_connection->open(m_server->settings());
+        WriteTransaction transaction(*m_connection);
+        CreateOrvexDatabase(*m_connection);
+        transaction.commit();
+    } else {
+        CreateDatabaseFile(path(u"data.db"_s), &CreateOrvexDatabase);
+        ConnectionSettings settings;
+        settings.databasePath = path(u"data.db"_s);
+        m_connection->open(settings);
+    }
     m_connection->exec(
         u"INSERT INTO BNKSEEK (VKEY, NEWNUM, NAMEP) VALUES ('OLD', '000000000', 'old')"_s);
     m_statuses.clear();
@@ -82,6 +93,7 @@ void TestEd807Import::init() {
 
 void TestEd807Import::cleanup() {
     m_connection.reset();
+    m_server.reset();
     m_dir.reset();
 }
 
@@ -165,7 +177,10 @@ void TestEd807Import::entriesMapped() {
     QTEST(row.value(6).toString(), "restriction");
     QCOMPARE(row.isNull(7), restrictionDate.isNull());
     if (!restrictionDate.isNull())
-        QCOMPARE(row.value(7).toDouble(), restrictionDate.toDouble());
+        QCOMPARE(
+            DateTimeToSerial(
+                m_connection->dialect().fromDatabase(FieldType::Date, row.value(7)).toDateTime()),
+            restrictionDate.toDouble());
 }
 
 // The code lists gain what the directory uses and they lack, once; the participant
@@ -215,9 +230,17 @@ void TestEd807Import::failureKeepsRows() {
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(content);
     }
-    if (qstrcmp(QTest::currentDataTag(), "row refused") == 0)
-        m_connection->exec(u"CREATE TRIGGER REFUSE BEFORE INSERT ON BNKSEEK "
-                           "WHEN NEW.NEWNUM = '046577999' BEGIN SELECT RAISE(ABORT, 'no'); END"_s);
+    if (qstrcmp(QTest::currentDataTag(), "row refused") == 0) {
+        if (TestOnPostgres()) {
+            m_connection->exec(u"CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN "
+                               "RAISE EXCEPTION 'no'; END $$ LANGUAGE plpgsql"_s);
+            m_connection->exec(u"CREATE TRIGGER REFUSE BEFORE INSERT ON BNKSEEK FOR EACH ROW "
+                               "WHEN (NEW.NEWNUM = '046577999') EXECUTE FUNCTION refuse()"_s);
+        } else {
+            m_connection->exec(u"CREATE TRIGGER REFUSE BEFORE INSERT ON BNKSEEK WHEN NEW.NEWNUM "
+                               "= '046577999' BEGIN SELECT RAISE(ABORT, 'no'); END"_s);
+        }
+    }
     const int types = rows(u"TNP"_s);
     const int kinds = rows(u"PARTICIPIANT"_s);
     try {

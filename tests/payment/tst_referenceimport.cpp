@@ -6,11 +6,17 @@
 #include "framework/data/workplace.h"
 #include "payment/referenceimport.h"
 #include "payment/schema.h"
+#include "support/testengine.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
+
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +50,30 @@ struct Screen {
     }
 };
 
+ConnectionSettings DatabaseSettings(const QString &database) {
+    ConnectionSettings settings;
+    if (TestOnPostgres())
+        settings = TestServerSettings(database);
+    else
+        settings.databasePath = database;
+    return settings;
+}
+
+// The child of killedImportKeepsRows: imports the file and writes each progress
+// position on its own line, until it is killed.
+int importInChild(const QString &database, const QString &file) {
+    TADOConnection connection;
+    ConnectionSettings settings = DatabaseSettings(database);
+    settings.createIfMissing = false;
+    connection.open(settings);
+    QTextStream out(stdout);
+    ImportCallbacks callbacks;
+    callbacks.setProgress = [&out](int position) {
+        out << position << Qt::endl;
+    };
+    return ImportOKATO(connection, file, callbacks) > 0 ? 0 : 1;
+}
+
 } // namespace
 
 class TestReferenceImport : public QObject {
@@ -63,6 +93,7 @@ private slots:
     void failureKeepsRows_data();
     void failureKeepsRows();
     void commandsUseTheirTables();
+    void killedImportKeepsRows();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -71,7 +102,19 @@ private:
     int rows(const QString &table) { return scalar(u"SELECT COUNT(*) FROM "_s + table).toInt(); }
     void writeOkato(const QString &file, const QList<DbfRow> &rows);
 
+    QString typeOf(const QString &column) const {
+        return TestOnPostgres() ? u"pg_typeof("_s + column + u")::text"_s
+                                : u"typeof("_s + column + u")"_s;
+    }
+    // A date column read back as its day serial, whatever the engine stores.
+    double serial(const QVariant &value) const {
+        return DateTimeToSerial(
+            m_connection->dialect().fromDatabase(FieldType::Date, value).toDateTime());
+    }
+    QString database() const { return m_server ? m_server->name() : path(u"data.db"_s); }
+
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestServerDatabase> m_server;
     std::unique_ptr<TADOConnection> m_connection;
 };
 
@@ -80,11 +123,17 @@ void TestReferenceImport::init() {
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir(m_dir->path()).mkdir(u"Upd"_s));
     // The tables of the program's own schema, each with a column no file carries.
-    CreateDatabaseFile(path(u"data.db"_s), &CreateOrvexDatabase);
     m_connection = std::make_unique<TADOConnection>();
-    ConnectionSettings settings;
-    settings.databasePath = path(u"data.db"_s);
-    m_connection->open(settings);
+    if (TestOnPostgres()) {
+        m_server = std::make_unique<TestServerDatabase>();
+        m_connection->open(m_server->settings());
+        WriteTransaction transaction(*m_connection);
+        CreateOrvexDatabase(*m_connection);
+        transaction.commit();
+    } else {
+        CreateDatabaseFile(path(u"data.db"_s), &CreateOrvexDatabase);
+        m_connection->open(DatabaseSettings(path(u"data.db"_s)));
+    }
     exec(u"ALTER TABLE BNKSEEK ADD COLUMN NOTE VARCHAR(20)"_s);
     exec(u"ALTER TABLE OKATO ADD COLUMN NOTE VARCHAR(9)"_s);
     exec(u"DELETE FROM CBC"_s);
@@ -94,6 +143,7 @@ void TestReferenceImport::init() {
 
 void TestReferenceImport::cleanup() {
     m_connection.reset();
+    m_server.reset();
     m_dir.reset();
 }
 
@@ -176,9 +226,9 @@ void TestReferenceImport::realBicDirectory() {
     QSqlQuery dates = m_connection->exec(
         u"SELECT DT_IZM, DATE_CH, DATE_IN FROM BNKSEEK WHERE NEWNUM = '044525225'"_s);
     QVERIFY(dates.next());
-    QCOMPARE(dates.value(0).toDouble(), DateTimeToSerial(QDateTime(QDate(2015, 9, 7), QTime())));
+    QCOMPARE(serial(dates.value(0)), DateTimeToSerial(QDateTime(QDate(2015, 9, 7), QTime())));
     QVERIFY(dates.value(1).isNull());
-    QCOMPARE(dates.value(2).toDouble(), DateTimeToSerial(QDateTime(QDate(1996, 10, 4), QTime())));
+    QCOMPARE(serial(dates.value(2)), DateTimeToSerial(QDateTime(QDate(1996, 10, 4), QTime())));
 
     QCOMPARE(screen.statuses,
              (QStringList{u"Импорт справочника банков"_s, u"2108 записей загружено"_s}));
@@ -261,8 +311,10 @@ void TestReferenceImport::deletedRecordsSkipped() {
 // Each dBase type reaches a column of the table's type; a declared definition says a
 // column is a date where the SQLite catalogue only sees a number.
 void TestReferenceImport::valueTypes() {
-    exec(u"CREATE TABLE TYPED (TXT VARCHAR(10), NUM INTEGER, AMT REAL, DT REAL, "
-         "DTTEXT VARCHAR(10), FLAG BOOLEAN, NUMTEXT VARCHAR(10))"_s);
+    const QString real = TestOnPostgres() ? u"DOUBLE PRECISION"_s : u"REAL"_s;
+    const QString dateType = m_connection->dialect().columnType(FieldType::Date, 0);
+    exec(u"CREATE TABLE TYPED (TXT VARCHAR(10), NUM INTEGER, AMT "_s + real + u", DT "_s +
+         dateType + u", DTTEXT VARCHAR(10), FLAG BOOLEAN, NUMTEXT VARCHAR(10))"_s);
     writeDbf(path(u"Upd/TYPED.DBF"_s),
              {{"TXT", 'C', 10},
               {"NUM", 'N', 6},
@@ -281,13 +333,14 @@ void TestReferenceImport::valueTypes() {
     QCOMPARE(ImportTable(*m_connection, u"Импорт"_s, path(u"Upd/typed.dbf"_s), u"TYPED"_s,
                          u"TYPED"_s, screen.callbacks(), {date}),
              2);
-    QSqlQuery query = m_connection->exec(
-        u"SELECT TXT, NUM, AMT, DT, DTTEXT, FLAG, NUMTEXT, typeof(NUM) FROM TYPED ORDER BY NUM DESC"_s);
+    QSqlQuery query =
+        m_connection->exec(u"SELECT TXT, NUM, AMT, DT, DTTEXT, FLAG, NUMTEXT, "_s +
+                           typeOf(u"NUM"_s) + u" FROM TYPED ORDER BY NUM IS NULL, NUM DESC"_s);
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toString(), u"  a b"_s);
     QCOMPARE(query.value(1).toLongLong(), -17);
     QCOMPARE(query.value(2).toDouble(), 1234.56);
-    QCOMPARE(query.value(3).toDouble(), DateTimeToSerial(QDateTime(QDate(2024, 1, 31), QTime())));
+    QCOMPARE(serial(query.value(3)), DateTimeToSerial(QDateTime(QDate(2024, 1, 31), QTime())));
     QCOMPARE(query.value(4).toString(), u"31/01/2024"_s);
     QCOMPARE(query.value(5).toInt(), 1);
     QCOMPARE(query.value(6).toString(), u"42"_s);
@@ -300,18 +353,22 @@ void TestReferenceImport::valueTypes() {
 // A code written as a dBase number reaches a text column digit for digit, also where its
 // value is beyond a 64-bit integer or a double's precision.
 void TestReferenceImport::numericCodesKeepTheirDigits() {
-    writeDbf(path(u"Upd/CBC.dbf"_s), {{"CODE", 'N', 20}, {"NAME", 'C', 40}},
-             {{"18210102010011000110", "A"},
-              {"39210202010061000160", "B"},
-              {"                   7", "C"},
-              {QByteArray(), "D"}});
-    QCOMPARE(ImportCBC(*m_connection, path(u"Upd/CBC.dbf"_s), {}), 4);
+    QList<DbfRow> cbc = {{"18210102010011000110", "A"},
+                         {"39210202010061000160", "B"},
+                         {"                   7", "C"}};
+    QStringList expected = {u"18210102010011000110"_s, u"39210202010061000160"_s, u"7"_s};
+    // A blank code stays empty; the server refuses an empty key of its own accord.
+    if (!TestOnPostgres()) {
+        cbc << DbfRow{QByteArray(), "D"};
+        expected << u"NULL"_s;
+    }
+    writeDbf(path(u"Upd/CBC.dbf"_s), {{"CODE", 'N', 20}, {"NAME", 'C', 40}}, cbc);
+    QCOMPARE(ImportCBC(*m_connection, path(u"Upd/CBC.dbf"_s), {}), expected.size());
     QStringList codes;
     QSqlQuery query = m_connection->exec(u"SELECT CODE FROM CBC ORDER BY NAME"_s);
     while (query.next())
         codes << (query.value(0).isNull() ? u"NULL"_s : query.value(0).toString());
-    QCOMPARE(codes, (QStringList{u"18210102010011000110"_s, u"39210202010061000160"_s, u"7"_s,
-                                 u"NULL"_s}));
+    QCOMPARE(codes, expected);
 
     writeDbf(path(u"Upd/OKATO.DBF"_s), {{"CODE", 'N', 11}, {"NAME", 'N', 12, 2}},
              {{"45000000000", "     1234.50"}});
@@ -365,7 +422,8 @@ void TestReferenceImport::failureKeepsRows() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("CODE;NAME\n1;A\n2;B\n3;C\n4;D\n5;E\n6;F\n7;G\n8;H\n9;I\n");
     } else if (damage == u"bad date"_s) {
-        writeDbf(chosen, {{"CODE", 'C', 11}, {"NOTE", 'D', 8}},
+        exec(u"ALTER TABLE OKATO ADD COLUMN DAY VARCHAR(10)"_s);
+        writeDbf(chosen, {{"CODE", 'C', 11}, {"DAY", 'D', 8}},
                  {{"1", "20240101"}, {"2", QByteArray()}, {"3", "2024-1-1"}});
     } else if (damage == u"duplicate"_s) {
         writeOkato(chosen, {{"1", "A"}, {"2", "B"}, {"1", "C"}});
@@ -434,5 +492,56 @@ void TestReferenceImport::commandsUseTheirTables() {
     QCOMPARE(referenceImports().size(), 3);
 }
 
-QTEST_GUILESS_MAIN(TestReferenceImport)
+// A large list is imported by another program that is killed while its transaction is
+// open: the table still holds exactly the rows it had before.
+void TestReferenceImport::killedImportKeepsRows() {
+    exec(u"INSERT INTO OKATO (CODE, NAME) VALUES ('01000000000', 'Алтайский край')"_s);
+    exec(u"INSERT INTO OKATO (CODE, NAME) VALUES ('03000000000', 'Краснодарский край')"_s);
+    QList<DbfRow> many;
+    for (int i = 0; i < 100000; ++i)
+        many << DbfRow{QByteArray::number(10000000000LL + i), cp866(u"Район"_s)};
+    writeOkato(path(u"Upd/OKATO.DBF"_s), many);
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--import-okato"_s, database(), path(u"Upd/OKATO.DBF"_s)});
+    // Rows are written once the first step is reported past zero.
+    bool importing = false;
+    while (!importing && child.waitForReadyRead(60000)) {
+        while (child.canReadLine())
+            importing = importing || child.readLine().trimmed().toInt() > 0;
+    }
+    QVERIFY2(importing, child.readAllStandardError().constData());
+    child.kill();
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    QCOMPARE(rows(u"OKATO"_s), 2);
+    QCOMPARE(scalar(u"SELECT NAME FROM OKATO WHERE CODE = '03000000000'"_s).toString(),
+             u"Краснодарский край"_s);
+    if (TestOnPostgres()) {
+        // The server ended the killed program's transaction: no lock is left on the table.
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
+                        "WHERE c.relname = 'okato' AND l.pid <> pg_backend_pid()"_s)
+                     .toInt(),
+                 0);
+    }
+    // The table takes a new import at once.
+    writeOkato(path(u"Upd/OKATO.DBF"_s), {{"45000000000", cp866(u"Москва"_s)}});
+    QCOMPARE(ImportOKATO(*m_connection, path(u"Upd/OKATO.DBF"_s), {}), 1);
+}
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--import-okato") == 0) {
+        try {
+            return importInChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        } catch (const OrvexError &error) {
+            QTextStream(stderr) << error.message() << '\n';
+            return 1;
+        }
+    }
+    TestReferenceImport test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_referenceimport.moc"
