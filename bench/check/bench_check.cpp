@@ -1,7 +1,9 @@
 #include "editor/rules/documentcheck.h"
 #include "editor/rules/vatline.h"
 
+#include <QHash>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -13,7 +15,7 @@ const QDate Today(2026, 3, 10);
 // search included.
 DocumentValues TypicalDocument() {
     return DocumentValues{
-        {u"INNMFKB"_s, u"7701234567"_s},
+        {u"INNMFKB"_s, u"7701234560"_s},
         {u"KPPA"_s, u"770101001"_s},
         {u"NAMKL"_s, u"ООО Ромашка"_s},
         {u"MFKB"_s, u"041234567"_s},
@@ -39,6 +41,7 @@ DocumentValues TypicalDocument() {
         {u"NDNAL"_s, u"0"_s},
         {u"DDNAL"_s, u"0"_s},
         {u"TYPNAL"_s, u"НС"_s},
+        {u"UIN"_s, u"18801771012345678918"_s},
         {u"NKOR"_s, u"Налог на доходы физических лиц\r\nза март 2026 г.\r\nпо сроку 15.04.2026"_s},
     };
 }
@@ -61,6 +64,28 @@ void CheckTypicalDocument(benchmark::State &state) {
         benchmark::DoNotOptimize(CheckDocument(document, true, Today, references));
 }
 BENCHMARK(CheckTypicalDocument)->Unit(benchmark::kMicrosecond);
+
+// The same with the bank directory in the references: both banks' state is looked up by
+// BIC, as the editor's cache answers it once the directory was read.
+void CheckTypicalDocumentWithBankStates(benchmark::State &state) {
+    const DocumentValues document = TypicalDocument();
+    CheckReferences references = References();
+    auto known = std::make_shared<QHash<QString, BankState>>();
+    known->insert(u"041234567"_s, BankState{true, QString(), QDate(2020, 1, 1)});
+    known->insert(u"041234000"_s, BankState{true, QString(), QDate(2020, 1, 1)});
+    references.bankState = [known](const QString &bic) {
+        return known->value(bic);
+    };
+    qsizetype faults = 0;
+    for (auto _ : state) {
+        const QStringList lines = CheckDocument(document, true, Today, references);
+        faults = lines.size();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["faults"] = double(faults);
+    state.SetLabel(CheckDocument(document, true, Today, references).join(u"; "_s).toStdString());
+}
+BENCHMARK(CheckTypicalDocumentWithBankStates)->Unit(benchmark::kMicrosecond);
 
 // What the editor does on every change: the values taken from its record by name,
 // then the check.

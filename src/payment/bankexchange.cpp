@@ -1,5 +1,7 @@
 #include "payment/bankexchange.h"
 
+#include <QHash>
+
 #include "common/errors.h"
 #include "framework/data/connection.h"
 #include "framework/data/field.h"
@@ -7,11 +9,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -163,17 +167,19 @@ class Encoder {
 public:
     explicit Encoder(BankExchangeEncoding encoding)
         : m_name(encoding == BankExchangeEncoding::Dos ? "IBM866" : "windows-1251"),
-          m_encoder(m_name) {
-        if (!m_encoder.isValid())
+          m_encoder(m_name), m_decoder(m_name) {
+        if (!m_encoder.isValid() || !m_decoder.isValid())
             throw OrvexError(
                 u"Кодировка %1 недоступна в этой системе."_s.arg(QString::fromLatin1(m_name)));
     }
 
     // The first character of the text that the encoding cannot hold, or -1.
+    // Both encodings hold ASCII; the converters are made once per file, not per value.
     qsizetype unencodable(const QString &text) {
-        QStringDecoder decoder(m_name);
+        if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+            return -1;
         const QByteArray bytes = m_encoder.encode(text);
-        const QString back = decoder.decode(bytes);
+        const QString back = m_decoder.decode(bytes);
         if (back == text)
             return -1;
         for (qsizetype i = 0; i < text.size(); ++i)
@@ -187,6 +193,7 @@ public:
 private:
     const char *m_name;
     QStringEncoder m_encoder;
+    QStringDecoder m_decoder;
 };
 
 } // namespace
@@ -315,11 +322,15 @@ QList<BankDocument> ReadDocuments(TADOConnection &connection, const QString &whe
     query.BuildSQL();
     query.open();
     QList<BankDocument> documents;
-    const QList<TField *> fields = query.fields();
+    // The column names once, not for every cell.
+    QList<std::pair<QString, int>> columns;
+    for (const TField *field : query.fields())
+        columns.append({field->fieldName().toUpper(), field->index()});
+    documents.reserve(query.recordCount());
     for (int row = 0; row < query.recordCount(); ++row) {
         BankDocument document;
-        for (const TField *field : fields)
-            document.insert(field->fieldName().toUpper(), query.cellValue(row, field->index()));
+        for (const auto &[name, index] : columns)
+            document.insert(name, query.cellValue(row, index));
         documents.append(document);
     }
     return documents;
@@ -335,29 +346,47 @@ QList<BankDocument> ReadBankDocumentsByKeys(TADOConnection &connection, const QL
         literals.append(connection.dialect().integerLiteral(key));
     const QList<BankDocument> found =
         ReadDocuments(connection, u"ORVEX_ID IN ("_s + literals.join(u", "_s) + u')');
+    // Each key's document by a hash of the rows read: the keys of a large upload are
+    // ordered in one pass, not by a search of every row for each key.
+    QHash<qint64, qsizetype> rowOf;
+    rowOf.reserve(found.size());
+    for (qsizetype row = 0; row < found.size(); ++row)
+        rowOf.emplace(found.at(row).value(u"ORVEX_ID"_s).toLongLong(), row);
     QList<BankDocument> ordered;
-    for (qint64 key : keys)
-        for (const BankDocument &document : found)
-            if (document.value(u"ORVEX_ID"_s).toLongLong() == key) {
-                ordered.append(document);
-                break;
-            }
+    ordered.reserve(keys.size());
+    for (qint64 key : keys) {
+        const auto row = rowOf.constFind(key);
+        if (row != rowOf.constEnd())
+            ordered.append(found.at(*row));
+    }
     return ordered;
 }
 
 QList<BankDocument> ReadBankDocumentsByDates(TADOConnection &connection, const QDate &from,
                                              const QDate &to) {
     const SqlDialect &dialect = connection.dialect();
-    QList<BankDocument> documents =
+    const QList<BankDocument> documents =
         ReadDocuments(connection, u"DD>="_s + dialect.dateLiteral(from) + u" AND DD<"_s +
                                       dialect.dateLiteral(to.addDays(1)));
-    std::stable_sort(documents.begin(), documents.end(),
-                     [](const BankDocument &a, const BankDocument &b) {
-                         const QDate da = DateOf(a.value(u"DD"_s));
-                         const QDate db = DateOf(b.value(u"DD"_s));
-                         if (da != db)
-                             return da < db;
-                         return a.value(u"ND"_s).toLongLong() < b.value(u"ND"_s).toLongLong();
-                     });
-    return documents;
+    // By date and number, each document's pair taken once rather than on every comparison.
+    struct Order {
+        QDate date;
+        qint64 number;
+        qsizetype row;
+    };
+    QList<Order> order;
+    order.reserve(documents.size());
+    for (qsizetype row = 0; row < documents.size(); ++row)
+        order.append({DateOf(documents.at(row).value(u"DD"_s)),
+                      documents.at(row).value(u"ND"_s).toLongLong(), row});
+    std::stable_sort(order.begin(), order.end(), [](const Order &a, const Order &b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        return a.number < b.number;
+    });
+    QList<BankDocument> sorted;
+    sorted.reserve(documents.size());
+    for (const Order &item : order)
+        sorted.append(documents.at(item.row));
+    return sorted;
 }

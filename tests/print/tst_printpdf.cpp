@@ -112,6 +112,8 @@ private slots:
     void partialPaymentFields();
     void statusPrintsWithTwoDigits_data();
     void statusPrintsWithTwoDigits();
+    void uinPrintsWholeInItsBox_data();
+    void uinPrintsWholeInItsBox();
     void bankPlaceSplitsAtTheDivider();
     void pageIsA4WithTitle();
 
@@ -374,6 +376,44 @@ void TestPrintPdf::statusPrintsWithTwoDigits() {
     QCOMPARE(HasWord(words, u"02"_s), printed);
     if (printed)
         QCOMPARE(TextInBandBox(words, form.layout->label(u"lbSSTATUS"_s)->box), u"02"_s);
+}
+
+void TestPrintPdf::uinPrintsWholeInItsBox_data() {
+    QTest::addColumn<PrintLayoutId>("id");
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("01") << PrintLayoutId::Form01 << true;
+    QTest::newRow("02") << PrintLayoutId::Form02 << true;
+    QTest::newRow("06") << PrintLayoutId::Form06 << true;
+    QTest::newRow("09 has no UIN") << PrintLayoutId::Form09 << false;
+    QTest::newRow("16") << PrintLayoutId::Form16 << true;
+}
+
+// The 20 digits of the identifier are wider than the box beside "Код": they print whole,
+// as one word in a smaller size, inside the box.
+void TestPrintPdf::uinPrintsWholeInItsBox() {
+    QFETCH(PrintLayoutId, id);
+    QFETCH(bool, printed);
+    const QString uin = u"18801771012345678918"_s;
+    QVariantMap document = SampleFor(id);
+    document.insert(u"UIN"_s, uin);
+    const FilledPrintForm form = Fill(id, document);
+    const QList<PdfWord> words = PrintedWords(form, m_dir.path());
+    QCOMPARE(HasWord(words, uin), printed);
+    for (const PdfWord &word : words)
+        QVERIFY2(!word.text.contains(u"1234567891"_s) || word.text == uin, qPrintable(word.text));
+    const PrintDataLabel *label = form.layout->label(u"lbUIN"_s);
+    QCOMPARE(label != nullptr, printed);
+    if (!printed)
+        return;
+    const QList<PdfWord> inBox = WordsInBandBox(words, label->box);
+    QCOMPARE(inBox.size(), 1);
+    QCOMPARE(inBox.first().text, uin);
+    const QRectF box = OnSheet(label->box);
+    QVERIFY2(box.adjusted(-0.2, -0.6, 0.2, 0.2).contains(inBox.first().mm),
+             qPrintable(u"%1,%2 %3x%4"_s.arg(inBox.first().mm.left())
+                            .arg(inBox.first().mm.top())
+                            .arg(inBox.first().mm.width())
+                            .arg(inBox.first().mm.height())));
 }
 
 void TestPrintPdf::bankPlaceSplitsAtTheDivider() {
