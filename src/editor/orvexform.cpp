@@ -112,26 +112,23 @@ TOrvexForm::~TOrvexForm() {
 
 void TOrvexForm::buildControls() {
     QWidget *fields = Fields();
-    auto edit = [this](const QString &name, const QString &column, QWidget *parent) {
-        auto *control = new TDBEditBS(parent);
+    // A data-aware control of the given kind bound to a column of the document.
+    auto bound = [this]<class Control>(const QString &name, const QString &column,
+                                       QWidget *parent) {
+        auto *control = new Control(parent);
         control->setObjectName(name);
         control->setDataSource(MainSource());
         control->setDataField(column);
         return control;
     };
-    auto dateEdit = [this](const QString &name, const QString &column, QWidget *parent) {
-        auto *control = new TDBDateEdit(parent);
-        control->setObjectName(name);
-        control->setDataSource(MainSource());
-        control->setDataField(column);
-        return control;
+    auto edit = [&bound](const QString &name, const QString &column, QWidget *parent) {
+        return bound.operator()<TDBEditBS>(name, column, parent);
     };
-    auto memo = [this](const QString &name, const QString &column, QWidget *parent) {
-        auto *control = new TDBMemo(parent);
-        control->setObjectName(name);
-        control->setDataSource(MainSource());
-        control->setDataField(column);
-        return control;
+    auto dateEdit = [&bound](const QString &name, const QString &column, QWidget *parent) {
+        return bound.operator()<TDBDateEdit>(name, column, parent);
+    };
+    auto memo = [&bound](const QString &name, const QString &column, QWidget *parent) {
+        return bound.operator()<TDBMemo>(name, column, parent);
     };
     // A label with its control as buddy, so Alt+letter and a click on it reach the field.
     auto place = [](QGridLayout *grid, const QString &text, QWidget *control, int row, int column,
