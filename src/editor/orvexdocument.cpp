@@ -35,11 +35,16 @@ VatTexts VatTextsOf(TOrvexMainData &data) {
     return {constant(u"NDS0"_s), constant(u"NDSNOT0"_s)};
 }
 
-CheckReferences CheckReferencesOf(TOrvexMainData &data) {
+CheckReferences CodeReferencesOf(TOrvexMainData &data) {
     CheckReferences references;
     references.taxBases = CodesOf(data.qrTaxBase);
     references.taxTypes = CodesOf(data.qrTaxType);
     references.vatTexts = VatTextsOf(data);
+    return references;
+}
+
+CheckReferences CheckReferencesOf(TOrvexMainData &data) {
+    CheckReferences references = CodeReferencesOf(data);
     references.bankState = BankStatesOf(data);
     return references;
 }

@@ -11,6 +11,8 @@ class TOrvexMainData;
 // What the check, the VAT line and the print form read besides the document: taken
 // from the main data module's shared queries (opened when closed).
 CheckReferences CheckReferencesOf(TOrvexMainData &data);
+// The same without the bank states: the code lists and the VAT texts only.
+CheckReferences CodeReferencesOf(TOrvexMainData &data);
 // The state of each bank in the directory table, for the check; empty while the
 // directory has no rows.
 std::function<BankState(const QString &bic)> BankStatesOf(TOrvexMainData &data);

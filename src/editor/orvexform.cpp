@@ -820,6 +820,18 @@ void TOrvexForm::SaveReceiver() {
 
 // --- check and VAT ---
 
+// The code lists are taken as they are now (another window may change them); the bank
+// states are read from the directory once for the editor's life, not on every change.
+CheckReferences TOrvexForm::references() {
+    CheckReferences references = CodeReferencesOf(mainData());
+    if (!m_bankStatesRead) {
+        m_bankStates = BankStatesOf(mainData());
+        m_bankStatesRead = true;
+    }
+    references.bankState = m_bankStates;
+    return references;
+}
+
 void TOrvexForm::Check() {
     if (!m_data || !m_data->MainQuery().active())
         return;
@@ -833,9 +845,8 @@ void TOrvexForm::Check() {
         int Count() const override { return int(lines.size()); }
         void ShowNotEmpty() override {}
     } collected;
-    const CheckOutcome outcome =
-        RunDocumentCheck(collected, DocumentValuesOf(document()), editing(), QDate::currentDate(),
-                         CheckReferencesOf(mainData()));
+    const CheckOutcome outcome = RunDocumentCheck(collected, DocumentValuesOf(document()),
+                                                  editing(), QDate::currentDate(), references());
     m_checkLines = collected.lines;
     QLabel *image = Image(2);
     image->setPixmap(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/orvexchoosers.h"
+#include "editor/rules/documentcheck.h"
 #include "framework/ui/adoeditor.h"
 #include "print/form/printlayout.h"
 
@@ -105,6 +106,7 @@ private:
     void getBank(bool payer);
     void getClient(bool payer);
     void saveClient(bool payer);
+    CheckReferences references();
     void buildControls();
     void buildLists();
     void buildMenu();
@@ -141,6 +143,8 @@ private:
     QHash<QObject *, FieldGesture *> m_gestures;
     QList<FieldGesture *> m_gestureList;
     QStringList m_checkLines;
+    std::function<BankState(const QString &bic)> m_bankStates;
+    bool m_bankStatesRead = false;
     std::unique_ptr<FilledPrintForm> m_printForm;
     bool m_discard = false;
     bool m_changed = false;   // a field changed since the record was opened or started
