@@ -9,6 +9,7 @@
 #include "support/testengine.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -505,11 +506,16 @@ void TestReferenceImport::killedImportKeepsRows() {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
                 {u"--import-okato"_s, database(), path(u"Upd/OKATO.DBF"_s)});
-    // Rows are written once the first step is reported past zero.
+    // Rows are written once the first step is reported past zero. Every line is read,
+    // and the whole wait has one bound.
     bool importing = false;
-    while (!importing && child.waitForReadyRead(60000)) {
-        while (child.canReadLine())
-            importing = importing || child.readLine().trimmed().toInt() > 0;
+    QDeadlineTimer deadline(60000);
+    while (!importing && !deadline.hasExpired() &&
+           child.waitForReadyRead(int(deadline.remainingTime()))) {
+        while (child.canReadLine()) {
+            if (child.readLine().trimmed().toInt() > 0)
+                importing = true;
+        }
     }
     QVERIFY2(importing, child.readAllStandardError().constData());
     child.kill();
@@ -520,11 +526,14 @@ void TestReferenceImport::killedImportKeepsRows() {
     QCOMPARE(scalar(u"SELECT NAME FROM OKATO WHERE CODE = '03000000000'"_s).toString(),
              u"Краснодарский край"_s);
     if (TestOnPostgres()) {
-        // The server ended the killed program's transaction: no lock is left on the table.
-        QCOMPARE(scalar(u"SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
-                        "WHERE c.relname = 'okato' AND l.pid <> pg_backend_pid()"_s)
-                     .toInt(),
-                 0);
+        // The server ends the killed program's transaction once it sees the connection
+        // gone: no lock is left on the table (waited for, with a bound).
+        const auto locks = [this] {
+            return scalar(u"SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
+                          "WHERE c.relname = 'okato' AND l.pid <> pg_backend_pid()"_s)
+                .toInt();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(locks(), 0, 30000);
     }
     // The table takes a new import at once.
     writeOkato(path(u"Upd/OKATO.DBF"_s), {{"45000000000", cp866(u"Москва"_s)}});
