@@ -81,6 +81,14 @@ void TstFieldValues::typedText_data() {
                           << QVariant(QDateTime(QDate(2004, 2, 29), QTime(0, 0)));
     QTest::newRow("date with dots") << int(FieldType::Date) << u"01.01.2004"_s
                                     << QVariant(QDateTime(QDate(2004, 1, 1), QTime(0, 0)));
+    // A two-digit year is one of 1950 to 2049.
+    QTest::newRow("two-digit year 50") << int(FieldType::Date) << u"01.01.50"_s
+                                       << QVariant(QDateTime(QDate(1950, 1, 1), QTime(0, 0)));
+    QTest::newRow("two-digit year 49") << int(FieldType::Date) << u"31/12/49"_s
+                                       << QVariant(QDateTime(QDate(2049, 12, 31), QTime(0, 0)));
+    QTest::newRow("two-digit year with a time")
+        << int(FieldType::Date) << u"05.03.21 10:15:00"_s
+        << QVariant(QDateTime(QDate(2021, 3, 5), QTime(10, 15)));
     QTest::newRow("small integer")
         << int(FieldType::Int16) << u"-32768"_s << QVariant(qint64(-32768));
     QTest::newRow("largest small integer")
