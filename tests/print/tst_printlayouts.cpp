@@ -149,8 +149,8 @@ void TestPrintLayouts::labelBoxes_data() {
     QTest::newRow("09 receiver") << f09 << u"lbNAMKOR"_s << QRectF(0.5, 86.3, 99.2, 13.5);
     QTest::newRow("16 status") << f16 << u"lbSSTATUS"_s << QRectF(173.6, 10.6, 5.6, 4.8);
     QTest::newRow("16 priority") << f16 << u"lbPRIOR"_s << QRectF(157.2, 91.0, 21.2, 5.6);
-    QTest::newRow("01 code") << f01 << u"lbUIN"_s << QRectF(117.5, 125.4, 16.1, 4.8);
-    QTest::newRow("16 code") << f16 << u"lbUIN"_s << QRectF(117.5, 100.5, 16.1, 4.8);
+    QTest::newRow("01 code") << f01 << u"lbUIN"_s << QRectF(116.0, 125.4, 48.8, 4.8);
+    QTest::newRow("16 code") << f16 << u"lbUIN"_s << QRectF(116.0, 100.5, 48.8, 4.8);
     QTest::newRow("02 condition") << f02 << u"lbPAYCOND"_s << QRectF(22.0, 25.9, 126.5, 12.4);
     QTest::newRow("06 tax type") << f06 << u"lbTYPNAL"_s << QRectF(171.4, 120.7, 8.5, 5.6);
 }
@@ -189,7 +189,7 @@ void TestPrintLayouts::captionPlaces_data() {
     QTest::newRow("02 acceptance caption")
         << f02 << u"Срок для акцепта"_s << wrapped << QRectF(150.8, 25.9, 17.2, 11.4);
     QTest::newRow("06 form code") << f06 << u"0401071"_s << fitted << QRectF(163.0, 0.5, 0, 0);
-    QTest::newRow("09 receiver INN") << f09 << u"ИНН"_s << fitted << QRectF(0.0, 80.7, 0, 0);
+    QTest::newRow("09 receiver INN") << f09 << u"ИНН"_s << fitted << QRectF(0.5, 80.7, 0, 0);
     QTest::newRow("02 partial number")
         << f02 << u"№ ч. плат."_s << centred << QRectF(0.5, 206.6, 9.0, 9.0);
     QTest::newRow("16 partial number")

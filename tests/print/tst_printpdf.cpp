@@ -114,6 +114,8 @@ private slots:
     void statusPrintsWithTwoDigits();
     void uinPrintsWholeInItsBox_data();
     void uinPrintsWholeInItsBox();
+    void captionsNeverTouchTheirValues_data() { layouts_data(); }
+    void captionsNeverTouchTheirValues();
     void bankPlaceSplitsAtTheDivider();
     void pageIsA4WithTitle();
 
@@ -414,6 +416,48 @@ void TestPrintPdf::uinPrintsWholeInItsBox() {
                             .arg(inBox.first().mm.top())
                             .arg(inBox.first().mm.width())
                             .arg(inBox.first().mm.height())));
+}
+
+// A caption and a value on the same line keep a clear gap between them, so that the text
+// of the page reads them as two words, and the eye too.
+void TestPrintPdf::captionsNeverTouchTheirValues() {
+    QFETCH(PrintLayoutId, id);
+    constexpr double kGap = 1.0; // mm
+    QVariantMap document = SampleFor(id);
+    document.insert(u"UIN"_s, u"0320123456789012345678901"_s);
+    const FilledPrintForm form = Fill(id, document, true);
+    const QList<PdfWord> words = PrintedWords(form, m_dir.path());
+    QList<PdfWord> values;
+    for (const PrintDataLabel &label : form.layout->labels)
+        values += WordsInBandBox(words, label.box);
+    const auto isValue = [&values](const PdfWord &word) {
+        return std::any_of(values.cbegin(), values.cend(), [&word](const PdfWord &value) {
+            return value.mm == word.mm && value.text == word.text;
+        });
+    };
+    QStringList captionWords;
+    for (const PrintCaption &caption : form.layout->captions)
+        captionWords += caption.text.split(u' ', Qt::SkipEmptyParts);
+    for (const PdfWord &word : words) {
+        if (isValue(word))
+            continue;
+        // A caption run together with a value reads as one word: "ИНН7707083893".
+        for (const QString &captionWord : captionWords)
+            QVERIFY2(word.text == captionWord || !word.text.startsWith(captionWord) ||
+                         captionWords.contains(word.text),
+                     qPrintable(word.text));
+        for (const PdfWord &value : values) {
+            const bool sameLine =
+                word.mm.top() < value.mm.bottom() && value.mm.top() < word.mm.bottom();
+            if (!sameLine)
+                continue;
+            const double gap =
+                std::max(value.mm.left() - word.mm.right(), word.mm.left() - value.mm.right());
+            QVERIFY2(
+                gap >= kGap,
+                qPrintable(u"%1 and %2: %3 mm"_s.arg(word.text, value.text).arg(gap, 0, 'f', 2)));
+        }
+    }
 }
 
 void TestPrintPdf::bankPlaceSplitsAtTheDivider() {
