@@ -138,3 +138,17 @@ FilledPrintForm FillPrintForm(const PrintLayout &layout, const QVariantMap &docu
     }
     return form;
 }
+
+QList<FilledPrintForm> FillPrintForms(const QList<QVariantMap> &documents,
+                                      const QVariantMap &constants, std::optional<int> penWidth,
+                                      std::optional<PrintLayoutId> layout) {
+    QList<FilledPrintForm> forms;
+    forms.reserve(documents.size());
+    for (const QVariantMap &document : documents) {
+        const PrintLayoutId id =
+            layout ? *layout
+                   : PrintLayoutForOperation(Column(document, u"VO"_s).value_or(QVariant()));
+        forms.append(FillPrintForm(PrintLayoutOf(id), document, constants, penWidth));
+    }
+    return forms;
+}

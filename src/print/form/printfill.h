@@ -24,6 +24,12 @@ struct FilledPrintForm {
 FilledPrintForm FillPrintForm(const PrintLayout &layout, const QVariantMap &document,
                               const QVariantMap &constants, std::optional<int> penWidth);
 
+// The forms of many documents, in their order, each on the layout its operation kind VO
+// selects, or on layout for all when it is given.
+QList<FilledPrintForm> FillPrintForms(const QList<QVariantMap> &documents,
+                                      const QVariantMap &constants, std::optional<int> penWidth,
+                                      std::optional<PrintLayoutId> layout = std::nullopt);
+
 // The text of one column value as a data label shows it: text as stored, numbers in
 // plain decimal form, dates "dd.MM.yyyy"; empty for a null value.
 QString PrintColumnText(const QVariant &value);
