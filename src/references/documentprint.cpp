@@ -151,7 +151,7 @@ QString Native(const QString &path) {
 } // namespace
 
 QList<BankDocument> DocumentsToPrint(QWidget *parent, TOrvexMainData &data,
-                                     const QList<BankDocument> &documents) {
+                                     const QList<BankDocument> &documents, const QString &caption) {
     const QList<BankExportFault> faults = CheckBankDocuments(data, documents);
     if (faults.isEmpty())
         return documents;
@@ -164,11 +164,16 @@ QList<BankDocument> DocumentsToPrint(QWidget *parent, TOrvexMainData &data,
                   lines.join(u'\n'));
         return {};
     }
-    QMessageBox box(QMessageBox::Warning, u"Печать документов"_s,
-                    u"Документы с ошибками проверки (%1 из %2) не будут напечатаны:\n\n"_s.arg(
-                        QString::number(faults.size()), QString::number(documents.size())) +
-                        lines.join(u'\n'),
-                    QMessageBox::NoButton, parent);
+    // A long list goes to the box's details, so that the box stays on the screen.
+    constexpr qsizetype kShown = 15;
+    QString text = u"Документы с ошибками проверки (%1 из %2) не будут напечатаны:\n\n"_s.arg(
+                       QString::number(faults.size()), QString::number(documents.size())) +
+                   lines.mid(0, kShown).join(u'\n');
+    if (lines.size() > kShown)
+        text += u"\n… и еще %1 (см. подробности)"_s.arg(lines.size() - kShown);
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, parent);
+    if (lines.size() > kShown)
+        box.setDetailedText(lines.join(u'\n'));
     QPushButton *others = box.addButton(u"Печатать остальные"_s, QMessageBox::AcceptRole);
     QPushButton *stop = box.addButton(u"Отмена"_s, QMessageBox::RejectRole);
     box.setDefaultButton(stop);
@@ -188,10 +193,7 @@ QList<BankDocument> DocumentsToPrint(QWidget *parent, TOrvexMainData &data,
 }
 
 void PrintDocuments(QWidget *parent, const QList<qint64> &keys) {
-    TOrvexMainData &data = MainData();
-    const QList<BankDocument> documents = DocumentsToPrint(parent, data, ReadDocuments(data, keys));
-    if (documents.isEmpty())
-        return;
+    // The printer first: no list of faults to answer for a job that cannot start.
     QPrinterInfo target = QPrinterInfo::defaultPrinter();
     if (target.isNull()) {
         const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
@@ -200,6 +202,11 @@ void PrintDocuments(QWidget *parent, const QList<qint64> &keys) {
                 u"Принтер не найден. Установите принтер в системе и повторите печать."_s);
         target = printers.first();
     }
+    TOrvexMainData &data = MainData();
+    const QList<BankDocument> documents =
+        DocumentsToPrint(parent, data, ReadDocuments(data, keys), u"Печать документов"_s);
+    if (documents.isEmpty())
+        return;
     const QList<FilledPrintForm> forms = FormsOf(data, documents);
     TADOMainForm *main = MainForm();
     const int copies =
@@ -218,7 +225,8 @@ void PrintDocuments(QWidget *parent, const QList<qint64> &keys) {
 
 void DocumentsToPdf(QWidget *parent, const QList<qint64> &keys) {
     TOrvexMainData &data = MainData();
-    const QList<BankDocument> documents = DocumentsToPrint(parent, data, ReadDocuments(data, keys));
+    const QList<BankDocument> documents =
+        DocumentsToPrint(parent, data, ReadDocuments(data, keys), u"Документы в PDF"_s);
     if (documents.isEmpty())
         return;
     const QString path = AskPdfFile(parent, u"Документы в PDF"_s, u"documents.pdf"_s);

@@ -3,6 +3,7 @@
 #include "payment/bankexchange.h"
 
 #include <QList>
+#include <QString>
 
 class QWidget;
 class TOrvexMainData;
@@ -25,5 +26,6 @@ void ShowDocumentRegister(QWidget *parent, const QList<qint64> &keys);
 // when none fails; the others when the user answers "Печатать остальные"; none when the
 // user stops or every one fails. (A plain message box for now; the fault list of the
 // upload takes its place when both share one dialog.)
+// caption: the command's own, the title of the box.
 QList<BankDocument> DocumentsToPrint(QWidget *parent, TOrvexMainData &data,
-                                     const QList<BankDocument> &documents);
+                                     const QList<BankDocument> &documents, const QString &caption);

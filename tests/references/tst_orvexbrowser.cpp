@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -179,6 +180,7 @@ private slots:
     void documentsIntoOnePdf();
     void escStopsThePdf();
     void registerOfTheList();
+    void printingWithoutPrinterSaysSo();
 
 private:
     TOrvexBrowser *openList();
@@ -621,6 +623,17 @@ void TstOrvexBrowser::registerOfTheList() {
     QVERIFY2(text.contains(u"Всего документов: %1 ("_s.arg(rows)), qPrintable(text));
     QVERIFY2(text.contains(u"Страница 1 из"_s), qPrintable(text));
     QCOMPARE(f->messages.value(0).section(u'\n', 0, 0), u"Реестр документов: %1."_s.arg(rows));
+}
+
+void TstOrvexBrowser::printingWithoutPrinterSaysSo() {
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("a printer is installed here");
+    TOrvexBrowser *list = openList();
+    list->MenuItem(u"miPrintDocuments"_s)->trigger();
+    Settle();
+    QCOMPARE(f->messages,
+             QStringList{u"Принтер не найден. Установите принтер в системе и повторите печать."_s});
+    QVERIFY(!f->main->Gauge()->isVisible());
 }
 
 QTEST_MAIN(TstOrvexBrowser)

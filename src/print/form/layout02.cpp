@@ -15,7 +15,7 @@ const LineRow kLines[] = {
     {Dir::Horizontal, 85.3, 100.3, 115.4},  {Dir::Horizontal, 95.4, 0.0, 179.9},
     {Dir::Horizontal, 100.4, 100.3, 115.4}, {Dir::Horizontal, 110.5, 0.0, 115.4},
     {Dir::Horizontal, 120.5, 100.3, 179.9}, {Dir::Horizontal, 125.3, 100.3, 115.4},
-    {Dir::Horizontal, 130.3, 100.3, 115.4}, {Dir::Horizontal, 130.3, 134.9, 165.0},
+    {Dir::Horizontal, 130.3, 100.3, 115.4}, {Dir::Horizontal, 130.3, 115.6, 165.0},
     {Dir::Horizontal, 135.3, 0.0, 179.9},   {Dir::Horizontal, 171.1, 0.0, 179.9},
     {Dir::Horizontal, 186.1, 50.0, 110.1},  {Dir::Horizontal, 201.2, 50.0, 110.1},
     {Dir::Horizontal, 206.2, 0.0, 124.9},   {Dir::Horizontal, 216.0, 0.0, 124.9},

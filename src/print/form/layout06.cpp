@@ -14,7 +14,7 @@ const LineRow kLines[] = {
     {Dir::Horizontal, 70.5, 100.3, 115.4},  {Dir::Horizontal, 80.6, 0.0, 179.9},
     {Dir::Horizontal, 85.6, 100.3, 115.4},  {Dir::Horizontal, 95.6, 0.0, 115.4},
     {Dir::Horizontal, 100.7, 0.0, 100.0},   {Dir::Horizontal, 105.7, 100.3, 179.9},
-    {Dir::Horizontal, 110.5, 100.3, 115.4}, {Dir::Horizontal, 115.5, 134.9, 165.0},
+    {Dir::Horizontal, 110.5, 100.3, 115.4}, {Dir::Horizontal, 115.5, 115.6, 165.0},
     {Dir::Horizontal, 115.5, 100.3, 115.4}, {Dir::Horizontal, 120.5, 0.0, 179.9},
     {Dir::Horizontal, 125.5, 0.0, 179.9},   {Dir::Horizontal, 160.5, 0.0, 179.9},
     {Dir::Horizontal, 175.6, 50.0, 110.1},  {Dir::Horizontal, 190.6, 50.0, 110.1},

@@ -13,7 +13,7 @@ const LineRow kLines[] = {
     {Dir::Horizontal, 55.4, 100.3, 115.4}, {Dir::Horizontal, 65.5, 0.0, 179.9},
     {Dir::Horizontal, 70.5, 100.3, 115.4}, {Dir::Horizontal, 80.3, 0.0, 115.4},
     {Dir::Horizontal, 85.3, 0.0, 100.0},   {Dir::Horizontal, 90.4, 100.3, 179.9},
-    {Dir::Horizontal, 95.4, 100.3, 115.4}, {Dir::Horizontal, 100.4, 134.9, 165.0},
+    {Dir::Horizontal, 95.4, 100.3, 115.4}, {Dir::Horizontal, 100.4, 115.6, 165.0},
     {Dir::Horizontal, 100.4, 0.0, 115.4},  {Dir::Horizontal, 105.4, 100.3, 179.9},
     {Dir::Horizontal, 110.5, 0.0, 100.0},  {Dir::Horizontal, 115.5, 0.0, 179.9},
     {Dir::Horizontal, 120.5, 0.0, 179.9},  {Dir::Vertical, 20.5, 20.4, 30.4},
