@@ -63,6 +63,7 @@ class TestPrintMany : public QObject {
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
     void eachDocumentOnItsPageAndLayout();
+    void eachDocumentOnTheEditionOfItsDate();
     void fontsEmbeddedOncePerFile();
     void stoppedPdfIsNotWritten();
     void registerRowsCountAndTotal();
@@ -121,6 +122,27 @@ void TestPrintMany::eachDocumentOnItsPageAndLayout() {
         });
         QVERIFY2(code, qPrintable(form.layout->formCode));
     }
+}
+
+// A memorial order of the day before the new form prints on the old one, one of the day
+// on the new one; the date as the database gives it (a date and time).
+void TestPrintMany::eachDocumentOnTheEditionOfItsDate() {
+    QVariantMap older = Document(30, 9);
+    older.insert(u"DD"_s, QDateTime(QDate(2008, 12, 28), QTime()));
+    QVariantMap newer = Document(31, 9);
+    newer.insert(u"DD"_s, QDateTime(QDate(2008, 12, 29), QTime()));
+    const QList<FilledPrintForm> forms =
+        FillPrintForms({older, newer}, SampleConstants(true), std::nullopt);
+    QCOMPARE(forms.at(0).layout, &PrintLayoutOf(PrintLayoutId::Form09));
+    QCOMPARE(forms.at(1).layout, &PrintLayoutOf(PrintLayoutId::Form09, QDate(2008, 12, 29)));
+    const QString file = m_dir.filePath(u"editions.pdf"_s);
+    QVERIFY(WritePrintFormsPdf(forms, file, u"Документы"_s));
+    const QString first = PdfText(file).section(u'\f', 0, 0);
+    const QString second = PdfText(file).section(u'\f', 1, 1);
+    QVERIFY2(first.contains(u"БИК"_s) && !first.contains(u"Составитель"_s), qPrintable(first));
+    QVERIFY2(second.contains(u"Составитель"_s) && !second.contains(u"БИК"_s) &&
+                 second.contains(u"Сумма цифрами"_s) && second.contains(u"40702810938000012345"_s),
+             qPrintable(second));
 }
 
 // The faces are embedded once for the whole file, not once a document.

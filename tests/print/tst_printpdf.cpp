@@ -34,8 +34,11 @@ QVariantMap SampleFor(PrintLayoutId id) {
     return document;
 }
 
-FilledPrintForm Fill(PrintLayoutId id, const QVariantMap &document, bool divide = false) {
-    return FillPrintForm(PrintLayoutOf(id), document, SampleConstants(divide), std::nullopt);
+// edition: the date of a later edition of the layout; invalid: the layout as designed.
+FilledPrintForm Fill(PrintLayoutId id, const QVariantMap &document, bool divide = false,
+                     const QDate &edition = {}) {
+    const PrintLayout &layout = edition.isValid() ? PrintLayoutOf(id, edition) : PrintLayoutOf(id);
+    return FillPrintForm(layout, document, SampleConstants(divide), std::nullopt);
 }
 
 // The words on the line that starts at the given top, between left and right.
@@ -129,13 +132,20 @@ void TestPrintPdf::initTestCase() {
 
 void TestPrintPdf::layouts_data() {
     QTest::addColumn<PrintLayoutId>("id");
-    for (PrintLayoutId id : AllPrintLayouts())
-        QTest::newRow(qPrintable(PrintLayoutOf(id).code)) << id;
+    QTest::addColumn<QDate>("edition");
+    for (PrintLayoutId id : AllPrintLayouts()) {
+        QTest::newRow(qPrintable(PrintLayoutOf(id).code)) << id << QDate();
+        for (const QDate &from : PrintLayoutEditions(id))
+            QTest::newRow(
+                qPrintable(PrintLayoutOf(id).code + u" of "_s + from.toString(u"dd.MM.yyyy"_s)))
+                << id << from;
+    }
 }
 
 void TestPrintPdf::labelsStandInTheirBoxes() {
     QFETCH(PrintLayoutId, id);
-    const FilledPrintForm form = Fill(id, SampleFor(id), true);
+    QFETCH(QDate, edition);
+    const FilledPrintForm form = Fill(id, SampleFor(id), true, edition);
     const QList<PdfWord> words = PrintedWords(form, m_dir.path());
     int checked = 0;
     for (const PrintDataLabel &label : form.layout->labels) {
@@ -146,12 +156,13 @@ void TestPrintPdf::labelsStandInTheirBoxes() {
                        label.align == PrintDataLabel::Align::Centre, label.name);
         ++checked;
     }
-    QVERIFY(checked >= 20);
+    QVERIFY(checked >= std::min(20, int(form.layout->labels.size())));
 }
 
 void TestPrintPdf::captionsStandAtTheirPlaces() {
     QFETCH(PrintLayoutId, id);
-    const FilledPrintForm form = Fill(id, SampleFor(id));
+    QFETCH(QDate, edition);
+    const FilledPrintForm form = Fill(id, SampleFor(id), false, edition);
     const QList<PdfWord> words = PrintedWords(form, m_dir.path());
     for (const PrintCaption &caption : form.layout->captions) {
         QRectF box = OnSheet(caption.box);
@@ -422,10 +433,11 @@ void TestPrintPdf::uinPrintsWholeInItsBox() {
 // of the page reads them as two words, and the eye too.
 void TestPrintPdf::captionsNeverTouchTheirValues() {
     QFETCH(PrintLayoutId, id);
+    QFETCH(QDate, edition);
     constexpr double kGap = 1.0; // mm
     QVariantMap document = SampleFor(id);
     document.insert(u"UIN"_s, u"0320123456789012345678901"_s);
-    const FilledPrintForm form = Fill(id, document, true);
+    const FilledPrintForm form = Fill(id, document, true, edition);
     const QList<PdfWord> words = PrintedWords(form, m_dir.path());
     QList<PdfWord> values;
     for (const PrintDataLabel &label : form.layout->labels)

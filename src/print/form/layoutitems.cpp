@@ -285,7 +285,9 @@ const CaptionRow kCaptions[] = {
      Face::Caption,
      {At(101.3, 115.9), At(101.3, 120.7), At(101.3, 106.1), At(101.3, 90.8), At(101.3, 90.8)}},
     {u"Срок плат.", Face::Caption, {At(135.7, 115.9), kNone, kNone, At(135.7, 90.8), kNone}},
-    {u"Назн. пл.",
+    // Field 20 is «Наз. пл.» in the list of the payment order's requisites (Положение Банка
+    // России № 383-П; Указание Банка России от 14.10.2019 № 5286-У, п. 4, names it so).
+    {u"Наз. пл.",
      Face::Caption,
      {At(101.3, 120.9), At(101.3, 125.4), At(101.3, 110.9), At(101.3, 95.8), At(101.3, 95.8)}},
     {u"Очер. плат.",
