@@ -27,17 +27,20 @@ const QCommandLineOption &ExportOption() {
 }
 const QCommandLineOption &IdsOption() {
     static const QCommandLineOption option(
-        u"ids"_s, u"Коды документов для --bank-export через запятую."_s, u"ID,ID"_s);
+        u"ids"_s, u"Коды документов для --bank-export, --pdf и --register через запятую."_s,
+        u"ID,ID"_s);
     return option;
 }
 const QCommandLineOption &FromOption() {
     static const QCommandLineOption option(
-        u"from"_s, u"Первая дата документов для --bank-export (дд.мм.гггг)."_s, u"DATE"_s);
+        u"from"_s, u"Первая дата документов для --bank-export, --pdf и --register (дд.мм.гггг)."_s,
+        u"DATE"_s);
     return option;
 }
 const QCommandLineOption &ToOption() {
     static const QCommandLineOption option(
-        u"to"_s, u"Последняя дата документов для --bank-export (дд.мм.гггг)."_s, u"DATE"_s);
+        u"to"_s, u"Последняя дата документов для --bank-export, --pdf и --register (дд.мм.гггг)."_s,
+        u"DATE"_s);
     return option;
 }
 const QCommandLineOption &EncodingOption() {
@@ -57,23 +60,18 @@ bool BankExportRequested(const QCommandLineParser &parser) {
     return parser.isSet(ExportOption());
 }
 
-std::optional<BankExportCommand> BankExportCommandOf(const QCommandLineParser &parser,
-                                                     QString &wrongCall) {
-    const bool selection = parser.isSet(IdsOption()) || parser.isSet(FromOption()) ||
-                           parser.isSet(ToOption()) || parser.isSet(EncodingOption());
-    if (!parser.isSet(ExportOption())) {
-        if (selection)
-            wrongCall = u"Параметры --ids, --from, --to и --encoding относятся только к "
-                        u"команде --bank-export."_s;
-        return std::nullopt;
-    }
-    BankExportCommand command;
-    command.file = parser.value(ExportOption());
+bool DocumentSelectionGiven(const QCommandLineParser &parser) {
+    return parser.isSet(IdsOption()) || parser.isSet(FromOption()) || parser.isSet(ToOption());
+}
+
+std::optional<DocumentSelection> DocumentSelectionOf(const QCommandLineParser &parser,
+                                                     const QString &command, QString &wrongCall) {
+    DocumentSelection selection;
     const bool byKeys = parser.isSet(IdsOption());
     const bool byDates = parser.isSet(FromOption()) || parser.isSet(ToOption());
     if (byKeys == byDates) {
-        wrongCall = u"Для --bank-export укажите документы: --ids 1,2,3 или --from дд.мм.гггг "
-                    u"--to дд.мм.гггг."_s;
+        wrongCall = u"Для %1 укажите документы: --ids 1,2,3 или --from дд.мм.гггг "
+                    u"--to дд.мм.гггг."_s.arg(command);
         return std::nullopt;
     }
     if (byKeys) {
@@ -85,21 +83,40 @@ std::optional<BankExportCommand> BankExportCommandOf(const QCommandLineParser &p
                     part.trimmed());
                 return std::nullopt;
             }
-            if (!command.keys.contains(key))
-                command.keys.append(key);
+            if (!selection.keys.contains(key))
+                selection.keys.append(key);
         }
     } else {
-        command.from = QDate::fromString(parser.value(FromOption()), u"dd.MM.yyyy"_s);
-        command.to = QDate::fromString(parser.value(ToOption()), u"dd.MM.yyyy"_s);
-        if (!command.from.isValid() || !command.to.isValid()) {
+        selection.from = QDate::fromString(parser.value(FromOption()), u"dd.MM.yyyy"_s);
+        selection.to = QDate::fromString(parser.value(ToOption()), u"dd.MM.yyyy"_s);
+        if (!selection.from.isValid() || !selection.to.isValid()) {
             wrongCall = u"Укажите обе даты --from и --to в виде дд.мм.гггг."_s;
             return std::nullopt;
         }
-        if (command.from > command.to) {
+        if (selection.from > selection.to) {
             wrongCall = u"Дата --from позже даты --to."_s;
             return std::nullopt;
         }
     }
+    return selection;
+}
+
+std::optional<BankExportCommand> BankExportCommandOf(const QCommandLineParser &parser,
+                                                     QString &wrongCall) {
+    if (!parser.isSet(ExportOption())) {
+        if (parser.isSet(EncodingOption()))
+            wrongCall = u"Параметр --encoding относится только к команде --bank-export."_s;
+        return std::nullopt;
+    }
+    BankExportCommand command;
+    command.file = parser.value(ExportOption());
+    const std::optional<DocumentSelection> selection =
+        DocumentSelectionOf(parser, u"--bank-export"_s, wrongCall);
+    if (!selection)
+        return std::nullopt;
+    command.keys = selection->keys;
+    command.from = selection->from;
+    command.to = selection->to;
     if (parser.isSet(EncodingOption())) {
         const QString encoding = parser.value(EncodingOption());
         if (encoding.compare(u"DOS"_s, Qt::CaseInsensitive) == 0)

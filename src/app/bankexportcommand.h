@@ -25,6 +25,20 @@ struct BankExportCommand {
     bool dos = false;
 };
 
+// The documents a command works on: --ids 1,2,3 (in that order) or --from dd.MM.yyyy
+// --to dd.MM.yyyy (by date and number). The upload, the PDF of many documents and the
+// register of documents take them alike.
+struct DocumentSelection {
+    QList<qint64> keys; // by keys when not empty, else by dates
+    QDate from;
+    QDate to;
+};
+bool DocumentSelectionGiven(const QCommandLineParser &parser);
+// The selection of the call, or a Russian message for command (e.g. "--pdf") saying what
+// is wrong with it.
+std::optional<DocumentSelection> DocumentSelectionOf(const QCommandLineParser &parser,
+                                                     const QString &command, QString &wrongCall);
+
 QList<QCommandLineOption> BankExportCommandOptions();
 bool BankExportRequested(const QCommandLineParser &parser);
 // The command as asked for, or a Russian message saying what is wrong with the call.

@@ -1,5 +1,6 @@
 #include "app/bankexportcommand.h"
 #include "app/checkcommand.h"
+#include "app/documentscommand.h"
 #include "app/importcommand.h"
 #include "app/pdfcommand.h"
 #include "common/errors.h"
@@ -28,6 +29,7 @@ struct LaunchRequest {
     std::optional<ConnectionSettings> database; // --database: in place of the parameters
     std::optional<int> exitCode;                // set when the run is over before any window
     std::optional<PdfCommand> pdf;
+    std::optional<DocumentsCommand> documents; // many documents in one PDF, or their register
 };
 
 LaunchRequest ParseCommandLine(int &argc, char **argv) {
@@ -50,7 +52,13 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
         u"Проверить документ ID базы данных рабочего места и вывести сообщения проверки."_s,
         u"ID"_s);
     const QCommandLineOption pdfOption(
-        u"pdf"_s, u"Записать документ ID в файл PDF, указанный аргументом FILE."_s, u"ID"_s);
+        u"pdf"_s,
+        u"Записать документ ID в файл PDF, указанный аргументом FILE; с --ids или --from и "
+        u"--to — записать эти документы в один файл PDF, указанный здесь: --pdf FILE."_s,
+        u"ID|FILE"_s);
+    const QCommandLineOption registerOption(
+        u"register"_s, u"Записать реестр документов (--ids или --from и --to) в файл PDF FILE."_s,
+        u"FILE"_s);
     const QCommandLineOption layoutOption(
         u"layout"_s, u"Бланк для --pdf: 01, 02, 06, 09 или 16 (по умолчанию — по виду операции)."_s,
         u"L"_s);
@@ -61,7 +69,8 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
         u"?host=/папка) или путь к файлу. Пароль в адресе не указывают: его берут из "
         u"~/.pgpass, файла служб или переменной PGPASSWORD."_s,
         u"URL"_s);
-    parser.addOptions({workplaceOption, databaseOption, checkOption, pdfOption, layoutOption});
+    parser.addOptions(
+        {workplaceOption, databaseOption, checkOption, pdfOption, layoutOption, registerOption});
     parser.addOptions(ImportCommandOptions());
     parser.addOptions(BankExportCommandOptions());
     parser.addPositionalArgument(u"FILE"_s, u"Файл PDF для --pdf."_s, u"[FILE]"_s);
@@ -72,7 +81,10 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
     const QList<ImportCommand> imports = ImportCommandsOf(parser);
     const QStringList files = parser.positionalArguments();
     const int tools = int(parser.isSet(checkOption)) + int(parser.isSet(pdfOption)) +
-                      int(!imports.isEmpty()) + int(BankExportRequested(parser));
+                      int(!imports.isEmpty()) + int(BankExportRequested(parser)) +
+                      int(parser.isSet(registerOption));
+    // --pdf with a selection of documents: its value is the file, not a document.
+    const bool manyPdf = parser.isSet(pdfOption) && DocumentSelectionGiven(parser);
 
     auto fail = [&](const QString &message) {
         err << message << Qt::endl;
@@ -80,7 +92,8 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
         return request;
     };
     if (tools > 1)
-        return fail(u"Укажите одну команду: --check, --pdf, --bank-export или --import-…"_s);
+        return fail(
+            u"Укажите одну команду: --check, --pdf, --register, --bank-export или --import-…"_s);
     if (parser.isSet(databaseOption)) {
         try {
             request.database = ParseDatabaseUrl(parser.value(databaseOption));
@@ -90,11 +103,33 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
     }
     if (parser.isSet(layoutOption) && !parser.isSet(pdfOption))
         return fail(u"Параметр --layout относится только к команде --pdf."_s);
-    if (parser.isSet(pdfOption) && files.size() != 1)
+    if (parser.isSet(pdfOption) && !manyPdf && files.size() != 1)
         return fail(u"Для команды --pdf укажите один файл PDF: --pdf ID FILE."_s);
-    if (!parser.isSet(pdfOption) && !files.isEmpty())
+    if ((!parser.isSet(pdfOption) || manyPdf) && !files.isEmpty())
         return fail(u"Лишний аргумент: %1"_s.arg(files.first()));
+    if (DocumentSelectionGiven(parser) && !parser.isSet(pdfOption) &&
+        !parser.isSet(registerOption) && !BankExportRequested(parser))
+        return fail(u"Параметры --ids, --from и --to относятся к командам --bank-export, --pdf "
+                    u"и --register."_s);
+    if (parser.isSet(layoutOption) && parser.isSet(registerOption))
+        return fail(u"Параметр --layout относится только к команде --pdf."_s);
     QString wrongCall;
+    if (manyPdf || parser.isSet(registerOption)) {
+        const std::optional<DocumentSelection> selection =
+            DocumentSelectionOf(parser, manyPdf ? u"--pdf"_s : u"--register"_s, wrongCall);
+        if (!selection)
+            return fail(wrongCall);
+        DocumentsCommand command;
+        command.output =
+            manyPdf ? DocumentsCommand::Output::Forms : DocumentsCommand::Output::Register;
+        command.file = manyPdf ? parser.value(pdfOption) : parser.value(registerOption);
+        command.keys = selection->keys;
+        command.from = selection->from;
+        command.to = selection->to;
+        command.layoutCode = parser.value(layoutOption);
+        request.documents = command;
+        return request;
+    }
     const std::optional<BankExportCommand> bankExport = BankExportCommandOf(parser, wrongCall);
     if (!wrongCall.isEmpty())
         return fail(wrongCall);
@@ -122,6 +157,11 @@ int RunPdfWithoutWindows(int &argc, char **argv, const LaunchRequest &request) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication gui(argc, argv);
     QTextStream err(stderr);
+    if (request.documents) {
+        QTextStream out(stdout);
+        return RunDocumentsCommand(*request.documents, request.workplaceFolder, out, err,
+                                   request.database);
+    }
     return RunPdfCommand(*request.pdf, request.workplaceFolder, err, request.database);
 }
 
@@ -140,7 +180,7 @@ int main(int argc, char **argv) {
     const LaunchRequest request = ParseCommandLine(argc, argv);
     if (request.exitCode)
         return *request.exitCode;
-    if (request.pdf)
+    if (request.pdf || request.documents)
         return RunPdfWithoutWindows(argc, argv, request);
 
     TADOApplication app(argc, argv);

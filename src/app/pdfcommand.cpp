@@ -45,8 +45,8 @@ int RunPdfCommand(const PdfCommand &command, OrvexWorkplace &workplace, QTextStr
                                          ? PrintLayoutForOperation(document->values.value(u"VO"_s))
                                          : *PrintLayoutFromCode(command.layoutCode);
         const FilledPrintForm form =
-            FillPrintForm(PrintLayoutOf(layout), document->values, document->constants,
-                          ReadPenWidth(*workplace.params));
+            FillPrintForm(PrintLayoutOf(layout, PrintDocumentDate(document->values)),
+                          document->values, document->constants, ReadPenWidth(*workplace.params));
         WritePrintFormPdf(form, command.fileName);
     } catch (const OrvexError &error) {
         errors << error.message() << Qt::endl;

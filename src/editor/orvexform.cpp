@@ -1042,7 +1042,8 @@ void TOrvexForm::printForm(PrintLayoutId layout, bool preview) {
             penWidth = main->LoadIntParam(kPenWidthParam, 0);
     }
     m_printForm = std::make_unique<FilledPrintForm>(
-        FillPrintForm(PrintLayoutOf(layout), record, ConstantsOf(mainData()), penWidth));
+        FillPrintForm(PrintLayoutOf(layout, PrintDocumentDate(record)), record,
+                      ConstantsOf(mainData()), penWidth));
     if (preview) {
         if (OnShowPreview)
             OnShowPreview(*m_printForm, this);

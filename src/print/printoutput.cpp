@@ -108,3 +108,144 @@ void WritePrintFormPdf(const FilledPrintForm &form, const QString &fileName) {
         throw OrvexError(u"Не удалось записать файл «%1»: %2"_s.arg(
             QFileInfo(fileName).absoluteFilePath(), file.errorString()));
 }
+
+namespace {
+
+QPageLayout LandscapeLayout() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+QString AbsolutePath(const QString &fileName) {
+    return QFileInfo(fileName).absoluteFilePath();
+}
+
+// A PDF file written whole or not at all: the painting runs on a writer into a QSaveFile
+// that is committed when paint() reports it complete.
+template <typename Paint>
+bool WritePdf(const QString &fileName, const QString &title, const QPageLayout &page, Paint paint) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw OrvexError(
+            u"Не удалось создать файл «%1»: %2"_s.arg(AbsolutePath(fileName), file.errorString()));
+    bool complete = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setPageLayout(page);
+        writer.setResolution(kPdfResolution);
+        writer.setTitle(title);
+        writer.setCreator(u"Orvex"_s);
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw OrvexError(u"Не удалось записать файл «%1»."_s.arg(fileName));
+        complete = paint(writer, painter);
+        painter.end();
+    }
+    if (!complete) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit())
+        throw OrvexError(
+            u"Не удалось записать файл «%1»: %2"_s.arg(AbsolutePath(fileName), file.errorString()));
+    return true;
+}
+
+} // namespace
+
+bool WritePrintFormsPdf(const QList<FilledPrintForm> &forms, const QString &fileName,
+                        const QString &title, const PrintProgress &progress) {
+    return WritePdf(fileName, title, SheetLayout(), [&](QPdfWriter &writer, QPainter &painter) {
+        for (qsizetype index = 0; index < forms.size(); ++index) {
+            if (index > 0 && !writer.newPage())
+                throw OrvexError(u"Не удалось записать файл «%1»."_s.arg(fileName));
+            RenderPrintForm(painter, forms.at(index));
+            if (progress && !progress(int(index + 1)))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool PrintPrintFormsOn(QPrinter &printer, const QList<FilledPrintForm> &forms, int copies,
+                       const QString &title, const PrintProgress &progress) {
+    printer.setPageLayout(SheetLayout());
+    printer.setFullPage(true);
+    printer.setDocName(title);
+    printer.setCreator(u"Orvex"_s);
+    printer.setCopyCount(1);
+    const int count = std::clamp(copies, kMinPrintCopies, kMaxPrintCopies);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw OrvexError(
+            u"Не удалось начать печать на принтере «%1»."_s.arg(printer.printerName()));
+    bool first = true;
+    for (qsizetype index = 0; index < forms.size(); ++index) {
+        // Each document's copies together, as the bank takes them.
+        for (int copy = 0; copy < count; ++copy) {
+            if (!first && !printer.newPage())
+                throw OrvexError(u"Печать на принтере «%1» прервана."_s.arg(printer.printerName()));
+            first = false;
+            RenderPrintForm(painter, forms.at(index));
+        }
+        if (progress && !progress(int(index + 1))) {
+            printer.abort();
+            painter.end();
+            return false;
+        }
+    }
+    if (!painter.end())
+        throw OrvexError(u"Печать на принтере «%1» не удалась."_s.arg(printer.printerName()));
+    return true;
+}
+
+void SetUpRegisterPrinter(QPrinter &printer, const DocumentRegister &reg) {
+    printer.setPageLayout(LandscapeLayout());
+    printer.setFullPage(true);
+    printer.setDocName(reg.title);
+    printer.setCreator(u"Orvex"_s);
+}
+
+namespace {
+
+void PaintRegister(QPagedPaintDevice &device, QPainter &painter, const DocumentRegister &reg) {
+    const QList<RegisterPage> pages = PaginateRegister(reg, &device);
+    for (int page = 0; page < pages.size(); ++page) {
+        if (page > 0 && !device.newPage())
+            throw OrvexError(u"Печать реестра прервана."_s);
+        RenderRegisterPage(painter, reg, pages, page);
+    }
+}
+
+} // namespace
+
+QPrintPreviewDialog *CreateRegisterPreview(const DocumentRegister &reg, QWidget *parent) {
+    auto *dialog = new QPrintPreviewDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(reg.title);
+    SetUpRegisterPrinter(*dialog->printer(), reg);
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
+                     [reg](QPrinter *printer) {
+                         QPainter painter(printer);
+                         PaintRegister(*printer, painter, reg);
+                     });
+    return dialog;
+}
+
+void PrintRegisterOn(QPrinter &printer, const DocumentRegister &reg) {
+    SetUpRegisterPrinter(printer, reg);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw OrvexError(
+            u"Не удалось начать печать на принтере «%1»."_s.arg(printer.printerName()));
+    PaintRegister(printer, painter, reg);
+    if (!painter.end())
+        throw OrvexError(u"Печать на принтере «%1» не удалась."_s.arg(printer.printerName()));
+}
+
+void WriteRegisterPdf(const DocumentRegister &reg, const QString &fileName) {
+    WritePdf(fileName, reg.title, LandscapeLayout(), [&](QPdfWriter &writer, QPainter &painter) {
+        PaintRegister(writer, painter, reg);
+        return true;
+    });
+}

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "print/form/documentregister.h"
 #include "print/form/printfill.h"
+
+#include <QList>
+#include <functional>
 
 class QPrinter;
 class QPrintPreviewDialog;
@@ -33,3 +37,24 @@ void PrintPrintFormOn(QPrinter &printer, const FilledPrintForm &form, int copies
 // Writes the form to a PDF file of one A4 page. An existing file is replaced only
 // when the new one is complete.
 void WritePrintFormPdf(const FilledPrintForm &form, const QString &fileName);
+
+// Many documents in one job or one file. The progress step is called after each page
+// (or document) with the number done; it returns false to stop, and the output then
+// ends where it stopped: a print job is cancelled, a PDF file is not written.
+using PrintProgress = std::function<bool(int done)>;
+
+// Every form on its own A4 page in one PDF file, in their order; the fonts are embedded
+// once for the whole file. False when the progress step stopped it (nothing written).
+bool WritePrintFormsPdf(const QList<FilledPrintForm> &forms, const QString &fileName,
+                        const QString &title, const PrintProgress &progress = {});
+
+// The forms in one print job, each document copies times (1 to 5), in their order. False
+// when the progress step stopped it (the job is aborted).
+bool PrintPrintFormsOn(QPrinter &printer, const QList<FilledPrintForm> &forms, int copies,
+                       const QString &title, const PrintProgress &progress = {});
+
+// The register of documents: its pages on A4 landscape.
+void SetUpRegisterPrinter(QPrinter &printer, const DocumentRegister &reg);
+QPrintPreviewDialog *CreateRegisterPreview(const DocumentRegister &reg, QWidget *parent);
+void PrintRegisterOn(QPrinter &printer, const DocumentRegister &reg);
+void WriteRegisterPdf(const DocumentRegister &reg, const QString &fileName);

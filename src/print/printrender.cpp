@@ -243,3 +243,229 @@ void RenderPrintForm(QPainter &painter, const FilledPrintForm &form) {
     }
     painter.restore();
 }
+
+namespace {
+
+// The register's measures on one device, in device units.
+class RegisterMetrics {
+public:
+    explicit RegisterMetrics(QPaintDevice *device)
+        : m_layout(DocumentRegisterLayout()), m_device(device),
+          m_dots(device->logicalDpiY() / kMmPerInch), m_dotsX(device->logicalDpiX() / kMmPerInch),
+          m_text(MakeFont(u"Times New Roman"_s, 9, QFont::Serif)), m_caption(PrintCaptionFont()),
+          m_title(MakeFont(u"Times New Roman"_s, 13, QFont::Serif)) {
+        m_title.setBold(true);
+        m_caption.setBold(true);
+    }
+    const RegisterLayout &layout() const { return m_layout; }
+    double x(double mm) const { return mm * m_dotsX; }
+    double y(double mm) const { return mm * m_dots; }
+    const QFont &text() const { return m_text; }
+    const QFont &caption() const { return m_caption; }
+    const QFont &title() const { return m_title; }
+    QPaintDevice *device() const { return m_device; }
+
+    double lineHeight(const QFont &font) const { return QFontMetricsF(font, m_device).height(); }
+    // The height of a wrapped text in a cell of this width (device units).
+    double wrappedHeight(const QString &text, const QFont &font, double width) const {
+        if (text.isEmpty())
+            return lineHeight(font);
+        QTextLayout layout(text, font, m_device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        double height = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            height += line.height();
+        }
+        layout.endLayout();
+        return height;
+    }
+    double cellWidth(const RegisterColumn &column) const {
+        return x(column.width - 2 * kCellPadMm);
+    }
+    double rowHeight(const RegisterRow &row) const {
+        double height = lineHeight(m_text);
+        for (const RegisterColumn &column : m_layout.columns) {
+            if (column.field == RegisterColumn::Field::Purpose)
+                continue;
+            height =
+                std::max(height, wrappedHeight(row.text(column.field), m_text, cellWidth(column)));
+        }
+        return height + 2 * y(m_layout.rowPadding);
+    }
+    double headerHeight() const {
+        double height = y(m_layout.headerRowHeight);
+        for (const RegisterColumn &column : m_layout.columns)
+            height = std::max(height, wrappedHeight(column.caption, m_caption, cellWidth(column)) +
+                                          2 * y(m_layout.rowPadding));
+        return height;
+    }
+    double headingHeight(const DocumentRegister &reg) const {
+        double height = lineHeight(m_title) + y(1.0);
+        if (!reg.firm.isEmpty())
+            height += lineHeight(m_text);
+        if (!reg.period.isEmpty())
+            height += lineHeight(m_text);
+        return height + y(3.0);
+    }
+    double totalsHeight(const DocumentRegister &reg) const {
+        const double width = x(m_layout.tableWidth());
+        return y(3.0) + wrappedHeight(reg.countLine(), m_text, width) +
+               wrappedHeight(reg.totalLine(), m_text, width);
+    }
+    double top() const { return y(m_layout.marginTop); }
+    // The bottom of the table's room: the page number stands below it.
+    double bottom() const {
+        return y(m_layout.pageHeight - m_layout.marginBottom) - lineHeight(m_text) - y(1.0);
+    }
+
+    static constexpr double kCellPadMm = 1.0;
+
+private:
+    const RegisterLayout &m_layout;
+    QPaintDevice *m_device;
+    double m_dots;
+    double m_dotsX;
+    QFont m_text;
+    QFont m_caption;
+    QFont m_title;
+};
+
+void DrawCell(QPainter &painter, const RegisterMetrics &m, const QString &text, const QFont &font,
+              const QRectF &cell, const RegisterColumn &column) {
+    const QRectF box = cell.adjusted(m.x(RegisterMetrics::kCellPadMm), m.y(m.layout().rowPadding),
+                                     -m.x(RegisterMetrics::kCellPadMm), 0);
+    painter.setFont(font);
+    if (column.field == RegisterColumn::Field::Purpose) {
+        const QFontMetricsF metrics(font, m.device());
+        painter.drawText(QPointF(box.left(), box.top() + metrics.ascent()),
+                         metrics.elidedText(text, Qt::ElideRight, box.width()));
+        return;
+    }
+    QTextOption option(column.right                                    ? Qt::AlignRight
+                       : column.align == PrintDataLabel::Align::Centre ? Qt::AlignHCenter
+                                                                       : Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextLayout layout(text, font, m.device());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = box.top();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(box.width());
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    layout.draw(&painter, QPointF(box.left(), 0));
+}
+
+} // namespace
+
+QList<RegisterPage> PaginateRegister(const DocumentRegister &reg, QPaintDevice *device) {
+    const RegisterMetrics m(device);
+    QList<RegisterPage> pages;
+    RegisterPage page;
+    double y = m.top() + m.headingHeight(reg) + m.headerHeight();
+    for (int row = 0; row < reg.count(); ++row) {
+        const double height = m.rowHeight(reg.rows.at(row));
+        if (y + height > m.bottom() && page.last > page.first) {
+            pages.append(page);
+            page = {row, row};
+            y = m.top() + m.headerHeight();
+        }
+        y += height;
+        page.last = row + 1;
+    }
+    pages.append(page);
+    if (y + m.totalsHeight(reg) > m.bottom() && reg.count() > 0)
+        pages.append({reg.count(), reg.count()});
+    return pages;
+}
+
+void RenderRegisterPage(QPainter &painter, const DocumentRegister &reg,
+                        const QList<RegisterPage> &pages, int page) {
+    Q_ASSERT(page >= 0 && page < pages.size());
+    const RegisterMetrics m(painter.device());
+    const RegisterLayout &layout = m.layout();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    const double left = m.x(layout.marginLeft);
+    const double width = m.x(layout.tableWidth());
+    double y = m.top();
+    painter.setPen(Qt::black);
+    if (page == 0) {
+        painter.setFont(m.title());
+        const double title = m.lineHeight(m.title());
+        painter.drawText(QRectF(left, y, width, title), Qt::AlignHCenter | Qt::AlignTop, reg.title);
+        y += title + m.y(1.0);
+        painter.setFont(m.text());
+        for (const QString &line : {reg.firm, reg.period}) {
+            if (line.isEmpty())
+                continue;
+            const double height = m.lineHeight(m.text());
+            painter.drawText(QRectF(left, y, width, height), Qt::AlignHCenter | Qt::AlignTop, line);
+            y += height;
+        }
+        y += m.y(3.0);
+    }
+    const RegisterPage &rows = pages.at(page);
+    const bool table = rows.last > rows.first || reg.count() == 0 || page == 0;
+    QPen pen(Qt::black, std::max(0.2 * m.y(1.0), 1.0));
+    if (table) {
+        const auto drawRow = [&](double height, const auto &textOf, const QFont &font,
+                                 bool header) {
+            double x = left;
+            painter.setPen(pen);
+            painter.drawRect(QRectF(left, y, width, height));
+            for (const RegisterColumn &column : layout.columns) {
+                const QRectF cell(x, y, m.x(column.width), height);
+                if (x > left)
+                    painter.drawLine(QPointF(x, y), QPointF(x, y + height));
+                painter.setPen(Qt::black);
+                RegisterColumn drawn = column;
+                if (header) {
+                    drawn.align = PrintDataLabel::Align::Centre;
+                    drawn.right = false;
+                    drawn.field = RegisterColumn::Field::Number; // wrapped, not cut
+                }
+                DrawCell(painter, m, textOf(column), font, cell, drawn);
+                painter.setPen(pen);
+                x += m.x(column.width);
+            }
+            y += height;
+        };
+        drawRow(
+            m.headerHeight(), [](const RegisterColumn &column) { return column.caption; },
+            m.caption(), true);
+        for (int index = rows.first; index < rows.last; ++index) {
+            const RegisterRow &row = reg.rows.at(index);
+            drawRow(
+                m.rowHeight(row),
+                [&row](const RegisterColumn &column) { return row.text(column.field); }, m.text(),
+                false);
+        }
+    }
+    if (page == pages.size() - 1) {
+        painter.setPen(Qt::black);
+        painter.setFont(m.text());
+        y += m.y(3.0);
+        for (const QString &line : {reg.countLine(), reg.totalLine()}) {
+            const double height = m.wrappedHeight(line, m.text(), width);
+            painter.drawText(QRectF(left, y, width, height), Qt::AlignLeft | Qt::TextWordWrap,
+                             line);
+            y += height;
+        }
+    }
+    painter.setPen(Qt::black);
+    painter.setFont(m.text());
+    const double footer = m.y(layout.pageHeight - layout.marginBottom) - m.lineHeight(m.text());
+    painter.drawText(QRectF(left, footer, width, m.lineHeight(m.text())),
+                     Qt::AlignRight | Qt::AlignTop,
+                     RegisterPageCaption(page + 1, int(pages.size())));
+    painter.restore();
+}

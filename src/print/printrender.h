@@ -1,9 +1,11 @@
 #pragma once
 
+#include "print/form/documentregister.h"
 #include "print/form/printfill.h"
 
 #include <QFont>
 
+class QPaintDevice;
 class QPainter;
 
 // Drawing of a filled print form with QPainter on any paint device: a printer, the
@@ -25,3 +27,16 @@ double PenThicknessMm(int penWidth);
 // Draws the form; the painter's origin is the top left corner of the A4 sheet and the
 // device's resolution gives the scale. The band stands at the page margins.
 void RenderPrintForm(QPainter &painter, const FilledPrintForm &form);
+
+// The register of documents on A4 landscape: the rows [first, last) of each page on the
+// device, the count and total after the last row (a page of its own when they do not
+// fit under it). An empty register has one page with its heading and totals.
+struct RegisterPage {
+    int first = 0;
+    int last = 0;
+};
+QList<RegisterPage> PaginateRegister(const DocumentRegister &reg, QPaintDevice *device);
+
+// Draws page (0-based) of the pages; the painter's origin is the sheet's top left corner.
+void RenderRegisterPage(QPainter &painter, const DocumentRegister &reg,
+                        const QList<RegisterPage> &pages, int page);

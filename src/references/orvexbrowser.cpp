@@ -9,6 +9,7 @@
 #include "payment/orvexmaindata.h"
 #include "references/bankupload.h"
 #include "references/codelistbrowsers.h"
+#include "references/documentprint.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +35,35 @@ TOrvexBrowser::TOrvexBrowser(QWidget *parent) : TADOBrowser(parent) {
     QAction *upload = ActionsMenu()->addAction(u"Выгрузить в &банк..."_s);
     upload->setObjectName(u"miBankUpload"_s);
     connect(upload, &QAction::triggered, this, Guard([this] { UploadToBank(); }));
+    // Many documents at once. Ctrl+P and Ctrl+Shift+P / Ctrl+Shift+R are free in the lists
+    // (the grid takes Ctrl+R, Ctrl+S, Ctrl+E, Ctrl+F and Ctrl+U; the editor F9).
+    ActionsMenu()->addSeparator();
+    const struct {
+        const char *name;
+        QString text;
+        QKeySequence key;
+        void (*run)(QWidget *, const QList<qint64> &);
+    } batch[] = {
+        {"miPrintDocuments", u"Печать &документов..."_s, QKeySequence(Qt::CTRL | Qt::Key_P),
+         &PrintDocuments},
+        {"miDocumentsPdf", u"Документы в &PDF..."_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+         &DocumentsToPdf},
+        {"miDocumentRegister", u"&Реестр документов..."_s,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), &ShowDocumentRegister},
+    };
+    for (const auto &item : batch) {
+        QAction *action = ActionsMenu()->addAction(item.text);
+        action->setObjectName(QString::fromLatin1(item.name));
+        action->setShortcut(item.key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+        const auto run = item.run;
+        connect(action, &QAction::triggered, this, Guard([this, run] {
+                    const QList<qint64> keys = ChosenKeys();
+                    if (!keys.isEmpty())
+                        run(this, keys);
+                }));
+    }
     connect(MainSource(), &TDataSource::stateChanged, this, [this] { updateUploadCommand(); });
     connect(MainSource(), &TDataSource::dataSetChanged, this, [this] { updateUploadCommand(); });
     updateUploadCommand();
@@ -41,8 +71,12 @@ TOrvexBrowser::TOrvexBrowser(QWidget *parent) : TADOBrowser(parent) {
 
 void TOrvexBrowser::updateUploadCommand() {
     const TDataSet *ds = MainSource()->dataSet();
-    if (QAction *upload = MenuItem(u"miBankUpload"_s))
-        upload->setEnabled(ds && ds->active() && !ds->isEmpty());
+    const bool rows = ds && ds->active() && !ds->isEmpty();
+    for (const QString &name :
+         {u"miBankUpload"_s, u"miPrintDocuments"_s, u"miDocumentsPdf"_s, u"miDocumentRegister"_s}) {
+        if (QAction *item = MenuItem(name))
+            item->setEnabled(rows);
+    }
 }
 
 QList<qint64> TOrvexBrowser::ChosenKeys() const {

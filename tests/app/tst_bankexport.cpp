@@ -476,8 +476,8 @@ void TestBankExport::wrongCalls_data() {
     QTest::newRow("bad encoding") << QStringList{u"--bank-export"_s, u"f.txt"_s, u"--ids"_s, u"1"_s,
                                                  u"--encoding"_s,    u"utf8"_s}
                                   << u"не поддерживается"_s;
-    QTest::newRow("selection without export")
-        << QStringList{u"--ids"_s, u"1"_s} << u"только к команде --bank-export"_s;
+    QTest::newRow("encoding without export")
+        << QStringList{u"--encoding"_s, u"DOS"_s} << u"только к команде --bank-export"_s;
 }
 
 void TestBankExport::wrongCalls() {

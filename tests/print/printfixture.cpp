@@ -62,9 +62,12 @@ QVariantMap SampleConstants(bool divideBankPlace, const QString &divider) {
             {u"DEVIDEBANKPLACE"_s, divideBankPlace}};
 }
 
-QList<PdfWord> ReadPdfWords(const QString &pdfFile, QString *error) {
+QList<PdfWord> ReadPdfWords(const QString &pdfFile, QString *error, int page) {
     QProcess process;
-    process.start(u"pdftotext"_s, {u"-bbox"_s, pdfFile, u"-"_s});
+    QStringList arguments{u"-bbox"_s};
+    if (page > 0)
+        arguments << u"-f"_s << QString::number(page) << u"-l"_s << QString::number(page);
+    process.start(u"pdftotext"_s, arguments << pdfFile << u"-"_s);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
         *error = u"pdftotext failed: "_s + QString::fromLocal8Bit(process.readAllStandardError());

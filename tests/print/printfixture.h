@@ -18,8 +18,8 @@ struct PdfWord {
     QRectF mm; // on the sheet, from its top left corner
 };
 
-// Empty with a message in error when pdftotext fails.
-QList<PdfWord> ReadPdfWords(const QString &pdfFile, QString *error);
+// Empty with a message in error when pdftotext fails. page: that page only (from 1).
+QList<PdfWord> ReadPdfWords(const QString &pdfFile, QString *error, int page = 0);
 
 // Writes the form to a PDF in dir and reads its words back; a failure ends the test.
 QList<PdfWord> PrintedWords(const FilledPrintForm &form, const QString &dir);

@@ -39,6 +39,9 @@ private slots:
     void captionPlaces_data();
     void captionPlaces();
     void itemsStayOnTheBand();
+    void editionOfTheDocumentsDate();
+    void memorialOrderOf2161U();
+    void fieldTwentyCaption();
     void layoutByOperation_data();
     void layoutByOperation();
     void layoutByCode();
@@ -149,8 +152,8 @@ void TestPrintLayouts::labelBoxes_data() {
     QTest::newRow("09 receiver") << f09 << u"lbNAMKOR"_s << QRectF(0.5, 86.3, 99.2, 13.5);
     QTest::newRow("16 status") << f16 << u"lbSSTATUS"_s << QRectF(173.6, 10.6, 5.6, 4.8);
     QTest::newRow("16 priority") << f16 << u"lbPRIOR"_s << QRectF(157.2, 91.0, 21.2, 5.6);
-    QTest::newRow("01 code") << f01 << u"lbUIN"_s << QRectF(117.5, 125.4, 16.1, 4.8);
-    QTest::newRow("16 code") << f16 << u"lbUIN"_s << QRectF(117.5, 100.5, 16.1, 4.8);
+    QTest::newRow("01 code") << f01 << u"lbUIN"_s << QRectF(116.0, 125.4, 48.8, 4.8);
+    QTest::newRow("16 code") << f16 << u"lbUIN"_s << QRectF(116.0, 100.5, 48.8, 4.8);
     QTest::newRow("02 condition") << f02 << u"lbPAYCOND"_s << QRectF(22.0, 25.9, 126.5, 12.4);
     QTest::newRow("06 tax type") << f06 << u"lbTYPNAL"_s << QRectF(171.4, 120.7, 8.5, 5.6);
 }
@@ -189,7 +192,7 @@ void TestPrintLayouts::captionPlaces_data() {
     QTest::newRow("02 acceptance caption")
         << f02 << u"Срок для акцепта"_s << wrapped << QRectF(150.8, 25.9, 17.2, 11.4);
     QTest::newRow("06 form code") << f06 << u"0401071"_s << fitted << QRectF(163.0, 0.5, 0, 0);
-    QTest::newRow("09 receiver INN") << f09 << u"ИНН"_s << fitted << QRectF(0.0, 80.7, 0, 0);
+    QTest::newRow("09 receiver INN") << f09 << u"ИНН"_s << fitted << QRectF(0.5, 80.7, 0, 0);
     QTest::newRow("02 partial number")
         << f02 << u"№ ч. плат."_s << centred << QRectF(0.5, 206.6, 9.0, 9.0);
     QTest::newRow("16 partial number")
@@ -225,8 +228,14 @@ void TestPrintLayouts::captionPlaces() {
 }
 
 void TestPrintLayouts::itemsStayOnTheBand() {
+    QList<const PrintLayout *> editions;
     for (PrintLayoutId id : AllPrintLayouts()) {
-        const PrintLayout &layout = PrintLayoutOf(id);
+        editions.append(&PrintLayoutOf(id));
+        for (const QDate &from : PrintLayoutEditions(id))
+            editions.append(&PrintLayoutOf(id, from));
+    }
+    for (const PrintLayout *edition : editions) {
+        const PrintLayout &layout = *edition;
         const auto inside = [&](double x, double y, double w, double h) {
             return x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= kBandWidthMm &&
                    y + h <= layout.bandHeight;
@@ -251,6 +260,68 @@ void TestPrintLayouts::itemsStayOnTheBand() {
         }
         for (const MmRect &b : layout.rectangles)
             QVERIFY(inside(b.left, b.top, b.width, b.height));
+    }
+}
+
+// A document dated the day before a new edition prints on the layout of its time, one
+// dated on the day or later on the new one; without a date, on the latest.
+void TestPrintLayouts::editionOfTheDocumentsDate() {
+    int editions = 0;
+    for (PrintLayoutId id : AllPrintLayouts()) {
+        const PrintLayout *before = &PrintLayoutOf(id);
+        for (const QDate &from : PrintLayoutEditions(id)) {
+            QCOMPARE(&PrintLayoutOf(id, from.addDays(-1)), before);
+            const PrintLayout *edition = &PrintLayoutOf(id, from);
+            QVERIFY(edition != before);
+            QCOMPARE(edition->id, id);
+            QCOMPARE(edition->formCode, before->formCode);
+            QCOMPARE(&PrintLayoutOf(id, from.addYears(20)), &PrintLayoutOf(id, QDate()));
+            before = edition;
+            ++editions;
+        }
+        if (PrintLayoutEditions(id).isEmpty())
+            QCOMPARE(&PrintLayoutOf(id, QDate(2026, 12, 18)), &PrintLayoutOf(id));
+    }
+    QVERIFY(editions >= 1);
+    QCOMPARE(PrintLayoutEditions(PrintLayoutId::Form09), QList<QDate>{QDate(2008, 12, 29)});
+}
+
+// The memorial order as the Bank of Russia's Указание № 2161-У gives it: the compiler,
+// the debit and credit accounts with their names, the amount in figures and in words, the
+// document's code, the operation's content and the enclosures; no bank, INN, KPP or
+// priority boxes of the payment order.
+void TestPrintLayouts::memorialOrderOf2161U() {
+    const PrintLayout &layout = PrintLayoutOf(PrintLayoutId::Form09, QDate(2009, 1, 1));
+    QSet<QString> names;
+    for (const PrintDataLabel &label : layout.labels)
+        names.insert(label.name);
+    QCOMPARE(names, Names(u"lbNAMMFKB lbND lbDD lbNAMKL lbLSKL lbSU lbNAMKOR lbLSKOR "
+                          u"lbSUMPROP lbVO lbNKOR"_s));
+    QStringList captions;
+    for (const PrintCaption &caption : layout.captions)
+        captions.append(caption.text);
+    for (const QString &expected :
+         {u"0401108"_s, u"Код формы документа по ОКУД"_s, u"Составитель"_s,
+          u"МЕМОРИАЛЬНЫЙ ОРДЕР №"_s, u"Дата"_s, u"Наименование счета"_s, u"Дебет"_s, u"Кредит"_s,
+          u"счета"_s, u"Сумма цифрами"_s, u"Сумма прописью"_s, u"Шифр документа"_s, u"Подписи"_s,
+          u"Приложение:"_s, u"документов на"_s, u"листах."_s})
+        QVERIFY2(captions.contains(expected), qPrintable(expected));
+    QVERIFY(std::any_of(captions.cbegin(), captions.cend(), [](const QString &text) {
+        return text.startsWith(u"Содержание операции, наименование, номер и дата документа"_s);
+    }));
+    for (const QString &absent : {u"ИНН"_s, u"КПП"_s, u"БИК"_s, u"Банк плательщика"_s,
+                                  u"Банк получателя"_s, u"Очер. плат."_s, u"Вид оп."_s})
+        QVERIFY2(!captions.contains(absent), qPrintable(absent));
+    QCOMPARE(captions.count(u"Наименование счета"_s), 2);
+}
+
+void TestPrintLayouts::fieldTwentyCaption() {
+    for (PrintLayoutId id : AllPrintLayouts()) {
+        QStringList captions;
+        for (const PrintCaption &caption : PrintLayoutOf(id).captions)
+            captions.append(caption.text);
+        QVERIFY2(captions.contains(u"Наз. пл."_s), qPrintable(PrintLayoutOf(id).code));
+        QVERIFY(!captions.contains(u"Назн. пл."_s));
     }
 }
 

@@ -39,8 +39,11 @@ QVariantMap SampleFor(PrintLayoutId id) {
     return document;
 }
 
-FilledPrintForm Fill(PrintLayoutId id, const QVariantMap &document, bool divide = false) {
-    return FillPrintForm(PrintLayoutOf(id), document, SampleConstants(divide), std::nullopt);
+// edition: the date of a later edition of the layout; invalid: the layout as designed.
+FilledPrintForm Fill(PrintLayoutId id, const QVariantMap &document, bool divide = false,
+                     const QDate &edition = {}) {
+    const PrintLayout &layout = edition.isValid() ? PrintLayoutOf(id, edition) : PrintLayoutOf(id);
+    return FillPrintForm(layout, document, SampleConstants(divide), std::nullopt);
 }
 
 // The words on the line that starts at the given top, between left and right.
@@ -121,6 +124,8 @@ private slots:
     void statusPrintsWithTwoDigits();
     void uinPrintsWholeInItsBox_data();
     void uinPrintsWholeInItsBox();
+    void captionsNeverTouchTheirValues_data() { layouts_data(); }
+    void captionsNeverTouchTheirValues();
     void bankPlaceSplitsAtTheDivider();
     void pageIsA4WithTitle();
 
@@ -134,13 +139,20 @@ void TestPrintPdf::initTestCase() {
 
 void TestPrintPdf::layouts_data() {
     QTest::addColumn<PrintLayoutId>("id");
-    for (PrintLayoutId id : AllPrintLayouts())
-        QTest::newRow(qPrintable(PrintLayoutOf(id).code)) << id;
+    QTest::addColumn<QDate>("edition");
+    for (PrintLayoutId id : AllPrintLayouts()) {
+        QTest::newRow(qPrintable(PrintLayoutOf(id).code)) << id << QDate();
+        for (const QDate &from : PrintLayoutEditions(id))
+            QTest::newRow(
+                qPrintable(PrintLayoutOf(id).code + u" of "_s + from.toString(u"dd.MM.yyyy"_s)))
+                << id << from;
+    }
 }
 
 void TestPrintPdf::labelsStandInTheirBoxes() {
     QFETCH(PrintLayoutId, id);
-    const FilledPrintForm form = Fill(id, SampleFor(id), true);
+    QFETCH(QDate, edition);
+    const FilledPrintForm form = Fill(id, SampleFor(id), true, edition);
     const QList<PdfWord> words = PrintedWords(form, m_dir.path());
     int checked = 0;
     for (const PrintDataLabel &label : form.layout->labels) {
@@ -151,12 +163,13 @@ void TestPrintPdf::labelsStandInTheirBoxes() {
                        label.align == PrintDataLabel::Align::Centre, label.name);
         ++checked;
     }
-    QVERIFY(checked >= 20);
+    QVERIFY(checked >= std::min(20, int(form.layout->labels.size())));
 }
 
 void TestPrintPdf::captionsStandAtTheirPlaces() {
     QFETCH(PrintLayoutId, id);
-    const FilledPrintForm form = Fill(id, SampleFor(id));
+    QFETCH(QDate, edition);
+    const FilledPrintForm form = Fill(id, SampleFor(id), false, edition);
     const QList<PdfWord> words = PrintedWords(form, m_dir.path());
     for (const PrintCaption &caption : form.layout->captions) {
         QRectF box = OnSheet(caption.box);
@@ -491,6 +504,49 @@ void TestPrintPdf::uinPrintsWholeInItsBox() {
                             .arg(inBox.first().mm.top())
                             .arg(inBox.first().mm.width())
                             .arg(inBox.first().mm.height())));
+}
+
+// A caption and a value on the same line keep a clear gap between them, so that the text
+// of the page reads them as two words, and the eye too.
+void TestPrintPdf::captionsNeverTouchTheirValues() {
+    QFETCH(PrintLayoutId, id);
+    QFETCH(QDate, edition);
+    constexpr double kGap = 1.0; // mm
+    QVariantMap document = SampleFor(id);
+    document.insert(u"UIN"_s, u"0320123456789012345678901"_s);
+    const FilledPrintForm form = Fill(id, document, true, edition);
+    const QList<PdfWord> words = PrintedWords(form, m_dir.path());
+    QList<PdfWord> values;
+    for (const PrintDataLabel &label : form.layout->labels)
+        values += WordsInBandBox(words, label.box);
+    const auto isValue = [&values](const PdfWord &word) {
+        return std::any_of(values.cbegin(), values.cend(), [&word](const PdfWord &value) {
+            return value.mm == word.mm && value.text == word.text;
+        });
+    };
+    QStringList captionWords;
+    for (const PrintCaption &caption : form.layout->captions)
+        captionWords += caption.text.split(u' ', Qt::SkipEmptyParts);
+    for (const PdfWord &word : words) {
+        if (isValue(word))
+            continue;
+        // A caption run together with a value reads as one word: "ИНН7707083893".
+        for (const QString &captionWord : captionWords)
+            QVERIFY2(word.text == captionWord || !word.text.startsWith(captionWord) ||
+                         captionWords.contains(word.text),
+                     qPrintable(word.text));
+        for (const PdfWord &value : values) {
+            const bool sameLine =
+                word.mm.top() < value.mm.bottom() && value.mm.top() < word.mm.bottom();
+            if (!sameLine)
+                continue;
+            const double gap =
+                std::max(value.mm.left() - word.mm.right(), word.mm.left() - value.mm.right());
+            QVERIFY2(
+                gap >= kGap,
+                qPrintable(u"%1 and %2: %3 mm"_s.arg(word.text, value.text).arg(gap, 0, 'f', 2)));
+        }
+    }
 }
 
 void TestPrintPdf::bankPlaceSplitsAtTheDivider() {

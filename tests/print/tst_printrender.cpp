@@ -4,6 +4,7 @@
 #include "printfixture.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -15,15 +16,17 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(PrintLayoutId)
+
 namespace {
 
 constexpr int kDotsPerMm = 10;
 
-QImage RenderPage(const FilledPrintForm &form) {
-    QImage page(int(kPageWidthMm * kDotsPerMm), int(kPageHeightMm * kDotsPerMm),
+QImage RenderPage(const FilledPrintForm &form, int dotsPerMm = kDotsPerMm) {
+    QImage page(int(kPageWidthMm * dotsPerMm), int(kPageHeightMm * dotsPerMm),
                 QImage::Format_RGB32);
-    page.setDotsPerMeterX(kDotsPerMm * 1000);
-    page.setDotsPerMeterY(kDotsPerMm * 1000);
+    page.setDotsPerMeterX(dotsPerMm * 1000);
+    page.setDotsPerMeterY(dotsPerMm * 1000);
     page.fill(Qt::white);
     QPainter painter(&page);
     RenderPrintForm(painter, form);
@@ -56,6 +59,44 @@ QVariantMap WithoutTaxPart() {
     return document;
 }
 
+// The ink inside a data label's box on a page rendered at dotsPerMm: the runs of inked
+// columns (one per glyph of well-spaced digits) and the inked rows' extent.
+struct BoxInk {
+    QList<std::pair<int, int>> glyphs; // first and last column of each run
+    int top = -1;
+    int bottom = -1;
+    int span() const {
+        return glyphs.isEmpty() ? 0 : glyphs.last().second - glyphs.first().first + 1;
+    }
+    int height() const { return top < 0 ? 0 : bottom - top + 1; }
+};
+
+BoxInk InkIn(const QImage &page, const MmRect &box, int dotsPerMm, double inset = 0.2) {
+    // A little inside the box at the top and bottom: the row's lines stay out.
+    const int left = int((kMarginLeftMm + box.left) * dotsPerMm);
+    const int right = int((kMarginLeftMm + box.left + box.width) * dotsPerMm);
+    const int top = int((kMarginTopMm + box.top + inset) * dotsPerMm);
+    const int bottom = int((kMarginTopMm + box.top + box.height - inset) * dotsPerMm);
+    BoxInk ink;
+    bool inRun = false;
+    for (int x = left; x <= right; ++x) {
+        bool inked = false;
+        for (int y = top; y <= bottom; ++y) {
+            if (qGray(page.pixel(x, y)) < 128) {
+                inked = true;
+                ink.top = ink.top < 0 ? y : std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+        }
+        if (inked && !inRun)
+            ink.glyphs.append({x, x});
+        if (inked)
+            ink.glyphs.last().second = x;
+        inRun = inked;
+    }
+    return ink;
+}
+
 } // namespace
 
 class TestPrintRender : public QObject {
@@ -71,6 +112,8 @@ private slots:
     void copies_data();
     void copies();
     void pdfIntoMissingFolderFails();
+    void uinReadFromItsBoxOnThePage_data();
+    void uinReadFromItsBoxOnThePage();
 };
 
 void TestPrintRender::fontsResolveToMetricCompatibleFaces() {
@@ -220,6 +263,48 @@ void TestPrintRender::pdfIntoMissingFolderFails() {
         QVERIFY2(error.message().contains(u"form.pdf"_s), qPrintable(error.message()));
     }
     QVERIFY(!QFile::exists(file));
+}
+
+void TestPrintRender::uinReadFromItsBoxOnThePage_data() {
+    QTest::addColumn<PrintLayoutId>("id");
+    QTest::addColumn<QString>("uin");
+    const QString uin25 = u"0320123456789012345678901"_s;
+    const QString uin20 = u"18810177230012345678"_s;
+    for (PrintLayoutId id : AllPrintLayouts()) {
+        if (id == PrintLayoutId::Form09)
+            continue; // the memorial order has no field 22
+        const QString code = PrintLayoutOf(id).code;
+        QTest::newRow(qPrintable(code + u" 25 digits"_s)) << id << uin25;
+        QTest::newRow(qPrintable(code + u" 20 digits"_s)) << id << uin20;
+    }
+}
+
+// The identifier is read from the page as the bank clerk sees it: every digit a glyph of
+// its own inside the box of field 22, as wide and as tall as the other data print.
+void TestPrintRender::uinReadFromItsBoxOnThePage() {
+    QFETCH(PrintLayoutId, id);
+    QFETCH(QString, uin);
+    QVariantMap document = SamplePaymentOrder();
+    document.insert(u"UIN"_s, uin);
+    document.insert(u"VO"_s, 10); // two digits beside it at the data size
+    const FilledPrintForm form =
+        FillPrintForm(PrintLayoutOf(id), document, SampleConstants(false), std::nullopt);
+    constexpr int dots = 24;
+    const QImage page = RenderPage(form, dots);
+    const BoxInk ink = InkIn(page, form.layout->label(u"lbUIN"_s)->box, dots);
+    QCOMPARE(ink.glyphs.size(), uin.size());
+    // Neither narrowed nor cut: the digits span what they span at the data size.
+    const double whole = QFontMetricsF(PrintDataFont(), &page).tightBoundingRect(uin).width();
+    QVERIFY2(std::abs(ink.span() - whole) <= 0.03 * whole,
+             qPrintable(u"%1 of %2 dots"_s.arg(ink.span()).arg(whole)));
+    const BoxInk kind = InkIn(page, form.layout->label(u"lbVO"_s)->box, dots, 0.4);
+    QCOMPARE(kind.glyphs.size(), 2);
+    QVERIFY2(ink.height() >= kind.height() - 1,
+             qPrintable(u"%1 against %2 dots"_s.arg(ink.height()).arg(kind.height())));
+    // The glyphs stand clear of the box's edges, so nothing of them is cut there.
+    const MmRect &box = form.layout->label(u"lbUIN"_s)->box;
+    QVERIFY(ink.glyphs.first().first > int((kMarginLeftMm + box.left) * dots) + 1);
+    QVERIFY(ink.glyphs.last().second < int((kMarginLeftMm + box.left + box.width) * dots) - 1);
 }
 
 QTEST_MAIN(TestPrintRender)

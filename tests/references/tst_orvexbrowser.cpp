@@ -26,7 +26,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTest>
 
@@ -108,6 +113,51 @@ void AnswerUpload(UploadDialogs *seen, const QString &faultAnswer, const QString
     });
 }
 
+QString PdfText(const QString &file, int page = 0) {
+    QProcess process;
+    QStringList arguments{u"-layout"_s};
+    if (page > 0)
+        arguments << u"-f"_s << QString::number(page) << u"-l"_s << QString::number(page);
+    process.start(u"pdftotext"_s, arguments << file << u"-"_s);
+    if (!process.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The document numbers of a PDF of documents, a page each: the number after the heading.
+QList<int> NumbersInPdf(const QString &file) {
+    QList<int> numbers;
+    if (!QFile::exists(file))
+        return numbers;
+    static const QRegularExpression heading(uR"re(№\s+(\d+))re"_s);
+    for (int page = 1;; ++page) {
+        const QString text = PdfText(file, page);
+        if (text.trimmed().isEmpty())
+            break;
+        numbers.append(heading.match(text).captured(1).toInt());
+        if (page > 50)
+            break;
+    }
+    return numbers;
+}
+
+// Presses Esc as soon as the main window's gauge shows: the user stopping a long run.
+class EscOnGauge : public QObject {
+public:
+    explicit EscOnGauge(QWidget *gauge) { gauge->installEventFilter(this); }
+    bool pressed = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show && !pressed) {
+            pressed = true;
+            QCoreApplication::postEvent(
+                watched, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class TstOrvexBrowser : public QObject {
@@ -126,9 +176,16 @@ private slots:
     void uploadCommandInEveryList();
     void uploadsChosenDocuments_data();
     void uploadsChosenDocuments();
+    void documentsIntoOnePdf_data();
+    void documentsIntoOnePdf();
+    void escStopsThePdf();
+    void registerOfTheList();
+    void printingWithoutPrinterSaysSo();
 
 private:
     TOrvexBrowser *openList();
+    void completeDocuments();
+    void select(TOrvexBrowser *list, const QList<int> &keys);
     TOrvexForm *editorOf(TOrvexBrowser *list);
 
     std::unique_ptr<EditorFixture> f;
@@ -354,9 +411,38 @@ void TstOrvexBrowser::uploadCommandInEveryList() {
         QCOMPARE(upload->isEnabled(), list != lists.last());
         // After the list's own commands and their separator.
         const QList<QAction *> items = list->ActionsMenu()->actions();
-        QCOMPARE(items.last(), upload);
-        QVERIFY(items[items.size() - 2]->isSeparator());
-        QCOMPARE(items[items.size() - 3], list->MenuItem(u"miExport"_s));
+        const qsizetype at = items.indexOf(upload);
+        QVERIFY(at >= 2);
+        QVERIFY(items[at - 1]->isSeparator());
+        QCOMPARE(items[at - 2], list->MenuItem(u"miExport"_s));
+        // The commands on many documents follow it, each with a key of its own.
+        QList<QKeySequence> keys;
+        for (QAction *item : items) {
+            if (!item->shortcut().isEmpty()) {
+                QVERIFY2(!keys.contains(item->shortcut()), qPrintable(item->text()));
+                keys.append(item->shortcut());
+            }
+        }
+        const QList<std::pair<QString, QString>> batch{
+            {u"miPrintDocuments"_s, u"Печать &документов..."_s},
+            {u"miDocumentsPdf"_s, u"Документы в &PDF..."_s},
+            {u"miDocumentRegister"_s, u"&Реестр документов..."_s}};
+        QVERIFY(items[at + 1]->isSeparator());
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            QAction *item = items.value(at + 2 + i);
+            QVERIFY(item);
+            QCOMPARE(item->objectName(), batch[i].first);
+            QCOMPARE(item->text(), batch[i].second);
+            QVERIFY(!item->shortcut().isEmpty());
+            QCOMPARE(item->isEnabled(), list != lists.last());
+        }
+        // The grid's own Ctrl keys are not taken.
+        for (const QKeySequence &grid :
+             {QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::CTRL | Qt::Key_S),
+              QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::CTRL | Qt::Key_F),
+              QKeySequence(Qt::CTRL | Qt::Key_U), QKeySequence(Qt::Key_F9),
+              QKeySequence(Qt::SHIFT | Qt::Key_F9)})
+            QVERIFY(!keys.contains(grid));
     }
 }
 
@@ -425,6 +511,141 @@ void TstOrvexBrowser::uploadsChosenDocuments() {
         QCOMPARE(f->messages.value(0).section(u'\n', 0, 0),
                  u"Выгружено документов: %1."_s.arg(uploaded.size()));
     }
+}
+
+void TstOrvexBrowser::completeDocuments() {
+    // Documents 1 to 3 are complete payment orders of today; 4 has no receiver's bank.
+    f->exec(
+        u"UPDATE RKCDOF SET DD=?, VO=1, PRIOR=5, VP='электронно', INNMFKB='7707083893', "
+        "KPPA='770101001', MFKB=?, KRKB='30101810500000000567', "
+        "LSKL='40702810500000000001', NAMMFKB='АКБ ПРИМЕР, г. МОСКВА', INNMF='7707654321', "
+        "KPPB='770701001', MF=?, KR='30101810500000000567', LSKOR='40702810800000000002', "
+        "NAMMF='АКБ ПРИМЕР, г. МОСКВА' WHERE ORVEX_ID IN (1, 2, 3)"_s,
+        {SqlDialect::sqlite().toDatabase(FieldType::Date, QDateTime(QDate::currentDate(), QTime())),
+         fixture::BankA, fixture::BankA});
+}
+
+void TstOrvexBrowser::select(TOrvexBrowser *list, const QList<int> &keys) {
+    if (keys.isEmpty())
+        return;
+    TExtDBGrid *grid = list->MainGrid();
+    TDataSet &ds = ListOf(list);
+    grid->setOptions(grid->Options() | dgMultiSelect);
+    for (const int key : keys) {
+        QVERIFY(ds.locate(u"ORVEX_ID"_s, key));
+        const QRect cell = grid->visualRect(grid->Model()->index(ds.currentRow(), 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+    }
+    QCOMPARE(grid->SelectedRows().size(), keys.size());
+}
+
+void TstOrvexBrowser::documentsIntoOnePdf_data() {
+    QTest::addColumn<bool>("clientList");
+    QTest::addColumn<QList<int>>("selected"); // document keys; none: every row shown
+    QTest::addColumn<QString>("faultAnswer"); // empty: no fault list expected
+    QTest::addColumn<QList<int>>("printed");  // document numbers, a page each; none: no file
+    QTest::newRow("two selected rows")
+        << false << QList<int>{3, 1} << QString() << QList<int>{3, 10};
+    QTest::newRow("none selected: every row of the client's list, the faulty one left out")
+        << true << QList<int>{} << u"Печатать остальные"_s << QList<int>{3, 7, 10};
+    QTest::newRow("a faulty one selected, printing stopped")
+        << false << QList<int>{2, 4} << u"Отмена"_s << QList<int>{};
+}
+
+void TstOrvexBrowser::documentsIntoOnePdf() {
+    QFETCH(bool, clientList);
+    QFETCH(QList<int>, selected);
+    QFETCH(QString, faultAnswer);
+    QFETCH(QList<int>, printed);
+    completeDocuments();
+    TOrvexBrowser *list =
+        clientList ? TOrvexByPayerBrowser::Open(fixture::RomashkaInn, fixture::RomashkaName)
+                   : openList();
+    Settle();
+    select(list, selected);
+    const QString path = f->dir.filePath(u"day.pdf"_s);
+    UploadDialogs seen;
+    AnswerUpload(&seen, faultAnswer, path);
+    list->MenuItem(u"miDocumentsPdf"_s)->trigger();
+    Settle();
+
+    // In the list's order, a page each.
+    QCOMPARE(NumbersInPdf(path), printed);
+    if (!faultAnswer.isEmpty()) {
+        QVERIFY2(seen.faults.contains(u"№ 20 от 01.01.2026"_s), qPrintable(seen.faults));
+        QVERIFY2(seen.faults.contains(u"не будут напечатаны"_s), qPrintable(seen.faults));
+        seen.faultButtons.sort();
+        QCOMPARE(seen.faultButtons, (QStringList{u"Отмена"_s, u"Печатать остальные"_s}));
+    }
+    if (printed.isEmpty()) {
+        QVERIFY(seen.saveStart.isEmpty());
+        QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(u"; "_s)));
+    } else {
+        QCOMPARE(seen.saveStart, f->dir.filePath(u"documents.pdf"_s));
+        QCOMPARE(f->messages.value(0).section(u'\n', 0, 0),
+                 u"Документов в файле: %1."_s.arg(printed.size()));
+    }
+    // The hint line and the gauge are as they were.
+    QVERIFY(!f->main->Gauge()->isVisible());
+}
+
+void TstOrvexBrowser::escStopsThePdf() {
+    completeDocuments();
+    TOrvexBrowser *list = openList();
+    select(list, {1, 3});
+    const QString path = f->dir.filePath(u"stopped.pdf"_s);
+    EscOnGauge esc(f->main->Gauge());
+    UploadDialogs seen;
+    AnswerUpload(&seen, QString(), path);
+    list->MenuItem(u"miDocumentsPdf"_s)->trigger();
+    Settle();
+    QVERIFY(esc.pressed);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(f->messages, QStringList{u"Запись остановлена; файл не записан."_s});
+    QVERIFY(!f->main->Gauge()->isVisible());
+}
+
+void TstOrvexBrowser::registerOfTheList() {
+    TOrvexBrowser *list = openList();
+    const int rows = ListOf(list).recordCount();
+    QVERIFY(rows > 2);
+    const QString path = f->dir.filePath(u"register.pdf"_s);
+    bool previewed = false;
+    fixture::onNextModal([&](QWidget *modal) {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(modal);
+        QVERIFY2(preview, "no preview");
+        previewed = true;
+        QCOMPARE(preview->windowTitle(), u"Реестр документов"_s);
+        auto *save = preview->findChild<QAction *>(u"miRegisterPdf"_s);
+        QVERIFY(save);
+        fixture::onNextModal([path](QWidget *dialog) {
+            auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+            QVERIFY(edit);
+            edit->setText(path);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        save->trigger();
+        preview->reject();
+    });
+    list->MenuItem(u"miDocumentRegister"_s)->trigger();
+    Settle();
+    QVERIFY(previewed);
+    const QString text = PdfText(path);
+    QVERIFY2(text.contains(u"Реестр документов"_s), qPrintable(text));
+    QVERIFY2(text.contains(u"Всего документов: %1 ("_s.arg(rows)), qPrintable(text));
+    QVERIFY2(text.contains(u"Страница 1 из"_s), qPrintable(text));
+    QCOMPARE(f->messages.value(0).section(u'\n', 0, 0), u"Реестр документов: %1."_s.arg(rows));
+}
+
+void TstOrvexBrowser::printingWithoutPrinterSaysSo() {
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("a printer is installed here");
+    TOrvexBrowser *list = openList();
+    list->MenuItem(u"miPrintDocuments"_s)->trigger();
+    Settle();
+    QCOMPARE(f->messages,
+             QStringList{u"Принтер не найден. Установите принтер в системе и повторите печать."_s});
+    QVERIFY(!f->main->Gauge()->isVisible());
 }
 
 QTEST_MAIN(TstOrvexBrowser)

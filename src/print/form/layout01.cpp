@@ -15,7 +15,7 @@ const LineRow kLines[] = {
     {Dir::Horizontal, 90.4, 100.3, 115.4},  {Dir::Horizontal, 100.4, 0.0, 115.4},
     {Dir::Horizontal, 105.4, 0.0, 100.0},   {Dir::Horizontal, 115.5, 100.3, 179.9},
     {Dir::Horizontal, 120.5, 100.3, 115.4}, {Dir::Horizontal, 120.5, 134.9, 155.0},
-    {Dir::Horizontal, 125.3, 100.3, 115.4}, {Dir::Horizontal, 125.3, 134.9, 155.0},
+    {Dir::Horizontal, 125.3, 100.3, 115.4}, {Dir::Horizontal, 125.3, 115.6, 165.0},
     {Dir::Horizontal, 130.3, 0.0, 179.9},   {Dir::Horizontal, 135.3, 0.0, 179.9},
     {Dir::Horizontal, 165.5, 0.0, 179.9},   {Dir::Horizontal, 180.3, 50.0, 110.1},
     {Dir::Horizontal, 195.4, 50.0, 110.1},  {Dir::Vertical, 20.5, 24.9, 40.2},
@@ -23,8 +23,9 @@ const LineRow kLines[] = {
     {Dir::Vertical, 50.4, 100.5, 105.3},    {Dir::Vertical, 75.3, 130.4, 135.2},
     {Dir::Vertical, 85.3, 130.4, 135.2},    {Dir::Vertical, 100.1, 40.5, 130.2},
     {Dir::Vertical, 110.5, 130.4, 135.2},   {Dir::Vertical, 115.5, 40.5, 130.2},
-    {Dir::Vertical, 135.1, 115.6, 130.2},   {Dir::Vertical, 145.4, 130.2, 135.2},
-    {Dir::Vertical, 155.2, 115.6, 130.2},   {Dir::Vertical, 170.5, 130.2, 135.2},
+    {Dir::Vertical, 135.1, 115.6, 125.3},   {Dir::Vertical, 145.4, 130.2, 135.2},
+    {Dir::Vertical, 155.2, 115.6, 125.3},   {Dir::Vertical, 165.0, 125.3, 130.2},
+    {Dir::Vertical, 170.5, 130.2, 135.2},
 };
 const MmRect kRectangles[] = {
     {158.2, 0.0, 22.0, 5.3},

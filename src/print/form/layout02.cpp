@@ -15,7 +15,7 @@ const LineRow kLines[] = {
     {Dir::Horizontal, 85.3, 100.3, 115.4},  {Dir::Horizontal, 95.4, 0.0, 179.9},
     {Dir::Horizontal, 100.4, 100.3, 115.4}, {Dir::Horizontal, 110.5, 0.0, 115.4},
     {Dir::Horizontal, 120.5, 100.3, 179.9}, {Dir::Horizontal, 125.3, 100.3, 115.4},
-    {Dir::Horizontal, 127.9, 134.9, 155.0}, {Dir::Horizontal, 130.3, 100.3, 115.4},
+    {Dir::Horizontal, 130.3, 100.3, 115.4}, {Dir::Horizontal, 130.3, 115.6, 165.0},
     {Dir::Horizontal, 135.3, 0.0, 179.9},   {Dir::Horizontal, 171.1, 0.0, 179.9},
     {Dir::Horizontal, 186.1, 50.0, 110.1},  {Dir::Horizontal, 201.2, 50.0, 110.1},
     {Dir::Horizontal, 206.2, 0.0, 124.9},   {Dir::Horizontal, 216.0, 0.0, 124.9},
@@ -23,9 +23,9 @@ const LineRow kLines[] = {
     {Dir::Vertical, 20.5, 39.7, 55.0},      {Dir::Vertical, 25.3, 206.1, 261.1},
     {Dir::Vertical, 50.4, 206.1, 261.1},    {Dir::Vertical, 80.3, 206.1, 261.1},
     {Dir::Vertical, 100.1, 55.3, 135.2},    {Dir::Vertical, 110.5, 206.1, 261.1},
-    {Dir::Vertical, 115.5, 55.3, 135.2},    {Dir::Vertical, 135.1, 120.7, 135.2},
-    {Dir::Vertical, 149.6, 25.4, 40.0},     {Dir::Vertical, 155.2, 120.7, 135.2},
-    {Dir::Vertical, 170.5, 25.4, 40.0},
+    {Dir::Vertical, 115.5, 55.3, 135.2},    {Dir::Vertical, 135.1, 120.7, 130.3},
+    {Dir::Vertical, 149.6, 25.4, 40.0},     {Dir::Vertical, 155.2, 120.7, 130.3},
+    {Dir::Vertical, 165.0, 130.3, 135.2},   {Dir::Vertical, 170.5, 25.4, 40.0},
 };
 const MmRect kRectangles[] = {
     {158.2, 0.0, 22.0, 5.3},

@@ -14,7 +14,7 @@ const LineRow kLines[] = {
     {Dir::Horizontal, 70.5, 100.3, 115.4},  {Dir::Horizontal, 80.6, 0.0, 179.9},
     {Dir::Horizontal, 85.6, 100.3, 115.4},  {Dir::Horizontal, 95.6, 0.0, 115.4},
     {Dir::Horizontal, 100.7, 0.0, 100.0},   {Dir::Horizontal, 105.7, 100.3, 179.9},
-    {Dir::Horizontal, 110.5, 100.3, 115.4}, {Dir::Horizontal, 113.1, 134.9, 155.0},
+    {Dir::Horizontal, 110.5, 100.3, 115.4}, {Dir::Horizontal, 115.5, 115.6, 165.0},
     {Dir::Horizontal, 115.5, 100.3, 115.4}, {Dir::Horizontal, 120.5, 0.0, 179.9},
     {Dir::Horizontal, 125.5, 0.0, 179.9},   {Dir::Horizontal, 160.5, 0.0, 179.9},
     {Dir::Horizontal, 175.6, 50.0, 110.1},  {Dir::Horizontal, 190.6, 50.0, 110.1},
@@ -26,8 +26,9 @@ const LineRow kLines[] = {
     {Dir::Vertical, 80.3, 195.5, 250.6},    {Dir::Vertical, 85.3, 120.7, 125.4},
     {Dir::Vertical, 100.1, 40.5, 120.4},    {Dir::Vertical, 110.5, 120.7, 125.4},
     {Dir::Vertical, 110.5, 195.5, 250.6},   {Dir::Vertical, 115.5, 40.5, 120.4},
-    {Dir::Vertical, 135.1, 105.8, 120.4},   {Dir::Vertical, 145.4, 120.7, 125.4},
-    {Dir::Vertical, 155.2, 105.8, 120.4},   {Dir::Vertical, 170.5, 120.7, 125.4},
+    {Dir::Vertical, 135.1, 105.8, 115.5},   {Dir::Vertical, 145.4, 120.7, 125.4},
+    {Dir::Vertical, 155.2, 105.8, 115.5},   {Dir::Vertical, 165.0, 115.5, 120.4},
+    {Dir::Vertical, 170.5, 120.7, 125.4},
 };
 const MmRect kRectangles[] = {
     {158.2, 0.0, 22.0, 5.3},

@@ -135,11 +135,13 @@ const LabelRow kLabels[] = {
      {Box(157.2, 120.4, 21.2, 4.8), Box(157.2, 122.0, 21.2, 5.6), Box(157.2, 107.2, 21.2, 5.6),
       Box(157.2, 95.5, 21.2, 5.6), Box(157.2, 91.0, 21.2, 5.6)}},
     // Field 22, the payment's unique identifier, beside its caption "Код"; the memorial
-    // order has no such field.
+    // order has no such field. The bank checks the identifier digit by digit, so its cell
+    // takes the row up to field 23 ("Рез. поле", moved to the right end of the row): the
+    // 25 digits of the longest identifier fit on one line at the size of the other data.
     {u"lbUIN",
      Align::Left,
-     {Box(117.5, 125.4, 16.1, 4.8), Box(117.5, 130.1, 16.1, 4.8), Box(117.5, 115.6, 16.1, 4.8),
-      kNone, Box(117.5, 100.5, 16.1, 4.8)}},
+     {Box(116.0, 125.4, 48.8, 4.8), Box(116.0, 130.4, 48.8, 4.8), Box(116.0, 115.6, 48.8, 4.8),
+      kNone, Box(116.0, 100.5, 48.8, 4.8)}},
     {u"lbCODBCLAS",
      Align::Centre,
      {Box(0.5, 130.4, 43.7, 4.8), kNone, Box(0.5, 120.7, 43.7, 5.6), kNone,
@@ -261,7 +263,7 @@ const CaptionRow kCaptions[] = {
     // Receiver
     {u"ИНН",
      Face::Caption,
-     {At(0.5, 100.8), At(0.5, 110.9), At(0.5, 96.0), At(0.0, 80.7), At(0.5, 80.7)}},
+     {At(0.5, 100.8), At(0.5, 110.9), At(0.5, 96.0), At(0.5, 80.7), At(0.5, 80.7)}},
     {u"Шифр плат. док.",
      Face::Caption,
      {kNone, kNone, kNone, kNone, Centred(21.2, 100.8, 23.5, 4.0)}},
@@ -283,7 +285,9 @@ const CaptionRow kCaptions[] = {
      Face::Caption,
      {At(101.3, 115.9), At(101.3, 120.7), At(101.3, 106.1), At(101.3, 90.8), At(101.3, 90.8)}},
     {u"Срок плат.", Face::Caption, {At(135.7, 115.9), kNone, kNone, At(135.7, 90.8), kNone}},
-    {u"Назн. пл.",
+    // Field 20 is «Наз. пл.» in the list of the payment order's requisites (Положение Банка
+    // России № 383-П; Указание Банка России от 14.10.2019 № 5286-У, п. 4, names it so).
+    {u"Наз. пл.",
      Face::Caption,
      {At(101.3, 120.9), At(101.3, 125.4), At(101.3, 110.9), At(101.3, 95.8), At(101.3, 95.8)}},
     {u"Очер. плат.",
@@ -294,7 +298,7 @@ const CaptionRow kCaptions[] = {
      {At(101.3, 125.7), At(101.3, 130.4), At(101.3, 115.9), At(101.3, 100.8), At(101.3, 100.8)}},
     {u"Рез. поле",
      Face::Caption,
-     {At(135.7, 125.7), At(135.7, 129.4), At(135.7, 114.6), At(135.7, 100.8), At(135.7, 99.0)}},
+     {At(165.5, 125.7), At(165.5, 130.7), At(165.5, 115.9), At(135.7, 100.8), At(165.5, 100.8)}},
     {u"Получатель",
      Face::Caption,
      {At(0.5, 126.2), At(0.5, 131.0), At(0.5, 116.4), At(0.5, 101.3), At(0.5, 96.3)}},

@@ -59,3 +59,5 @@ PrintLayout MakeLayout02();
 PrintLayout MakeLayout06();
 PrintLayout MakeLayout09();
 PrintLayout MakeLayout16();
+// Later editions.
+PrintLayout MakeLayout09Of2161U();

@@ -138,3 +138,29 @@ FilledPrintForm FillPrintForm(const PrintLayout &layout, const QVariantMap &docu
     }
     return form;
 }
+
+QDate PrintDocumentDate(const QVariantMap &document) {
+    const std::optional<QVariant> value = Column(document, u"DD"_s);
+    if (!value || value->isNull())
+        return {};
+    if (value->typeId() == QMetaType::QDate)
+        return value->toDate();
+    if (value->typeId() == QMetaType::QDateTime)
+        return value->toDateTime().date();
+    return QDate::fromString(value->toString().left(10), u"dd.MM.yyyy"_s);
+}
+
+QList<FilledPrintForm> FillPrintForms(const QList<QVariantMap> &documents,
+                                      const QVariantMap &constants, std::optional<int> penWidth,
+                                      std::optional<PrintLayoutId> layout) {
+    QList<FilledPrintForm> forms;
+    forms.reserve(documents.size());
+    for (const QVariantMap &document : documents) {
+        const PrintLayoutId id =
+            layout ? *layout
+                   : PrintLayoutForOperation(Column(document, u"VO"_s).value_or(QVariant()));
+        forms.append(FillPrintForm(PrintLayoutOf(id, PrintDocumentDate(document)), document,
+                                   constants, penWidth));
+    }
+    return forms;
+}

@@ -24,6 +24,16 @@ struct FilledPrintForm {
 FilledPrintForm FillPrintForm(const PrintLayout &layout, const QVariantMap &document,
                               const QVariantMap &constants, std::optional<int> penWidth);
 
+// The date of a document (its column DD), for the edition of its layout; invalid when
+// it has none.
+QDate PrintDocumentDate(const QVariantMap &document);
+
+// The forms of many documents, in their order, each on the layout its operation kind VO
+// selects, or on layout for all when it is given, in the edition of the document's date.
+QList<FilledPrintForm> FillPrintForms(const QList<QVariantMap> &documents,
+                                      const QVariantMap &constants, std::optional<int> penWidth,
+                                      std::optional<PrintLayoutId> layout = std::nullopt);
+
 // The text of one column value as a data label shows it: text as stored, numbers in
 // plain decimal form, dates "dd.MM.yyyy"; empty for a null value.
 QString PrintColumnText(const QVariant &value);

@@ -2,6 +2,8 @@
 
 #include "print/form/layouttables.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 PrintLayout BuildLayout(const LayoutHead &head, std::span<const LineRow> lines,
@@ -44,6 +46,51 @@ const PrintLayout &PrintLayoutOf(PrintLayoutId id) {
     static const QList<PrintLayout> layouts{MakeLayout01(), MakeLayout02(), MakeLayout06(),
                                             MakeLayout09(), MakeLayout16()};
     return layouts.at(static_cast<int>(id));
+}
+
+namespace {
+
+struct LayoutEdition {
+    PrintLayoutId id;
+    QDate from;
+    PrintLayout layout;
+};
+
+// The later editions: data, one row per layout and date, each with the public text that
+// establishes it.
+const QList<LayoutEdition> &LayoutEditions() {
+    static const QList<LayoutEdition> editions{
+        // Указание Банка России от 29.12.2008 № 2161-У, приложение 1 (the date of the
+        // Указание: the form's items are confirmed, its day of entry into force is not).
+        {PrintLayoutId::Form09, QDate(2008, 12, 29), MakeLayout09Of2161U()},
+    };
+    return editions;
+}
+
+} // namespace
+
+const PrintLayout &PrintLayoutOf(PrintLayoutId id, const QDate &date) {
+    const PrintLayout *chosen = &PrintLayoutOf(id);
+    QDate chosenFrom;
+    for (const LayoutEdition &edition : LayoutEditions()) {
+        if (edition.id != id || (date.isValid() && edition.from > date))
+            continue;
+        if (!chosenFrom.isValid() || edition.from > chosenFrom) {
+            chosen = &edition.layout;
+            chosenFrom = edition.from;
+        }
+    }
+    return *chosen;
+}
+
+QList<QDate> PrintLayoutEditions(PrintLayoutId id) {
+    QList<QDate> dates;
+    for (const LayoutEdition &edition : LayoutEditions()) {
+        if (edition.id == id)
+            dates.append(edition.from);
+    }
+    std::sort(dates.begin(), dates.end());
+    return dates;
 }
 
 const QList<PrintLayoutId> &AllPrintLayouts() {

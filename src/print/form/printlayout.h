@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -73,7 +74,14 @@ inline constexpr double kMarginRightMm = 10.0;
 inline constexpr double kMarginBottomMm = 10.0;
 inline constexpr double kBandWidthMm = 180.2;
 
+// The layout as first designed: the form of its time.
 const PrintLayout &PrintLayoutOf(PrintLayoutId id);
+// The edition of the layout in force on a document's date: a form changed by the Bank of
+// Russia prints a document dated from the change on its new layout, an older document on
+// the layout of its time. An invalid date gives the latest edition.
+const PrintLayout &PrintLayoutOf(PrintLayoutId id, const QDate &date);
+// The dates from which later editions of the layout are in force, in order.
+QList<QDate> PrintLayoutEditions(PrintLayoutId id);
 const QList<PrintLayoutId> &AllPrintLayouts();
 
 // The layout of a document by its operation kind VO: 2, 6, 9 and 16 have their own,
