@@ -2,6 +2,7 @@
 #include "app/checkcommand.h"
 #include "app/importcommand.h"
 #include "app/pdfcommand.h"
+#include "app/statementcommand.h"
 #include "common/errors.h"
 #include "framework/data/databaseurl.h"
 #include "framework/data/workplace.h"
@@ -64,6 +65,8 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
     parser.addOptions({workplaceOption, databaseOption, checkOption, pdfOption, layoutOption});
     parser.addOptions(ImportCommandOptions());
     parser.addOptions(BankExportCommandOptions());
+    const QCommandLineOption statementOption = StatementCommandOption();
+    parser.addOption(statementOption);
     parser.addPositionalArgument(u"FILE"_s, u"Файл PDF для --pdf."_s, u"[FILE]"_s);
     parser.process(core);
 
@@ -72,7 +75,8 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
     const QList<ImportCommand> imports = ImportCommandsOf(parser);
     const QStringList files = parser.positionalArguments();
     const int tools = int(parser.isSet(checkOption)) + int(parser.isSet(pdfOption)) +
-                      int(!imports.isEmpty()) + int(BankExportRequested(parser));
+                      int(!imports.isEmpty()) + int(BankExportRequested(parser)) +
+                      int(parser.isSet(statementOption));
 
     auto fail = [&](const QString &message) {
         err << message << Qt::endl;
@@ -80,7 +84,8 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
         return request;
     };
     if (tools > 1)
-        return fail(u"Укажите одну команду: --check, --pdf, --bank-export или --import-…"_s);
+        return fail(u"Укажите одну команду: --check, --pdf, --bank-export, --import-statement "
+                    u"или --import-…"_s);
     if (parser.isSet(databaseOption)) {
         try {
             request.database = ParseDatabaseUrl(parser.value(databaseOption));
@@ -105,6 +110,9 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
     } else if (bankExport) {
         request.exitCode =
             RunBankExportCommand(*bankExport, request.workplaceFolder, out, err, request.database);
+    } else if (parser.isSet(statementOption)) {
+        request.exitCode = RunStatementCommand(parser.value(statementOption),
+                                               request.workplaceFolder, out, err, request.database);
     } else if (!imports.isEmpty()) {
         request.exitCode =
             RunImportCommands(imports, request.workplaceFolder, out, err, request.database);

@@ -65,8 +65,13 @@ QList<qint64> TOrvexBrowser::ChosenKeys() const {
 
 void TOrvexBrowser::UploadToBank() {
     const QList<qint64> keys = ChosenKeys();
-    if (!keys.isEmpty())
-        UploadDocumentsToBank(this, keys);
+    if (keys.isEmpty())
+        return;
+    UploadDocumentsToBank(this, keys);
+    // The upload writes the documents' state: the list shows it.
+    if (auto *query = qobject_cast<TADOExtQuery *>(MainSource()->dataSet());
+        query && query->active() && !query->isEditing())
+        query->Requery();
 }
 
 void TOrvexBrowser::CreateDataModule() {

@@ -139,14 +139,18 @@ UpgradeStep readStep(const QString &source, int to, const QJsonObject &json) {
         step.table = json.value("alterColumns"_L1).toString();
         for (const QJsonValue &value : json.value("columns"_L1).toArray())
             step.columns.append(readColumn(source, step.table, value.toObject(), &binary));
+    } else if (json.contains("createTable"_L1)) {
+        step.kind = UpgradeStep::Kind::CreateTable;
+        step.table = json.value("createTable"_L1).toString();
     } else if (json.contains("sql"_L1)) {
         step.sql = json.value("sql"_L1).toString();
     }
-    const bool needsColumns = step.kind != UpgradeStep::Kind::Statement;
-    if (needsColumns)
+    const bool needsColumns =
+        step.kind == UpgradeStep::Kind::AddColumn || step.kind == UpgradeStep::Kind::AlterColumns;
+    if (step.kind != UpgradeStep::Kind::Statement)
         checkIdentifier(source, step.table);
     if (binary || (needsColumns && step.columns.isEmpty()) ||
-        (!needsColumns && step.sql.trimmed().isEmpty()))
+        (step.kind == UpgradeStep::Kind::Statement && step.sql.trimmed().isEmpty()))
         fail(source, u"шаг обновления до версии %1 описан неверно"_s.arg(to));
     return step;
 }
@@ -169,8 +173,15 @@ void readVersions(const QString &source, const QJsonObject &root, SchemaDefiniti
         upgrade.to = object.value("to"_L1).toInt();
         if (upgrade.to != int(upgrades.size()) + 2 || upgrade.to > version)
             fail(source, u"обновления должны идти по порядку версий от 2 до %1"_s.arg(version));
-        for (const QJsonValue &step : object.value("steps"_L1).toArray())
+        for (const QJsonValue &step : object.value("steps"_L1).toArray()) {
             upgrade.steps.append(readStep(source, upgrade.to, step.toObject()));
+            const UpgradeStep &added = upgrade.steps.constLast();
+            const TableDef *table = schema.find(added.table);
+            if (added.kind == UpgradeStep::Kind::CreateTable && (!table || table->isView()))
+                fail(source, u"шаг обновления до версии %1 создает таблицу %2, которой нет в "
+                             u"описании"_s.arg(upgrade.to)
+                                 .arg(added.table));
+        }
         upgrades.append(upgrade);
     }
     if (int(upgrades.size()) != version - 1)
@@ -256,7 +267,12 @@ void rebuildSqliteTable(TADOConnection &connection, const QString &table,
         connection.exec(statement);
 }
 
-void runStep(TADOConnection &connection, const UpgradeStep &step) {
+QString createIndexStatement(const IndexDef &index) {
+    return u"CREATE INDEX "_s + index.name + u" ON "_s + index.table + u" ("_s +
+           index.columns.join(u", "_s) + u')';
+}
+
+void runStep(TADOConnection &connection, const SchemaDefinition &schema, const UpgradeStep &step) {
     const SqlDialect &dialect = connection.dialect();
     const QString table = dialect.quoteIdentifier(step.table);
     switch (step.kind) {
@@ -277,6 +293,15 @@ void runStep(TADOConnection &connection, const UpgradeStep &step) {
                             dialect.quoteIdentifier(def.name) +
                             (dialect.engine() == SqlEngine::PostgreSQL ? u" TYPE "_s : u" "_s) +
                             dialect.columnType(def.type, def.size));
+        break;
+    case UpgradeStep::Kind::CreateTable:
+        // A table made by hand under that name is kept: it is no upgrade's to replace.
+        if (connection.hasTable(step.table))
+            throw DatabaseError(u"в базе данных уже есть таблица %1"_s.arg(step.table));
+        connection.exec(createTableStatement(*schema.find(step.table), dialect));
+        for (const IndexDef &index : schema.indexes())
+            if (index.table.compare(step.table, Qt::CaseInsensitive) == 0)
+                connection.exec(createIndexStatement(index));
         break;
     case UpgradeStep::Kind::Statement:
         connection.exec(step.sql);
@@ -352,8 +377,7 @@ QStringList SchemaDefinition::createStatements(const SqlDialect &dialect) const 
             statements.append(createTableStatement(table, dialect));
     }
     for (const IndexDef &index : m_indexes)
-        statements.append(u"CREATE INDEX "_s + index.name + u" ON "_s + index.table + u" ("_s +
-                          index.columns.join(u", "_s) + u')');
+        statements.append(createIndexStatement(index));
     for (const TableDef &table : m_tables)
         if (table.isView())
             statements.append(createViewStatement(table));
@@ -421,7 +445,7 @@ int UpgradeSchema(TADOConnection &connection, const SchemaDefinition &schema,
                 if (upgrade.to <= stored)
                     continue;
                 for (const UpgradeStep &step : upgrade.steps)
-                    runStep(connection, step);
+                    runStep(connection, schema, step);
             }
             for (const TableDef &view : schema.tables())
                 if (view.isView())
