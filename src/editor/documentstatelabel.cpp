@@ -28,5 +28,5 @@ void TDocumentStateLabel::refresh() {
     }
     const QDate day = date ? date->asDate() : QDate();
     setText(u"Состояние: "_s + text +
-            (day.isValid() ? u' ' + day.toString(u"dd/MM/yyyy"_s) : QString()));
+            (day.isValid() ? u' ' + day.toString(u"dd.MM.yyyy"_s) : QString()));
 }

@@ -13,6 +13,19 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The declared fields with the keys that only link rows kept out of the grid.
+FieldDefs ShownFields(const QString &table, const QStringList &hidden) {
+    FieldDefs defs = schemaFieldDefs(table);
+    for (FieldDef &def : defs)
+        if (hidden.contains(def.name))
+            def.visible = false;
+    return defs;
+}
+
+} // namespace
+
 TStatementData::TStatementData(TADOConnection &connection, QObject *owner)
     : TADODataModule(connection, owner) {
     setObjectName(u"StatementData"_s);
@@ -20,7 +33,7 @@ TStatementData::TStatementData(TADOConnection &connection, QObject *owner)
     query.setSQL({u"SELECT *"_s, u"FROM BANKSTMT"_s, u"ORDER BY ACCOUNT, DFROM"_s});
     query.setExtKeyFields(u"BANKSTMT_ID"_s);
     query.setExtMainTable(u"BANKSTMT"_s);
-    query.setFieldDefs(schemaFieldDefs(u"BANKSTMT"_s));
+    query.setFieldDefs(ShownFields(u"BANKSTMT"_s, {u"BANKSTMT_ID"_s}));
     // The figures are the bank's: the list shows them, it does not change them.
     query.setReadOnly(true);
     MainSource.setObjectName(u"MainSource"_s);
@@ -29,7 +42,8 @@ TStatementData::TStatementData(TADOConnection &connection, QObject *owner)
     tbDocuments.setObjectName(u"tbDocuments"_s);
     tbDocuments.setConnection(&connection);
     tbDocuments.setTableName(u"BANKSTMTDOC"_s);
-    tbDocuments.setFieldDefs(schemaFieldDefs(u"BANKSTMTDOC"_s));
+    tbDocuments.setFieldDefs(
+        ShownFields(u"BANKSTMTDOC"_s, {u"STMTDOC_ID"_s, u"BANKSTMT_ID"_s, u"DOCKEY"_s}));
     tbDocuments.setReadOnly(true);
     tbDocuments.setMasterSource(&MainSource, u"BANKSTMT_ID"_s, u"BANKSTMT_ID"_s);
     dsDocuments.setObjectName(u"dsDocuments"_s);

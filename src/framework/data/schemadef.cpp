@@ -82,6 +82,7 @@ FieldDef readColumn(const QString &source, const QString &table, const QJsonObje
         fail(source, u"у столбца %1.%2 неизвестный вид «%3»"_s.arg(table, def.name, kindName));
     def.kind = kind->kind;
     def.readOnly = json.value("readOnly"_L1).toBool(false);
+    def.copied = json.value("copy"_L1).toBool(true);
     def.keyFields = json.value("keyFields"_L1).toString();
     def.lookupDataSet = json.value("lookupDataSet"_L1).toString();
     def.lookupKeyFields = json.value("lookupKeyFields"_L1).toString();
