@@ -24,9 +24,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QVariant DateValue(const SqlDialect &dialect, const QDate &date) {
-    if (!date.isValid())
-        return QVariant(QMetaType::fromType<double>());
-    return dialect.toDatabase(FieldType::Date, QDateTime(date, QTime(0, 0)));
+    return dialect.toDatabase(FieldType::Date,
+                              date.isValid() ? QVariant(QDateTime(date, QTime(0, 0))) : QVariant());
 }
 
 QVariant DateTimeValue(const SqlDialect &dialect, const QDateTime &moment) {

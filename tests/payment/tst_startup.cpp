@@ -332,7 +332,8 @@ void TestStartup::versionTwoFileGainsDocumentStates() {
         QCOMPARE(StoredSchemaVersion(connection, OrvexSchema()), 3);
         QCOMPARE(connection.columns(u"RKCDOF"_s).mid(oldColumns.value(u"RKCDOF"_s).size()),
                  (QStringList{u"SOST"_s, u"D_SOST"_s}));
-        // The new tables as the description has them, with their indexes.
+        // The new tables as the description has them, with their indexes, and the index the
+        // matching of a statement reads.
         for (const QString &table : {u"BANKSTMT"_s, u"BANKSTMTDOC"_s}) {
             QStringList declared;
             for (const FieldDef &def : OrvexSchema().find(table)->dataColumns())
@@ -341,8 +342,8 @@ void TestStartup::versionTwoFileGainsDocumentStates() {
         }
         QCOMPARE(countOn(path, u"SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND "
                                u"name IN ('BANKSTMT_ACCOUNT', 'BANKSTMTDOC_STMT', "
-                               u"'BANKSTMTDOC_KEY')"_s),
-                 3);
+                               u"'BANKSTMTDOC_KEY', 'RKCDOF_NUMBER_DATE')"_s),
+                 4);
     }
     QCOMPARE(rowsOf(path, oldColumns), before);
     QCOMPARE(countOn(path, u"SELECT COUNT(*) FROM RKCDOF WHERE SOST IS NULL AND D_SOST IS NULL"_s),

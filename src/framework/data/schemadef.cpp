@@ -143,6 +143,9 @@ UpgradeStep readStep(const QString &source, int to, const QJsonObject &json) {
     } else if (json.contains("createTable"_L1)) {
         step.kind = UpgradeStep::Kind::CreateTable;
         step.table = json.value("createTable"_L1).toString();
+    } else if (json.contains("createIndex"_L1)) {
+        step.kind = UpgradeStep::Kind::CreateIndex;
+        step.table = json.value("createIndex"_L1).toString();
     } else if (json.contains("sql"_L1)) {
         step.sql = json.value("sql"_L1).toString();
     }
@@ -180,6 +183,13 @@ void readVersions(const QString &source, const QJsonObject &root, SchemaDefiniti
             const TableDef *table = schema.find(added.table);
             if (added.kind == UpgradeStep::Kind::CreateTable && (!table || table->isView()))
                 fail(source, u"шаг обновления до версии %1 создает таблицу %2, которой нет в "
+                             u"описании"_s.arg(upgrade.to)
+                                 .arg(added.table));
+            const auto &indexes = schema.indexes();
+            if (added.kind == UpgradeStep::Kind::CreateIndex &&
+                std::none_of(indexes.cbegin(), indexes.cend(),
+                             [&added](const IndexDef &index) { return index.name == added.table; }))
+                fail(source, u"шаг обновления до версии %1 создает индекс %2, которого нет в "
                              u"описании"_s.arg(upgrade.to)
                                  .arg(added.table));
         }
@@ -302,6 +312,11 @@ void runStep(TADOConnection &connection, const SchemaDefinition &schema, const U
         connection.exec(createTableStatement(*schema.find(step.table), dialect));
         for (const IndexDef &index : schema.indexes())
             if (index.table.compare(step.table, Qt::CaseInsensitive) == 0)
+                connection.exec(createIndexStatement(index));
+        break;
+    case UpgradeStep::Kind::CreateIndex:
+        for (const IndexDef &index : schema.indexes())
+            if (index.name == step.table)
                 connection.exec(createIndexStatement(index));
         break;
     case UpgradeStep::Kind::Statement:

@@ -159,6 +159,11 @@ void TestSchemaDef::brokenDescriptionsFail_data() {
                "{" + table +
                R"(,"version":2,"versionTable":"VER","upgrades":[{"to":2,"steps":[{"createTable":"N"}]}]})")
         << u"создает таблицу N"_s;
+    QTest::newRow("new index the description lacks")
+        << QByteArray(
+               "{" + table +
+               R"(,"version":2,"versionTable":"VER","upgrades":[{"to":2,"steps":[{"createIndex":"T_X"}]}]})")
+        << u"создает индекс T_X"_s;
     QTest::newRow("step of no kind")
         << QByteArray("{" + table +
                       R"(,"version":2,"versionTable":"VER","upgrades":[{"to":2,"steps":[{}]}]})")
@@ -199,12 +204,13 @@ void TestSchemaDef::upgradesRunInOrder() {
           {"name": "VER", "columns": [{"name": "VERSION", "type": "int32"}]},
           {"name": "N", "primaryKey": ["A"], "columns": [{"name": "A", "type": "int32"},
             {"name": "D", "type": "date"}]}],
-        "indexes": [{"name": "N_D", "table": "N", "columns": ["D"]}],
+        "indexes": [{"name": "N_D", "table": "N", "columns": ["D"]},
+                    {"name": "T_C", "table": "T", "columns": ["C"]}],
         "upgrades": [
           {"to": 2, "steps": [{"addColumn": "T", "column": {"name": "C", "type": "text", "size": 3}}]},
           {"to": 3, "steps": [{"alterColumns": "T", "columns": [{"name": "B", "type": "text", "size": 50}]},
                               {"sql": "UPDATE T SET C = 'new' WHERE K = 2"},
-                              {"createTable": "N"}]}]
+                              {"createTable": "N"}, {"createIndex": "T_C"}]}]
         })",
                                                                u"test"_s);
     QCOMPARE(StoredSchemaVersion(connection, schema), 1);
@@ -230,9 +236,10 @@ void TestSchemaDef::upgradesRunInOrder() {
     // The new table as described, with its index.
     QCOMPARE(connection.columns(u"N"_s), (QStringList{u"A"_s, u"D"_s}));
     QCOMPARE(connection.primaryKey(u"N"_s), QStringList{u"A"_s});
-    QSqlQuery index = connection.exec(u"SELECT COUNT(*) FROM sqlite_master WHERE name = 'N_D'"_s);
+    QSqlQuery index =
+        connection.exec(u"SELECT COUNT(*) FROM sqlite_master WHERE name IN ('N_D', 'T_C')"_s);
     QVERIFY(index.next());
-    QCOMPARE(index.value(0).toInt(), 1);
+    QCOMPARE(index.value(0).toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestSchemaDef)
