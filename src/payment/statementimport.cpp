@@ -240,6 +240,10 @@ private:
             m_result.warnings.append(
                 u"Документ %1: подходящий документ уже отмечен исполненным."_s.arg(
                     nameOf(document)));
+        } else {
+            m_result.warnings.append(
+                u"Документ %1: в базе нет документа с этими номером, датой, суммой и счетами "
+                u"плательщика и получателя."_s.arg(nameOf(document)));
         }
         return std::nullopt;
     }

@@ -154,7 +154,7 @@ void TestCommandLine::statementImportPrintsOneLine_data() {
         "windows-1251");
     QTest::newRow("statement") << statement << 0
                                << u"Выписка: документов 2, сопоставлено 0, новых 1, без пары 1\n"_s
-                               << QString();
+                               << u"Документ № 15 от 18.12.2026 на сумму 20"_s;
     QTest::newRow("no exchange file")
         << QByteArray("PDF") << 1
         << u"Выписка: документов 0, сопоставлено 0, новых 0, без пары 0\n"_s
