@@ -394,9 +394,14 @@ void TOrvexMainForm::ImportStatementFile(const QString &file) {
     StatementImportResult result;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        // The cursor and the status line come back also when the import fails.
         struct Restore {
-            ~Restore() { QApplication::restoreOverrideCursor(); }
-        } restore;
+            TOrvexMainForm *form;
+            ~Restore() {
+                QApplication::restoreOverrideCursor();
+                form->ShowHint(ReadyHint);
+            }
+        } restore{this};
         result = ImportBankStatementFile(*data, file);
     }
     ShowHint(result.read ? result.Summary() : ReadyHint);

@@ -155,7 +155,7 @@ private:
                 ++m_result.matched;
             return;
         }
-        QVariant document_key(QMetaType::fromType<qint64>());
+        QVariant storedKey(QMetaType::fromType<qint64>());
         QString outcome = kOutcomeUnmatched;
         switch (direction) {
         case Direction::Debit:
@@ -163,7 +163,7 @@ private:
                 m_connection.exec(
                     u"UPDATE RKCDOF SET SOST=?, D_SOST=? WHERE ORVEX_ID=?"_s,
                     {kStateExecuted, DateValue(m_dialect, document.debited), *stored});
-                document_key = *stored;
+                storedKey = *stored;
                 outcome = kOutcomeMatched;
                 ++m_result.matched;
             } else {
@@ -171,7 +171,7 @@ private:
             }
             break;
         case Direction::Credit:
-            document_key = storeReceived(document);
+            storedKey = storeReceived(document);
             outcome = kOutcomeNew;
             ++m_result.added;
             break;
@@ -194,7 +194,7 @@ private:
              KopecksToRoubles(document.amount), document.payerAccount.left(20),
              partyName(document, u"Плательщик"_s).left(160), document.receiverAccount.left(20),
              partyName(document, u"Получатель"_s).left(160), DateValue(m_dialect, document.debited),
-             DateValue(m_dialect, document.credited), purpose, document_key, outcome, key});
+             DateValue(m_dialect, document.credited), purpose, storedKey, outcome, key});
     }
 
     // The one stored order of this number, date, amount and accounts that the bank has
