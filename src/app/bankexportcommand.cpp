@@ -5,6 +5,7 @@
 #include "payment/bankexchange.h"
 #include "payment/orvexmaindata.h"
 #include "payment/startup.h"
+#include "payment/statementimport.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -180,6 +181,7 @@ int RunBankExportCommand(const BankExportCommand &command, const QString &workpl
             return kBankExportRefused;
         }
         WriteBankExchangeFile(command.file, file.bytes);
+        MarkDocumentsUploaded(data.Connection(), documents, QDate::currentDate());
         out << u"Выгружено документов: %1. Файл «%2»."_s.arg(
                    QString::number(documents.size()),
                    QDir::toNativeSeparators(QFileInfo(command.file).absoluteFilePath()))

@@ -3,6 +3,7 @@
 #include "app/documentscommand.h"
 #include "app/importcommand.h"
 #include "app/pdfcommand.h"
+#include "app/statementcommand.h"
 #include "common/errors.h"
 #include "framework/data/databaseurl.h"
 #include "framework/data/workplace.h"
@@ -73,6 +74,8 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
         {workplaceOption, databaseOption, checkOption, pdfOption, layoutOption, registerOption});
     parser.addOptions(ImportCommandOptions());
     parser.addOptions(BankExportCommandOptions());
+    const QCommandLineOption statementOption = StatementCommandOption();
+    parser.addOption(statementOption);
     parser.addPositionalArgument(u"FILE"_s, u"Файл PDF для --pdf."_s, u"[FILE]"_s);
     parser.process(core);
 
@@ -82,7 +85,7 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
     const QStringList files = parser.positionalArguments();
     const int tools = int(parser.isSet(checkOption)) + int(parser.isSet(pdfOption)) +
                       int(!imports.isEmpty()) + int(BankExportRequested(parser)) +
-                      int(parser.isSet(registerOption));
+                      int(parser.isSet(registerOption)) + int(parser.isSet(statementOption));
     // --pdf with a selection of documents: its value is the file, not a document.
     const bool manyPdf = parser.isSet(pdfOption) && DocumentSelectionGiven(parser);
 
@@ -92,8 +95,8 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
         return request;
     };
     if (tools > 1)
-        return fail(
-            u"Укажите одну команду: --check, --pdf, --register, --bank-export или --import-…"_s);
+        return fail(u"Укажите одну команду: --check, --pdf, --register, --bank-export, "
+                    u"--import-statement или --import-…"_s);
     if (parser.isSet(databaseOption)) {
         try {
             request.database = ParseDatabaseUrl(parser.value(databaseOption));
@@ -140,6 +143,9 @@ LaunchRequest ParseCommandLine(int &argc, char **argv) {
     } else if (bankExport) {
         request.exitCode =
             RunBankExportCommand(*bankExport, request.workplaceFolder, out, err, request.database);
+    } else if (parser.isSet(statementOption)) {
+        request.exitCode = RunStatementCommand(parser.value(statementOption),
+                                               request.workplaceFolder, out, err, request.database);
     } else if (!imports.isEmpty()) {
         request.exitCode =
             RunImportCommands(imports, request.workplaceFolder, out, err, request.database);

@@ -21,6 +21,7 @@ enum class MenuCommand {
     ImportBanks,
     ImportBudgetCodes,
     ImportOkato,
+    ImportStatement,
     WindowCascade,
     WindowTile,
     WindowArrange,

@@ -2,14 +2,19 @@
 
 #include "aboutbox.h"
 #include "bdpathdlg.h"
+#include "framework/data/datasource.h"
+#include "framework/data/extquery.h"
 #include "framework/data/paramstore.h"
 #include "framework/data/workplace.h"
+#include "framework/ui/adobrowser.h"
 #include "framework/ui/adoeditor.h"
 #include "framework/ui/errorhandler.h"
+#include "framework/ui/memodlg.h"
 #include "mainmenu.h"
 #include "payment/orvexmaindata.h"
 #include "payment/referenceimport.h"
 #include "payment/startup.h"
+#include "payment/statementimport.h"
 #include "references/orvexchooseropener.h"
 #include "statuswindow.h"
 #include "wheretopressform.h"
@@ -138,6 +143,7 @@ void TOrvexMainForm::updateCommands() {
         case MenuCommand::ImportBanks:
         case MenuCommand::ImportBudgetCodes:
         case MenuCommand::ImportOkato:
+        case MenuCommand::ImportStatement:
             action->setEnabled(data);
             break;
         default:
@@ -172,6 +178,9 @@ void TOrvexMainForm::RunMenuItem(const QString &itemName) {
         break;
     case MenuCommand::ImportOkato:
         ImportReferenceBook(ReferenceBook::Okato);
+        break;
+    case MenuCommand::ImportStatement:
+        ImportStatement();
         break;
     case MenuCommand::WindowCascade:
         WindowCascadeItemClick();
@@ -361,4 +370,61 @@ void TOrvexMainForm::ImportReferenceBook(ReferenceBook book) {
             if (list->active() && !list->isEditing())
                 list->Requery();
     }
+}
+
+void TOrvexMainForm::ImportStatement() {
+    if (!OrvexMainData())
+        return;
+    QFileDialog dialog(this, u"Открытие файла - выписка банка"_s, CurrentWorkplace().folder(),
+                       u"Выписка банка (*.txt);;Все файлы (*)"_s);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.selectFile(u"kl_to_1c.txt"_s);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    ImportStatementFile(dialog.selectedFiles().constFirst());
+}
+
+void TOrvexMainForm::ImportStatementFile(const QString &file) {
+    TOrvexMainData *data = OrvexMainData();
+    if (!data)
+        return;
+    ShowHint(u"Импорт выписки банка"_s);
+    HintLabel()->repaint();
+    StatementImportResult result;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        // The cursor and the status line come back also when the import fails.
+        struct Restore {
+            TOrvexMainForm *form;
+            ~Restore() {
+                QApplication::restoreOverrideCursor();
+                form->ShowHint(ReadyHint);
+            }
+        } restore{this};
+        result = ImportBankStatementFile(*data, file);
+    }
+    ShowHint(result.read ? result.Summary() : ReadyHint);
+    // The lists show the documents' new states and the statements.
+    for (TADOForm *child : Children()) {
+        auto *list = qobject_cast<TADOBrowser *>(child);
+        auto *query = list ? qobject_cast<TADOExtQuery *>(list->MainSource()->dataSet()) : nullptr;
+        if (query && query->active() && !query->isEditing())
+            query->Requery();
+    }
+    if (!result.read) {
+        ShowError(u"Выписка не загружена: в файле «%1» не найдено ни остатков по счету, ни "
+                  u"документов.\n\n%2"_s.arg(QDir::toNativeSeparators(file),
+                                             result.warnings.join(u'\n')));
+        return;
+    }
+    if (!result.warnings.isEmpty() && MemoDlg()) {
+        MemoDlg()->Clear();
+        MemoDlg()->Add(result.Summary());
+        for (const QString &warning : std::as_const(result.warnings))
+            MemoDlg()->Add(warning);
+        MemoDlg()->ShowNotEmpty();
+        return;
+    }
+    ShowText(result.Summary());
 }

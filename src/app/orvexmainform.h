@@ -47,6 +47,10 @@ public:
     void miWhereToPressClick();
     void N21Click(); // About
     void ImportReferenceBook(ReferenceBook book);
+    // "Импорт выписки...": the bank's statement chosen in a file dialog.
+    void ImportStatement();
+    // The same without the dialog (tests, and the dialog's choice).
+    void ImportStatementFile(const QString &file);
 
 protected:
     void FormCreate() override;

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/messagelist.h"
+#include "editor/documentstatelabel.h"
 #include "editor/orvexcontrols.h"
 #include "editor/orvexdocument.h"
 #include "editor/rules/vatline.h"
@@ -333,6 +334,7 @@ void TOrvexForm::buildControls() {
     layout->addWidget(PageControl1, 1);
 
     auto *bottom = new QHBoxLayout;
+    bottom->addWidget(new TDocumentStateLabel(MainSource(), fields));
     bottom->addStretch();
     seCopies = new QSpinBox(fields);
     seCopies->setObjectName(u"seCopies"_s);

@@ -5,6 +5,7 @@
 #include "framework/ui/adomainform.h"
 #include "framework/ui/errorhandler.h"
 #include "payment/orvexmaindata.h"
+#include "payment/statementimport.h"
 #include "references/codelistbrowsers.h"
 
 #include <QApplication>
@@ -86,6 +87,7 @@ void UploadDocumentsToBank(QWidget *parent, const QList<qint64> &keys) {
     if (path.isEmpty())
         return;
     WriteBankExchangeFile(path, file.bytes);
+    MarkDocumentsUploaded(data.Connection(), documents, QDate::currentDate());
     ShowText(u"Выгружено документов: %1.\nФайл: %2"_s.arg(
         QString::number(documents.size()),
         QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));

@@ -99,12 +99,40 @@ QList<qint64> TOrvexBrowser::ChosenKeys() const {
 
 void TOrvexBrowser::UploadToBank() {
     const QList<qint64> keys = ChosenKeys();
-    if (!keys.isEmpty())
-        UploadDocumentsToBank(this, keys);
+    if (keys.isEmpty())
+        return;
+    UploadDocumentsToBank(this, keys);
+    // The upload writes the documents' state: the list shows it.
+    if (auto *query = qobject_cast<TADOExtQuery *>(MainSource()->dataSet());
+        query && query->active() && !query->isEditing())
+        query->Requery();
 }
+
+namespace {
+
+// What the bank did with a document is what the list is read for after a statement:
+// its state and date stand next to the amount, not past the last column.
+void StateNextToAmount(TADOExtQuery &query) {
+    FieldDefs defs = query.fieldDefs();
+    FieldDefs state;
+    for (const QString &name : {u"SOST"_s, u"D_SOST"_s})
+        for (qsizetype i = 0; i < defs.size(); ++i)
+            if (defs.at(i).name == name)
+                state.append(defs.takeAt(i--));
+    for (qsizetype i = 0; i < defs.size(); ++i)
+        if (defs.at(i).name == u"SU"_s) {
+            for (qsizetype j = 0; j < state.size(); ++j)
+                defs.insert(i + 1 + j, state.at(j));
+            query.setFieldDefs(defs);
+            return;
+        }
+}
+
+} // namespace
 
 void TOrvexBrowser::CreateDataModule() {
     auto *module = new TOrvexData(MainData().Connection(), this);
+    StateNextToAmount(module->MainQuery());
     SetDataModule(module);
     MainSource()->setDataSet(&module->MainQuery());
 }
@@ -165,6 +193,7 @@ TOrvexByClientBrowser::TOrvexByClientBrowser(const QString &clientINN, const QSt
 void TOrvexByClientBrowser::CreateDataModule() {
     auto *module = new TOrvexDataBC(MainData().Connection(), this);
     module->setClient(m_clientName, m_isCredit);
+    StateNextToAmount(module->MainQuery());
     SetDataModule(module);
     MainSource()->setDataSet(&module->MainQuery());
 }

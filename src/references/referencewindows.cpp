@@ -5,6 +5,7 @@
 #include "references/codelistbrowsers.h"
 #include "references/constform.h"
 #include "references/orvexbrowser.h"
+#include "references/statementbrowser.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +27,9 @@ const QList<ReferenceWindow> &ReferenceWindows() {
                          }});
         list.append({u"TConstForm"_s, [] {
                          return new TConstForm;
+                     }});
+        list.append({u"TStatementBrowser"_s, [] {
+                         return new TStatementBrowser;
                      }});
         return list;
     }();

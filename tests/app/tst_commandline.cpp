@@ -2,6 +2,7 @@
 #include "framework/data/sqldialect.h"
 #include "payment/orvexmaindata.h"
 #include "payment/startup.h"
+#include "support/statementfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,8 @@ class TestCommandLine : public QObject {
 private slots:
     void initTestCase();
     void wrongCalls_data();
+    void statementImportPrintsOneLine_data();
+    void statementImportPrintsOneLine();
     void wrongCalls();
     void checkPrintsTheMessages();
     void pdfWritesTheDocument();
@@ -120,6 +123,11 @@ void TestCommandLine::wrongCalls_data() {
     QTest::newRow("unknown layout")
         << QStringList{u"--pdf"_s, u"7"_s, m_dir.filePath(u"a.pdf"_s), u"--layout"_s, u"03"_s}
         << u"03"_s;
+    QTest::newRow("statement with another tool")
+        << QStringList{u"--import-statement"_s, u"kl_to_1c.txt"_s, u"--check"_s, u"7"_s}
+        << u"Укажите одну команду"_s;
+    QTest::newRow("statement without a file name")
+        << QStringList{u"--import-statement"_s, u" "_s} << u"укажите файл выписки"_s;
     QTest::newRow("password in the database address")
         << QStringList{u"--database"_s, u"postgresql://buh:Secret1@pg/orvex"_s, u"--check"_s,
                        u"7"_s}
@@ -134,6 +142,49 @@ void TestCommandLine::wrongCalls() {
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
     QVERIFY(!result.err.contains(u"Secret1"_s));
     QVERIFY(result.out.isEmpty());
+}
+
+void TestCommandLine::statementImportPrintsOneLine_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err"); // a part of it; empty: nothing
+    const QByteArray statement = statement::Encode(
+        statement::Lines({statement::Balance()}, {statement::Document(), statement::Incoming()}),
+        "windows-1251");
+    QTest::newRow("statement") << statement << 0
+                               << u"Выписка: документов 2, сопоставлено 0, новых 1, без пары 1\n"_s
+                               << u"Документ № 15 от 18.12.2026 на сумму 20"_s;
+    QTest::newRow("no exchange file")
+        << QByteArray("PDF") << 1
+        << u"Выписка: документов 0, сопоставлено 0, новых 0, без пары 0\n"_s
+        << u"не начинается со строки «1CClientBankExchange»"_s;
+}
+
+void TestCommandLine::statementImportPrintsOneLine() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const QString file = m_dir.filePath(u"kl_to_1c.txt"_s);
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    written.write(bytes);
+    written.close();
+    QTemporaryDir workplace;
+    const Run result = run({u"--workplace"_s, workplace.path(), u"--import-statement"_s, file});
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(result.out, out);
+    QVERIFY2(err.isEmpty() ? result.err.isEmpty() : result.err.contains(err),
+             qPrintable(result.err));
+    if (exitCode == 0) {
+        // The same file again changes nothing and says so.
+        const Run again = run({u"--workplace"_s, workplace.path(), u"--import-statement"_s, file});
+        QCOMPARE(again.out, u"Выписка: документов 2, сопоставлено 1, новых 0, без пары 1\n"_s);
+    }
+    const Run missing = run({u"--workplace"_s, workplace.path(), u"--import-statement"_s,
+                             m_dir.filePath(u"none.txt"_s)});
+    QCOMPARE(missing.exitCode, 1);
 }
 
 void TestCommandLine::checkPrintsTheMessages() {

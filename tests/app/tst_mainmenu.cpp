@@ -150,6 +150,8 @@ void TstMainMenu::menuItems_data() {
         {service, 3, u"Импорт &справочника банков"_s, none, 10, 1},
         {service, 4, u"Импорт классификатора &платежей в бюджет"_s, none, 10, 1},
         {service, 5, u"Импорт &ОКАТО"_s, none, 10, 1},
+        {service, 7, u"Импорт &выписки..."_s, none, 10, 1},
+        {service, 8, u"В&ыписки банка"_s, none, 10, -1},
         // No child window is open yet.
         {window, 0, u"&Каскад"_s, none, 10, 0},
         {window, 1, u"&Мозаика"_s, none, 10, 0},
@@ -205,7 +207,7 @@ void TstMainMenu::menuItems() {
         QCOMPARE(item->isEnabled(), enabled == 1);
     // The separators stand where the menus have them.
     const QList<int> separators = menu == u"&Файл"_s      ? QList<int>{4}
-                                  : menu == u"&Сервис"_s  ? QList<int>{2}
+                                  : menu == u"&Сервис"_s  ? QList<int>{2, 6}
                                   : menu == u"С&правка"_s ? QList<int>{2}
                                   : menu == u"&Окно"_s    ? QList<int>{4}
                                                           : QList<int>{};

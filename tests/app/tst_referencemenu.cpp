@@ -47,6 +47,7 @@ void TstReferenceMenu::everyReferenceItemOpensItsWindow_data() {
         {u"TTaxTypeBrowser"_s, u"Типы налогового платежа"_s},
         {u"TTNPBrowser"_s, u"Типы населенных пунктов"_s},
         {u"TConstForm"_s, u"Константы"_s},
+        {u"TStatementBrowser"_s, u"Выписки банка"_s},
     };
     int rows = 0;
     for (const MainMenuItemDef &item : MainMenuItems()) {

@@ -56,11 +56,12 @@ QVariant TestSchema::scalar(const QString &sql, const QVariantList &values) {
 }
 
 void TestSchema::everyDeclaredColumnExists() {
-    const QStringList expected = {u"RKCDOF"_s,    u"CLIENT"_s,  u"ACCOUNT"_s,     u"BNKSEEK"_s,
-                                  u"CONST"_s,     u"VP"_s,      u"TNP"_s,         u"TAXSTATUS"_s,
-                                  u"CBC"_s,       u"OKATO"_s,   u"TAXBASE"_s,     u"TAXPAYMENT"_s,
-                                  u"TAXPERIOD"_s, u"PAYDOC"_s,  u"PAYORD"_s,      u"PARTICIPIANT"_s,
-                                  u"DBVERSION"_s, u"LastKey"_s, u"FULLACCOUNT"_s, u"FULLCLIENT"_s};
+    const QStringList expected = {
+        u"RKCDOF"_s,       u"CLIENT"_s,     u"ACCOUNT"_s,     u"BNKSEEK"_s,   u"CONST"_s,
+        u"VP"_s,           u"TNP"_s,        u"TAXSTATUS"_s,   u"CBC"_s,       u"OKATO"_s,
+        u"TAXBASE"_s,      u"TAXPAYMENT"_s, u"TAXPERIOD"_s,   u"PAYDOC"_s,    u"PAYORD"_s,
+        u"PARTICIPIANT"_s, u"BANKSTMT"_s,   u"BANKSTMTDOC"_s, u"DBVERSION"_s, u"LastKey"_s,
+        u"FULLACCOUNT"_s,  u"FULLCLIENT"_s};
     QStringList described;
     for (const TableDef &table : OrvexSchema().tables())
         described.append(table.name);
@@ -74,7 +75,7 @@ void TestSchema::everyDeclaredColumnExists() {
         if (!table.isView())
             QCOMPARE(connection.primaryKey(table.name), table.primaryKey);
     }
-    QCOMPARE(connection.columns(u"RKCDOF"_s).size(), 43); // NKORSTR is computed
+    QCOMPARE(connection.columns(u"RKCDOF"_s).size(), 45); // NKORSTR is computed
     QCOMPARE(StoredSchemaVersion(connection, OrvexSchema()), OrvexSchema().version());
 }
 

@@ -124,6 +124,7 @@ private slots:
     void dataPathFailures_data();
     void dataPathFailures();
     void oldDataFileIsUpgradedKeepingEveryRow();
+    void versionTwoFileGainsDocumentStates();
     void upgradeRefusals_data();
     void upgradeRefusals();
     void failingReferenceQueryStopsTheSequence();
@@ -281,8 +282,8 @@ void TestStartup::oldDataFileIsUpgradedKeepingEveryRow() {
         OrvexWorkplace opened = OpenOrvexWorkplace(dir->path(), record);
         QCOMPARE(statuses, connectingStatus + referenceStatuses + finishStatuses);
         TADOConnection &connection = opened.data->Connection();
-        QCOMPARE(StoredSchemaVersion(connection, OrvexSchema()), 2);
-        QCOMPARE(connection.columns(u"RKCDOF"_s).last(), u"UIN"_s);
+        QCOMPARE(StoredSchemaVersion(connection, OrvexSchema()), OrvexSchema().version());
+        QVERIFY(connection.columns(u"RKCDOF"_s).contains(u"UIN"_s));
         // The directory's columns are widened in the file itself, its index kept.
         QSqlQuery table = connection.exec(
             u"SELECT sql FROM sqlite_master WHERE name = 'BNKSEEK' OR name = 'BNKSEEK_NEWNUM'"_s);
@@ -311,15 +312,54 @@ void TestStartup::oldDataFileIsUpgradedKeepingEveryRow() {
     QCOMPARE(readAll(path), upgraded);
 }
 
+// A file of version 2 (the payment identifier and the XML directory) gains the
+// documents' state and the bank statements, every row kept.
+void TestStartup::versionTwoFileGainsDocumentStates() {
+    const Workplace workplace(dir->path());
+    const QString path = workplace.filePath(u"Orvex.dat"_s);
+    makeVersionOneFile(path);
+    for (const QString &sql : {u"ALTER TABLE RKCDOF ADD COLUMN UIN VARCHAR(25)"_s,
+                               u"UPDATE RKCDOF SET UIN='18810000000000000001' WHERE ORVEX_ID=1"_s,
+                               u"CREATE TABLE DBVERSION (VERSION INTEGER, PRIMARY KEY (VERSION))"_s,
+                               u"INSERT INTO DBVERSION (VERSION) VALUES (2)"_s})
+        execOn(path, sql);
+    QMap<QString, QStringList> oldColumns = columnsOf(path);
+    oldColumns.remove(u"DBVERSION"_s); // the one row that changes
+    const QMap<QString, QStringList> before = rowsOf(path, oldColumns);
+    {
+        OrvexWorkplace opened = OpenOrvexWorkplace(dir->path(), record);
+        TADOConnection &connection = opened.data->Connection();
+        QCOMPARE(StoredSchemaVersion(connection, OrvexSchema()), 3);
+        QCOMPARE(connection.columns(u"RKCDOF"_s).mid(oldColumns.value(u"RKCDOF"_s).size()),
+                 (QStringList{u"SOST"_s, u"D_SOST"_s}));
+        // The new tables as the description has them, with their indexes, and the index the
+        // matching of a statement reads.
+        for (const QString &table : {u"BANKSTMT"_s, u"BANKSTMTDOC"_s}) {
+            QStringList declared;
+            for (const FieldDef &def : OrvexSchema().find(table)->dataColumns())
+                declared << def.name;
+            QCOMPARE(connection.columns(table), declared);
+        }
+        QCOMPARE(countOn(path, u"SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND "
+                               u"name IN ('BANKSTMT_ACCOUNT', 'BANKSTMTDOC_STMT', "
+                               u"'BANKSTMTDOC_KEY', 'RKCDOF_NUMBER_DATE')"_s),
+                 4);
+    }
+    QCOMPARE(rowsOf(path, oldColumns), before);
+    QCOMPARE(countOn(path, u"SELECT COUNT(*) FROM RKCDOF WHERE SOST IS NULL AND D_SOST IS NULL"_s),
+             2);
+    QCOMPARE(countOn(path, u"SELECT COUNT(*) FROM RKCDOF WHERE UIN='18810000000000000001'"_s), 1);
+}
+
 void TestStartup::upgradeRefusals_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("named");
     // A later program recorded its version: this one must not guess at the file.
     QTest::newRow("file of a newer program")
-        << u"UPDATE DBVERSION SET VERSION = 3"_s << u"более новой версией программы"_s;
+        << u"UPDATE DBVERSION SET VERSION = 99"_s << u"более новой версией программы"_s;
     // A step that fails midway undoes the steps before it.
     QTest::newRow("failing upgrade step")
-        << u"ALTER TABLE RKCDOF ADD COLUMN UIN VARCHAR(25)"_s << u"с версии 1 до версии 2"_s;
+        << u"ALTER TABLE RKCDOF ADD COLUMN UIN VARCHAR(25)"_s << u"с версии 1 до версии"_s;
 }
 
 void TestStartup::upgradeRefusals() {

@@ -9,6 +9,8 @@
 #include "editor/orvexform.h"
 #include "framework/data/datasource.h"
 #include "framework/data/extquery.h"
+#include "framework/data/gridfilter.h"
+#include "framework/data/sqldialect.h"
 #include "framework/ui/datasetmodel.h"
 #include "framework/ui/dbcontrols.h"
 #include "framework/ui/extdbgrid.h"
@@ -181,6 +183,7 @@ private slots:
     void escStopsThePdf();
     void registerOfTheList();
     void printingWithoutPrinterSaysSo();
+    void stateColumnFilteredAndNotCopied();
 
 private:
     TOrvexBrowser *openList();
@@ -511,6 +514,51 @@ void TstOrvexBrowser::uploadsChosenDocuments() {
         QCOMPARE(f->messages.value(0).section(u'\n', 0, 0),
                  u"Выгружено документов: %1."_s.arg(uploaded.size()));
     }
+    // The list shows which documents the file holds, on the day of the upload.
+    const int number = ds.fieldByName(u"ND"_s).index();
+    const int state = ds.fieldByName(u"SOST"_s).index();
+    const int day = ds.fieldByName(u"D_SOST"_s).index();
+    for (int row = 0; row < ds.recordCount(); ++row) {
+        const bool inFile = uploaded.contains(ds.cellValue(row, number).toInt());
+        QCOMPARE(ds.cellValue(row, state).toString(), inFile ? u"Выгружен"_s : QString());
+        QCOMPARE(ds.cellValue(row, day).toDateTime().date(),
+                 inFile ? QDate::currentDate() : QDate());
+    }
+}
+
+void TstOrvexBrowser::stateColumnFilteredAndNotCopied() {
+    f->exec(u"UPDATE RKCDOF SET SOST='Исполнен', D_SOST=? WHERE ORVEX_ID IN (1, 5)"_s,
+            {SqlDialect::sqlite().toDatabase(FieldType::Date,
+                                             QDateTime(QDate(2026, 12, 18), QTime()))});
+    f->exec(u"UPDATE RKCDOF SET SOST='Получен' WHERE ORVEX_ID=2"_s);
+    TOrvexBrowser *list = openList();
+    // The state stands next to the amount, where the eye looks after a statement.
+    TDataSetModel *model = list->MainGrid()->Model();
+    const int amount = model->columnOfField(u"SU"_s);
+    QCOMPARE(model->columnOfField(u"SOST"_s), amount + 1);
+    QCOMPARE(model->columnOfField(u"D_SOST"_s), amount + 2);
+    QCOMPARE(model->headerData(amount + 1, Qt::Horizontal, Qt::DisplayRole).toString(),
+             u"Состояние"_s);
+
+    // A view filters on it like on any column.
+    auto &query = static_cast<TADOExtQuery &>(ListOf(list));
+    query.setWherePart(FilterConditionText(u"SOST"_s, FieldType::Text, 0, u"Исполнен"_s,
+                                           query.connection()->dialect()));
+    query.BuildSQL();
+    query.Requery();
+    QCOMPARE(Keys(list), (QList<int>{1, 5}));
+
+    // A copy is a new document: the bank has not seen it.
+    QVERIFY(query.locate(u"ORVEX_ID"_s, 1));
+    list->MainGrid()->CopyRecord();
+    const qint64 copy = query.fieldByName(u"ORVEX_ID"_s).asInteger();
+    QVERIFY(copy != 1);
+    QCOMPARE(f->scalar(u"SELECT COUNT(*) FROM RKCDOF WHERE ORVEX_ID=? AND SOST IS NULL AND "
+                       u"D_SOST IS NULL"_s,
+                       {copy})
+                 .toInt(),
+             1);
+    QCOMPARE(f->scalar(u"SELECT ND FROM RKCDOF WHERE ORVEX_ID=?"_s, {copy}).toInt(), 3);
 }
 
 void TstOrvexBrowser::completeDocuments() {

@@ -164,7 +164,7 @@ void TADOExtQuery::AppendCopy() {
         TField &field = *all[i];
         if (field.fieldName().toUpper() != autoKey) {
             // Calculated and look-up fields follow from the copied data fields.
-            if (field.isDataField())
+            if (field.isDataField() && field.def().copied)
                 assignFieldValue(field, values[i]);
         } else {
             AssignAutoKey();

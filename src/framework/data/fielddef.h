@@ -20,6 +20,9 @@ struct FieldDef {
     FieldKind kind = FieldKind::Data;
     bool readOnly = false;
     bool visible = true;
+    // A copy of the record (TADOExtQuery::AppendCopy) takes the value; false for what
+    // belongs to the one record, not to its content (what became of it since).
+    bool copied = true;
     // Look-up fields (the look-up data set is bound at run time by name, see
     // TDataSet::setLookupSource): the value is lookupResultField of the first record
     // of lookupDataSet whose lookupKeyFields equal this record's keyFields (several

@@ -82,6 +82,7 @@ FieldDef readColumn(const QString &source, const QString &table, const QJsonObje
         fail(source, u"у столбца %1.%2 неизвестный вид «%3»"_s.arg(table, def.name, kindName));
     def.kind = kind->kind;
     def.readOnly = json.value("readOnly"_L1).toBool(false);
+    def.copied = json.value("copy"_L1).toBool(true);
     def.keyFields = json.value("keyFields"_L1).toString();
     def.lookupDataSet = json.value("lookupDataSet"_L1).toString();
     def.lookupKeyFields = json.value("lookupKeyFields"_L1).toString();
@@ -139,14 +140,21 @@ UpgradeStep readStep(const QString &source, int to, const QJsonObject &json) {
         step.table = json.value("alterColumns"_L1).toString();
         for (const QJsonValue &value : json.value("columns"_L1).toArray())
             step.columns.append(readColumn(source, step.table, value.toObject(), &binary));
+    } else if (json.contains("createTable"_L1)) {
+        step.kind = UpgradeStep::Kind::CreateTable;
+        step.table = json.value("createTable"_L1).toString();
+    } else if (json.contains("createIndex"_L1)) {
+        step.kind = UpgradeStep::Kind::CreateIndex;
+        step.table = json.value("createIndex"_L1).toString();
     } else if (json.contains("sql"_L1)) {
         step.sql = json.value("sql"_L1).toString();
     }
-    const bool needsColumns = step.kind != UpgradeStep::Kind::Statement;
-    if (needsColumns)
+    const bool needsColumns =
+        step.kind == UpgradeStep::Kind::AddColumn || step.kind == UpgradeStep::Kind::AlterColumns;
+    if (step.kind != UpgradeStep::Kind::Statement)
         checkIdentifier(source, step.table);
     if (binary || (needsColumns && step.columns.isEmpty()) ||
-        (!needsColumns && step.sql.trimmed().isEmpty()))
+        (step.kind == UpgradeStep::Kind::Statement && step.sql.trimmed().isEmpty()))
         fail(source, u"шаг обновления до версии %1 описан неверно"_s.arg(to));
     return step;
 }
@@ -169,8 +177,22 @@ void readVersions(const QString &source, const QJsonObject &root, SchemaDefiniti
         upgrade.to = object.value("to"_L1).toInt();
         if (upgrade.to != int(upgrades.size()) + 2 || upgrade.to > version)
             fail(source, u"обновления должны идти по порядку версий от 2 до %1"_s.arg(version));
-        for (const QJsonValue &step : object.value("steps"_L1).toArray())
+        for (const QJsonValue &step : object.value("steps"_L1).toArray()) {
             upgrade.steps.append(readStep(source, upgrade.to, step.toObject()));
+            const UpgradeStep &added = upgrade.steps.constLast();
+            const TableDef *table = schema.find(added.table);
+            if (added.kind == UpgradeStep::Kind::CreateTable && (!table || table->isView()))
+                fail(source, u"шаг обновления до версии %1 создает таблицу %2, которой нет в "
+                             u"описании"_s.arg(upgrade.to)
+                                 .arg(added.table));
+            const auto &indexes = schema.indexes();
+            if (added.kind == UpgradeStep::Kind::CreateIndex &&
+                std::none_of(indexes.cbegin(), indexes.cend(),
+                             [&added](const IndexDef &index) { return index.name == added.table; }))
+                fail(source, u"шаг обновления до версии %1 создает индекс %2, которого нет в "
+                             u"описании"_s.arg(upgrade.to)
+                                 .arg(added.table));
+        }
         upgrades.append(upgrade);
     }
     if (int(upgrades.size()) != version - 1)
@@ -256,7 +278,12 @@ void rebuildSqliteTable(TADOConnection &connection, const QString &table,
         connection.exec(statement);
 }
 
-void runStep(TADOConnection &connection, const UpgradeStep &step) {
+QString createIndexStatement(const IndexDef &index) {
+    return u"CREATE INDEX "_s + index.name + u" ON "_s + index.table + u" ("_s +
+           index.columns.join(u", "_s) + u')';
+}
+
+void runStep(TADOConnection &connection, const SchemaDefinition &schema, const UpgradeStep &step) {
     const SqlDialect &dialect = connection.dialect();
     const QString table = dialect.quoteIdentifier(step.table);
     switch (step.kind) {
@@ -277,6 +304,20 @@ void runStep(TADOConnection &connection, const UpgradeStep &step) {
                             dialect.quoteIdentifier(def.name) +
                             (dialect.engine() == SqlEngine::PostgreSQL ? u" TYPE "_s : u" "_s) +
                             dialect.columnType(def.type, def.size));
+        break;
+    case UpgradeStep::Kind::CreateTable:
+        // A table made by hand under that name is kept: it is no upgrade's to replace.
+        if (connection.hasTable(step.table))
+            throw DatabaseError(u"в базе данных уже есть таблица %1"_s.arg(step.table));
+        connection.exec(createTableStatement(*schema.find(step.table), dialect));
+        for (const IndexDef &index : schema.indexes())
+            if (index.table.compare(step.table, Qt::CaseInsensitive) == 0)
+                connection.exec(createIndexStatement(index));
+        break;
+    case UpgradeStep::Kind::CreateIndex:
+        for (const IndexDef &index : schema.indexes())
+            if (index.name == step.table)
+                connection.exec(createIndexStatement(index));
         break;
     case UpgradeStep::Kind::Statement:
         connection.exec(step.sql);
@@ -352,8 +393,7 @@ QStringList SchemaDefinition::createStatements(const SqlDialect &dialect) const 
             statements.append(createTableStatement(table, dialect));
     }
     for (const IndexDef &index : m_indexes)
-        statements.append(u"CREATE INDEX "_s + index.name + u" ON "_s + index.table + u" ("_s +
-                          index.columns.join(u", "_s) + u')');
+        statements.append(createIndexStatement(index));
     for (const TableDef &table : m_tables)
         if (table.isView())
             statements.append(createViewStatement(table));
@@ -421,7 +461,7 @@ int UpgradeSchema(TADOConnection &connection, const SchemaDefinition &schema,
                 if (upgrade.to <= stored)
                     continue;
                 for (const UpgradeStep &step : upgrade.steps)
-                    runStep(connection, step);
+                    runStep(connection, schema, step);
             }
             for (const TableDef &view : schema.tables())
                 if (view.isView())

@@ -32,11 +32,13 @@ struct IndexDef {
 };
 
 // One change of an upgrade: a column added to a table, columns of a table given a new
-// type or size (the rest of the table kept as it is), or a plain statement.
+// type or size (the rest of the table kept as it is), a new table made as the
+// description has it (with its indexes), a new index of the description, or a plain
+// statement.
 struct UpgradeStep {
-    enum class Kind { AddColumn, AlterColumns, Statement };
+    enum class Kind { AddColumn, AlterColumns, CreateTable, CreateIndex, Statement };
     Kind kind = Kind::Statement;
-    QString table;
+    QString table;     // CreateTable: a table of the description; CreateIndex: the index
     FieldDefs columns; // AddColumn: the one column; AlterColumns: the new definitions
     QString sql;       // Statement
 };

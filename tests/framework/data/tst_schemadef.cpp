@@ -159,6 +159,16 @@ void TestSchemaDef::brokenDescriptionsFail_data() {
         << QByteArray("{" + table +
                       R"(,"version":3,"versionTable":"VER","upgrades":[{"to":3},{"to":2}]})")
         << u"по порядку"_s;
+    QTest::newRow("new table the description lacks")
+        << QByteArray(
+               "{" + table +
+               R"(,"version":2,"versionTable":"VER","upgrades":[{"to":2,"steps":[{"createTable":"N"}]}]})")
+        << u"создает таблицу N"_s;
+    QTest::newRow("new index the description lacks")
+        << QByteArray(
+               "{" + table +
+               R"(,"version":2,"versionTable":"VER","upgrades":[{"to":2,"steps":[{"createIndex":"T_X"}]}]})")
+        << u"создает индекс T_X"_s;
     QTest::newRow("step of no kind")
         << QByteArray("{" + table +
                       R"(,"version":2,"versionTable":"VER","upgrades":[{"to":2,"steps":[{}]}]})")
@@ -177,7 +187,8 @@ void TestSchemaDef::brokenDescriptionsFail() {
 }
 
 // A file of version 1 brought to version 3 in one call: each upgrade in its turn, the
-// rows, the index and the view kept, the column types changed in the file itself.
+// rows, the index and the view kept, the column types changed in the file itself, a
+// new table made as described.
 void TestSchemaDef::upgradesRunInOrder() {
     QTemporaryDir dir;
     ConnectionSettings settings;
@@ -195,11 +206,16 @@ void TestSchemaDef::upgradesRunInOrder() {
         "tables": [
           {"name": "T", "primaryKey": ["K"], "columns": [{"name": "K", "type": "int32"},
             {"name": "B", "type": "text", "size": 50}, {"name": "C", "type": "text", "size": 3}]},
-          {"name": "VER", "columns": [{"name": "VERSION", "type": "int32"}]}],
+          {"name": "VER", "columns": [{"name": "VERSION", "type": "int32"}]},
+          {"name": "N", "primaryKey": ["A"], "columns": [{"name": "A", "type": "int32"},
+            {"name": "D", "type": "date"}]}],
+        "indexes": [{"name": "N_D", "table": "N", "columns": ["D"]},
+                    {"name": "T_C", "table": "T", "columns": ["C"]}],
         "upgrades": [
           {"to": 2, "steps": [{"addColumn": "T", "column": {"name": "C", "type": "text", "size": 3}}]},
           {"to": 3, "steps": [{"alterColumns": "T", "columns": [{"name": "B", "type": "text", "size": 50}]},
-                              {"sql": "UPDATE T SET C = 'new' WHERE K = 2"}]}]
+                              {"sql": "UPDATE T SET C = 'new' WHERE K = 2"},
+                              {"createTable": "N"}, {"createIndex": "T_C"}]}]
         })",
                                                                u"test"_s);
     QCOMPARE(StoredSchemaVersion(connection, schema), 1);
@@ -222,6 +238,13 @@ void TestSchemaDef::upgradesRunInOrder() {
                  text.contains(u"CREATE INDEX T_B"_s),
              qPrintable(text));
     QCOMPARE(connection.primaryKey(u"T"_s), QStringList{u"K"_s});
+    // The new table as described, with its index.
+    QCOMPARE(connection.columns(u"N"_s), (QStringList{u"A"_s, u"D"_s}));
+    QCOMPARE(connection.primaryKey(u"N"_s), QStringList{u"A"_s});
+    QSqlQuery index =
+        connection.exec(u"SELECT COUNT(*) FROM sqlite_master WHERE name IN ('N_D', 'T_C')"_s);
+    QVERIFY(index.next());
+    QCOMPARE(index.value(0).toInt(), 2);
 }
 
 namespace {
