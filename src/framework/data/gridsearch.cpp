@@ -77,21 +77,47 @@ bool mayHold(const QString &text, QStringView alphabet, bool matchCase) {
 // The characters a field's text is made of, by its type; empty for texts, which may
 // hold any.
 QStringView alphabetOf(FieldType type) {
+    // Both forms of a cell: the data layer's and the list's (see cellMatches).
     switch (type) {
     case FieldType::Date:
-        return u"0123456789/: ";
+        return u"0123456789/.-: ";
     case FieldType::Float:
-        return u"0123456789-+.,e\u00a0infa";
+        return u"0123456789-+.,e \u00a0\u202finfa";
     case FieldType::Int16:
     case FieldType::Int32:
-        return u"0123456789-";
+        return u"0123456789-+., \u00a0\u202f";
     case FieldType::Bool:
-        return u"TrueFals";
+        return u"TrueFalsДаНет";
     case FieldType::Text:
     case FieldType::Memo:
         break;
     }
     return {};
+}
+
+// The spaces between groups of digits as one plain space: "1 500,50" typed finds the
+// list's "1 500,50" whichever space the format put there.
+QString plainSpaces(QString text) {
+    for (QChar &c : text) {
+        if (c == QChar(0x00a0) || c == QChar(0x202f))
+            c = u' ';
+    }
+    return text;
+}
+
+// A cell that is not a stored text matches in either of its forms: as the data layer
+// gives it ("01/02/2005", "1500,5", "True") or as the list shows it ("01.02.2005",
+// "1 500,50", "Да"); "не равно" only when it differs from both.
+bool cellMatches(const TDataSet &dataSet, int row, int field, int relation, const QString &text,
+                 bool matchCase) {
+    const QString value = SearchCellText(dataSet, row, field);
+    const QString shown = plainSpaces(dataSet.cellText(row, field));
+    const QString typed = plainSpaces(text);
+    if (relation == NotEqual)
+        return SearchMatches(NotEqual, value, text, matchCase) &&
+               SearchMatches(NotEqual, shown, typed, matchCase);
+    return SearchMatches(relation, value, text, matchCase) ||
+           (shown != value && SearchMatches(relation, shown, typed, matchCase));
 }
 
 } // namespace
@@ -201,10 +227,9 @@ std::optional<SearchHit> FindNextCell(const TDataSet &dataSet, int row, int fiel
         if (!possible[size_t(f)])
             continue;
         QStringView stored;
-        const bool matches =
-            dataSet.cellTextView(r, f, &stored)
-                ? SearchMatches(relation, stored, text, matchCase)
-                : SearchMatches(relation, SearchCellText(dataSet, r, f), text, matchCase);
+        const bool matches = dataSet.cellTextView(r, f, &stored)
+                                 ? SearchMatches(relation, stored, text, matchCase)
+                                 : cellMatches(dataSet, r, f, relation, text, matchCase);
         if (matches)
             return SearchHit{r, f};
     }

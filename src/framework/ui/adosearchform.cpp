@@ -148,7 +148,8 @@ void TADOSearchForm::Button1Click() {
         Value1->addItem(text);
         Value1->setCurrentText(text);
     }
-    FindNext(Field1->currentText() == anyField);
+    // "<любое поле>" is the first item, however its letters were typed.
+    FindNext(Field1->findText(Field1->currentText(), Qt::MatchFixedString) == 0);
 }
 
 void TADOSearchForm::FindNext(bool allFields) {
@@ -181,7 +182,7 @@ void TADOSearchForm::FindNext(bool allFields) {
         m_fieldIndex = hit->field;
         const TField *field = ds->field(hit->field);
         lbField->setText(field->displayLabel() + u":"_s);
-        lbResult->setText(SearchCellText(*ds, hit->row, hit->field));
+        lbResult->setText(ds->cellText(hit->row, hit->field)); // as the list shows it
     } else {
         lbField->clear();
         lbResult->setText(u"<значение не найдено>"_s);
