@@ -138,8 +138,7 @@ void registerSqliteFunctions(const QSqlDatabase &db) {
         throw DatabaseError(u"Драйвер SQLite не дал доступа к своему соединению."_s);
     sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
     if (sqlite3_create_function_v2(connection, "upper", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC,
-                                   nullptr, &unicodeUpper, nullptr, nullptr,
-                                   nullptr) != SQLITE_OK)
+                                   nullptr, &unicodeUpper, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw DatabaseError(u"Не удалось подготовить соединение с базой данных: %1"_s.arg(
             QString::fromUtf8(sqlite3_errmsg(connection))));
 }

@@ -79,8 +79,8 @@ QString UpperCaseText(QStringView text) {
 QString SqlDialect::textLiteral(const QString &text) const {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        const bool paired =
-            c.isHighSurrogate() ? i + 1 < text.size() && text[i + 1].isLowSurrogate()
+        const bool paired = c.isHighSurrogate()
+                                ? i + 1 < text.size() && text[i + 1].isLowSurrogate()
                                 : !c.isLowSurrogate() || (i > 0 && text[i - 1].isHighSurrogate());
         if (c.isNull() || !paired)
             throw ConversionError(

@@ -537,7 +537,8 @@ TADOSetupForm::ComposedFilter TADOSetupForm::composeFilter() const {
     QString joiner = u" and "_s;
     for (int i = 0; i < 3; ++i) {
         if (Filtered[i]->isChecked()) {
-            const QString wrong = u"Неверное построение фильтра в условии "_s + QString::number(i + 1);
+            const QString wrong =
+                u"Неверное построение фильтра в условии "_s + QString::number(i + 1);
             const int item = Field[i]->currentIndex();
             if (item < 0)
                 return refuse(i + 1, Field[i], wrong);
@@ -552,12 +553,12 @@ TADOSetupForm::ComposedFilter TADOSetupForm::composeFilter() const {
                 return refuse(i + 1, Action[i],
                               u"Условие %1: отношение «%2» применимо только к текстовым полям, а "
                               u"«%3» — не текст."_s.arg(QString::number(i + 1),
-                                                         Action[i]->currentText(),
-                                                         Field[i]->currentText()));
+                                                        Action[i]->currentText(),
+                                                        Field[i]->currentText()));
             QString condition;
             try {
-                condition = FilterConditionText(name, type, relation, Value[i]->currentText(),
-                                                dialect);
+                condition =
+                    FilterConditionText(name, type, relation, Value[i]->currentText(), dialect);
             } catch (const ConversionError &error) {
                 return refuse(i + 1, Value[i], error.message());
             }

@@ -54,8 +54,8 @@ void TestGridFilter::conditionText_data() {
                              << u"F<>7"_s;
     QTest::newRow("date serial") << sqlite << FieldType::Date << u"больше"_s << u"01.02.2005"_s
                                  << u"F>38384"_s;
-    QTest::newRow("date with slashes") << sqlite << FieldType::Date << u"равно"_s
-                                       << u"01/02/2005"_s << u"F=38384"_s;
+    QTest::newRow("date with slashes")
+        << sqlite << FieldType::Date << u"равно"_s << u"01/02/2005"_s << u"F=38384"_s;
     QTest::newRow("date and time") << sqlite << FieldType::Date << u"меньше или равно"_s
                                    << u"01/01/2004 12:00"_s << u"F<=37987.5"_s;
     QTest::newRow("two-digit year 50 is 1950")
@@ -68,8 +68,8 @@ void TestGridFilter::conditionText_data() {
                                   << u"F=1"_s;
     QTest::newRow("logical as the list shows it")
         << sqlite << FieldType::Bool << u"равно"_s << u"Да"_s << u"F=1"_s;
-    QTest::newRow("logical, small letters") << sqlite << FieldType::Bool << u"не равно"_s
-                                            << u"нет"_s << u"F<>0"_s;
+    QTest::newRow("logical, small letters")
+        << sqlite << FieldType::Bool << u"не равно"_s << u"нет"_s << u"F<>0"_s;
     QTest::newRow("logical, PostgreSQL")
         << pg << FieldType::Bool << u"равно"_s << u"0"_s << u"F=FALSE"_s;
 }
@@ -100,10 +100,10 @@ void TestGridFilter::refusedValues_data() {
     QTest::newRow("logical word") << FieldType::Bool << equal << u"может быть"_s
                                   << u"«может быть» не является правильным числом"_s;
     const QString onlyTexts = u"Отношение «%1» применимо только к текстовым полям."_s;
-    for (const auto &[type, relation] :
-         {std::pair{FieldType::Int32, u"содержит"_s}, std::pair{FieldType::Float, u"начинается с"_s},
-          std::pair{FieldType::Date, u"заканчивается на"_s},
-          std::pair{FieldType::Bool, u"содержит"_s}})
+    for (const auto &[type, relation] : {std::pair{FieldType::Int32, u"содержит"_s},
+                                         std::pair{FieldType::Float, u"начинается с"_s},
+                                         std::pair{FieldType::Date, u"заканчивается на"_s},
+                                         std::pair{FieldType::Bool, u"содержит"_s}})
         QTest::addRow("%s on a non-text field", qPrintable(relation))
             << type << relation << u"7"_s << onlyTexts.arg(relation);
     QTest::newRow("NUL") << FieldType::Text << equal << u"ab\0c"_s
@@ -145,21 +145,21 @@ void TestGridFilter::caseOnTheDatabase_data() {
     QTest::addColumn<QStringList>("found");
     QTest::newRow("Cyrillic, small letters")
         << u"содержит"_s << u"ромашка"_s << QStringList{u"ООО \"Ромашка\""_s};
-    QTest::newRow("Cyrillic, capitals") << u"содержит"_s << u"ООО"_s
-                                        << QStringList{u"ООО \"Ромашка\""_s,
-                                                       u"ооо \"строймаш-2\""_s};
+    QTest::newRow("Cyrillic, capitals")
+        << u"содержит"_s << u"ООО"_s << QStringList{u"ООО \"Ромашка\""_s, u"ооо \"строймаш-2\""_s};
     QTest::newRow("Latin") << u"начинается с"_s << u"ROMASHKA"_s << QStringList{u"Romashka Ltd"_s};
     QTest::newRow("equal, any case")
         << u"равно"_s << u"select MOTORS"_s << QStringList{u"Select Motors"_s};
-    QTest::newRow("ё is its own letter")
-        << u"равно"_s << u"ЁЛКА"_s << QStringList{u"ёлка"_s};
+    QTest::newRow("ё is its own letter") << u"равно"_s << u"ЁЛКА"_s << QStringList{u"ёлка"_s};
     QTest::newRow("е is not ё") << u"равно"_s << u"елка"_s << QStringList{u"Елка"_s};
     QTest::newRow("backslash is a plain character")
         << u"содержит"_s << u"a\\b"_s << QStringList{u"Путь a\\b"_s};
-    QTest::newRow("not equal") << u"не равно"_s << u"ЁЛКА"_s
-                               << QStringList{u"ООО \"Ромашка\""_s, u"ооо \"строймаш-2\""_s,
-                                              u"Romashka Ltd"_s, u"Select Motors"_s, u"Елка"_s,
-                                              u"Путь a\\b"_s};
+    QTest::newRow("not equal") << u"не равно"_s << u"ЁЛКА"_s << QStringList{u"ООО \"Ромашка\""_s,
+                                                                            u"ооо \"строймаш-2\""_s,
+                                                                            u"Romashka Ltd"_s,
+                                                                            u"Select Motors"_s,
+                                                                            u"Елка"_s,
+                                                                            u"Путь a\\b"_s};
 }
 
 // The filter finds a word whatever its letter case on the engine the suite runs on, as
@@ -170,18 +170,21 @@ void TestGridFilter::caseOnTheDatabase() {
     QFETCH(QStringList, found);
     TestDatabase db;
     db.createCommonTables();
-    const QStringList names{u"ООО \"Ромашка\""_s, u"ооо \"строймаш-2\""_s, u"Romashka Ltd"_s,
-                            u"Select Motors"_s,      u"ёлка"_s,                u"Елка"_s,
+    const QStringList names{u"ООО \"Ромашка\""_s,
+                            u"ооо \"строймаш-2\""_s,
+                            u"Romashka Ltd"_s,
+                            u"Select Motors"_s,
+                            u"ёлка"_s,
+                            u"Елка"_s,
                             u"Путь a\\b"_s};
     TADOConnection &connection = db.connection();
     for (int i = 0; i < names.size(); ++i)
         connection.exec(u"INSERT INTO CLIENT (CLIENT_ID, NAME) VALUES (?, ?)"_s, {i + 1, names[i]});
-    const QString condition =
-        FilterConditionText(u"NAME"_s, FieldType::Text,
-                            int(FilterRelationCaptions().indexOf(relation)), value,
-                            connection.dialect());
-    QSqlQuery q = connection.exec(u"SELECT NAME FROM CLIENT WHERE "_s + condition +
-                                  u" ORDER BY CLIENT_ID"_s);
+    const QString condition = FilterConditionText(u"NAME"_s, FieldType::Text,
+                                                  int(FilterRelationCaptions().indexOf(relation)),
+                                                  value, connection.dialect());
+    QSqlQuery q =
+        connection.exec(u"SELECT NAME FROM CLIENT WHERE "_s + condition + u" ORDER BY CLIENT_ID"_s);
     QStringList rows;
     while (q.next())
         rows << q.value(0).toString();
