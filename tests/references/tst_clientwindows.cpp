@@ -18,8 +18,11 @@
 #include "references/orvexchooseropener.h"
 #include "references/purposebrowser.h"
 #include "references/referencewindows.h"
+#include "support/nextmodal.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -125,6 +128,7 @@ private slots:
     void accountChoiceFillsTheParty();
     void accountChoiceAfterCancelledEditChangesNothing();
     void accountChoiceAtABicLikeAClause();
+    void clientListFilterLeavesLookupsAndSaveWorking();
     void purposeChooserConditions_data();
     void purposeChooserConditions();
     void purposeChooserCopiesAllLines();
@@ -569,6 +573,72 @@ void TestClientWindows::accountChoiceAfterCancelledEditChangesNothing() {
     QCOMPARE(editor.document().state(), DataSetState::Browse);
     QVERIFY(editor.document().isEmpty());
     QVERIFY(!main->Children().contains(chooser));
+}
+
+// The client list filters the shared client query with a name that holds a clause
+// word, typed in other letters, and a logical value as the list shows it: the list
+// opens again with it, the editor's look-up and save on the same query still work, and
+// the filter can be removed.
+void TestClientWindows::clientListFilterLeavesLookupsAndSaveWorking() {
+    MainData().Connection().exec(u"INSERT INTO CLIENT (CLIENT_ID, NAME, INN, CANPAY) "
+                                 "VALUES (50, 'Select Motors', '7706000000', 1)"_s);
+    const int clients = count(u"SELECT COUNT(*) FROM CLIENT"_s);
+    auto setup = [this](TADOBrowser *list, const std::function<void(QWidget *)> &step) {
+        fixture::onNextModal(step);
+        QTest::keyClick(list->MainGrid(), Qt::Key_U, Qt::ControlModifier);
+        settle();
+    };
+    auto condition = [](QWidget *d, int n, const QString &field, const QString &value) {
+        const QString s = QString::number(n);
+        d->findChild<QCheckBox *>(u"Filtered"_s + s)->setChecked(true);
+        auto *box = d->findChild<QComboBox *>(u"Field"_s + s);
+        box->setCurrentIndex(box->findText(field));
+        d->findChild<QComboBox *>(u"Value"_s + s)->setEditText(value);
+    };
+    auto *list = qobject_cast<TADOBrowser *>(openMenuWindow(u"TClientBrowser"_s));
+    QVERIFY(list);
+    setup(list, [&](QWidget *d) {
+        condition(d, 1, u"Наименование"_s, u"SELECT motors"_s);
+        condition(d, 2, u"Плательщик?"_s, u"Да"_s);
+        d->findChild<QPushButton *>(u"ApplyButton"_s)->click();
+    });
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u"; "_s)));
+    QCOMPARE(MainData().qrClient.recordCount(), 1);
+    list->close();
+    settle();
+    list = qobject_cast<TADOBrowser *>(openMenuWindow(u"TClientBrowser"_s));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u"; "_s)));
+    QVERIFY(MainData().qrClient.active());
+    QCOMPARE(rows(list), 1);
+    QCOMPARE(MainData().qrClient.fieldByName(u"NAME"_s).asString(), u"Select Motors"_s);
+
+    TFakeEditor editor(MainData().Connection());
+    auto field = [&editor](const char *name) -> TField & {
+        return editor.field(QString::fromLatin1(name));
+    };
+    editor.field(u"INNMFKB"_s).setValue(IvanovInn); // a client outside the filter
+    MainData().GetClient(field("INNMFKB"), field("KPPA"), field("NAMKL"), field("MFKB"),
+                         field("NAMMFKB"), field("KRKB"), field("LSKL"));
+    settle();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u"; "_s)));
+    QCOMPARE(editor.text(u"NAMKL"_s), u"ИП Иванов"_s);
+    editor.field(u"INNMFKB"_s).setValue(u"7707000000"_s);
+    editor.field(u"NAMKL"_s).setValue(u"ООО Новый плательщик"_s);
+    MainData().SaveClient(field("INNMFKB"), field("KPPA"), field("NAMKL"), field("MFKB"),
+                          field("LSKL"), true);
+    settle();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u"; "_s)));
+    QCOMPARE(count(u"SELECT COUNT(*) FROM CLIENT WHERE INN='7707000000'"_s), 1);
+
+    list->MainGrid()->setFocus();
+    setup(list, [&](QWidget *d) {
+        QCOMPARE(d->findChild<QComboBox *>(u"Action2"_s)->currentText(), u"равно"_s);
+        d->findChild<QCheckBox *>(u"Filtered1"_s)->setChecked(false);
+        d->findChild<QCheckBox *>(u"Filtered2"_s)->setChecked(false);
+        d->findChild<QPushButton *>(u"ApplyButton"_s)->click();
+    });
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u"; "_s)));
+    QCOMPARE(rows(list), clients + 1);
 }
 
 // The chooser composes its list afresh with its saved view: a BIC that reads like a

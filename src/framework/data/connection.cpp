@@ -11,6 +11,8 @@
 #include <QSqlRecord>
 #include <atomic>
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -112,6 +114,35 @@ int nativeCode(const QSqlError &error) {
     return ok ? code : -1;
 }
 
+// UPPER by the Unicode rules in place of SQLite's own, which changes the Latin letters
+// only: the view filters compare UPPER(field) with UPPER(value), so that "ромашка"
+// finds "Ромашка" as "romashka" finds "Romashka".
+void unicodeUpper(sqlite3_context *context, int, sqlite3_value **arguments) {
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = static_cast<const char16_t *>(sqlite3_value_text16(arguments[0]));
+    const int bytes = sqlite3_value_bytes16(arguments[0]);
+    if (!text) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    const QString upper = UpperCaseText(QStringView(text, bytes / 2));
+    sqlite3_result_text16(context, upper.utf16(), int(upper.size() * 2), SQLITE_TRANSIENT);
+}
+
+void registerSqliteFunctions(const QSqlDatabase &db) {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DatabaseError(u"Драйвер SQLite не дал доступа к своему соединению."_s);
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (sqlite3_create_function_v2(connection, "upper", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC,
+                                   nullptr, &unicodeUpper, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw DatabaseError(u"Не удалось подготовить соединение с базой данных: %1"_s.arg(
+            QString::fromUtf8(sqlite3_errmsg(connection))));
+}
+
 } // namespace
 
 TADOConnection::TADOConnection()
@@ -182,6 +213,7 @@ void TADOConnection::open(const ConnectionSettings &settings, const QString &pas
                 throw DatabaseError(
                     u"Не удалось открыть базу данных %1: %2"_s.arg(where, driverText(error)));
             }
+            registerSqliteFunctions(db);
         }
     }
 }

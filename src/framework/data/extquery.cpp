@@ -16,6 +16,24 @@ QString latinUpper(const QString &text) {
     return result;
 }
 
+// The design lines split into their clauses: the line in capitals (Latin letters only)
+// that contains a clause word, a later line replacing an earlier one.
+template <class Parts> Parts parseLines(const QStringList &lines) {
+    Parts parts;
+    for (const QString &line : lines) {
+        const QString upper = latinUpper(line);
+        if (upper.contains("SELECT "_L1))
+            parts.select = upper;
+        if (upper.contains("FROM "_L1))
+            parts.from = upper;
+        if (upper.contains("WHERE "_L1))
+            parts.where = upper;
+        if (upper.contains("ORDER BY "_L1))
+            parts.order = upper;
+    }
+    return parts;
+}
+
 // The condition without its leading "WHERE ", at most 255 characters of it.
 void stripWhereKeyword(QString &condition) {
     if (condition.startsWith("WHERE "_L1))
@@ -27,6 +45,8 @@ void stripWhereKeyword(QString &condition) {
 void TADOExtQuery::setSQL(const QStringList &lines) {
     close();
     m_sql = lines;
+    m_composition.reset();
+    m_design = parseLines<Parts>(lines);
 }
 
 QString TADOExtQuery::statementText() const {
@@ -63,22 +83,22 @@ QStringList TADOExtQuery::keyFieldNames() const {
     return names;
 }
 
+TADOExtQuery::Parts TADOExtQuery::currentParts() const {
+    if (m_composition && m_composition->first == m_sql)
+        return m_composition->second;
+    return parseLines<Parts>(m_sql);
+}
+
 void TADOExtQuery::ParseSQL() {
-    m_selectPart.clear();
-    m_fromPart.clear();
-    m_wherePart.clear();
-    m_orderPart.clear();
-    for (const QString &line : std::as_const(m_sql)) {
-        const QString upper = latinUpper(line);
-        if (upper.contains("SELECT "_L1))
-            m_selectPart = upper;
-        if (upper.contains("FROM "_L1))
-            m_fromPart = upper;
-        if (upper.contains("WHERE "_L1))
-            m_wherePart = upper;
-        if (upper.contains("ORDER BY "_L1))
-            m_orderPart = upper;
-    }
+    const Parts parts = currentParts();
+    m_selectPart = parts.select;
+    m_fromPart = parts.from;
+    m_wherePart = parts.where;
+    m_orderPart = parts.order;
+}
+
+QString TADOExtQuery::StatementOrderPart() const {
+    return currentParts().order;
 }
 
 void TADOExtQuery::BuildSQL() {
@@ -99,19 +119,22 @@ void TADOExtQuery::BuildSQL() {
     stripWhereKeyword(m_wherePart);
     QString condition;
     if (!m_extWhere.isEmpty() && !m_wherePart.isEmpty())
-        condition = u"WHERE ("_s + m_extWhere + u") and ("_s + m_wherePart + u')';
+        condition = u"("_s + m_extWhere + u") and ("_s + m_wherePart + u')';
     else if (!m_extWhere.isEmpty())
-        condition = u"WHERE "_s + m_extWhere;
-    else if (!m_wherePart.isEmpty())
-        condition = u"WHERE "_s + m_wherePart;
+        condition = m_extWhere;
+    else
+        condition = m_wherePart;
     QStringList lines;
-    for (const QString &line : {m_selectPart, m_fromPart, condition, m_orderPart}) {
+    for (const QString &line :
+         {m_selectPart, m_fromPart,
+          condition.isEmpty() ? QString() : QString(u"WHERE "_s + condition), m_orderPart}) {
         if (!line.isEmpty())
             lines << line;
     }
     if (lines != previous)
         close();
     m_sql = lines;
+    m_composition.emplace(lines, Parts{m_selectPart, m_fromPart, condition, m_orderPart});
 }
 
 void TADOExtQuery::SaveKeyValues(const TDataSet &source) {

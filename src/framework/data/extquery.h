@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 // The query of every list and editor: it keeps its design SQL split into the SELECT,
 // FROM, WHERE and ORDER BY lines, composes its final SQL from them, the program's
@@ -37,8 +38,18 @@ public:
     void setWherePart(const QString &part) { m_wherePart = part; }
     void setOrderPart(const QString &part) { m_orderPart = part; }
 
+    // The parts of the current text: of a text BuildSQL composed, the parts it was
+    // composed of (its condition, without the keyword, as WherePart), never read back
+    // from the text, whose literals may hold clause words; of a text set with setSQL,
+    // its lines as the design gives them.
     void ParseSQL();
     void BuildSQL();
+    // The ORDER BY line of the current text, found as ParseSQL finds it.
+    QString StatementOrderPart() const;
+    // The WHERE and ORDER BY lines of the text last set with setSQL, the statement the
+    // query was designed with: what a list comes back to when its view cannot apply.
+    QString DesignWherePart() const { return m_design.where; }
+    QString DesignOrderPart() const { return m_design.order; }
     void SaveKeyValues(const TDataSet &source);
     bool LocateKeyValues();
     bool Requery();
@@ -56,7 +67,18 @@ protected:
     QStringList keyFieldNames() const override;
 
 private:
+    struct Parts {
+        QString select;
+        QString from;
+        QString where;
+        QString order;
+    };
+    Parts currentParts() const;
+
     QStringList m_sql;
+    Parts m_design;
+    // The text BuildSQL composed last and its parts; cleared by setSQL.
+    std::optional<std::pair<QStringList, Parts>> m_composition;
     QString m_extWhere;
     QString m_extKeyFields;
     QString m_extMainTable;

@@ -17,10 +17,14 @@ bool isTextType(FieldType type) {
     return type == FieldType::Text || type == FieldType::Memo;
 }
 
-// A number as the user types it: either decimal separator, no group separators.
+// A number as the user types it or a list shows it: either decimal separator, spaces
+// (ordinary or non-breaking) between the groups of digits.
 bool readNumber(const QString &text, double *value) {
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
+    QString t;
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            t.append(c == u',' ? u'.' : c);
+    }
     bool ok = false;
     *value = QLocale::c().toDouble(t, &ok);
     return ok && std::isfinite(*value);
@@ -78,9 +82,12 @@ QString FilterValueLiteral(FieldType type, const QString &text, const SqlDialect
         return dialect.dateLiteral(value);
     }
     case FieldType::Bool: {
+        // The words of the list ("Да", "Нет") and of the data layer ("True", "False").
         const QString word = text.trimmed().toUpper();
-        if (word == u"TRUE"_s || word == u"FALSE"_s)
-            return dialect.boolLiteral(word == u"TRUE"_s);
+        if (word == u"TRUE"_s || word == u"ДА"_s)
+            return dialect.boolLiteral(true);
+        if (word == u"FALSE"_s || word == u"НЕТ"_s)
+            return dialect.boolLiteral(false);
         double number = 0;
         if (!readNumber(text, &number))
             notANumber(text);
@@ -97,22 +104,30 @@ QString FilterValueLiteral(FieldType type, const QString &text, const SqlDialect
     return dialect.numberLiteral(number);
 }
 
+bool FilterRelationFits(FieldType type, int relation) {
+    return relation >= 0 && relation <= 8 && (relation < 6 || isTextType(type));
+}
+
 QString FilterConditionText(const QString &fieldName, FieldType type, int relation,
                             const QString &text, const SqlDialect &dialect) {
     static const QStringList operators = {u"="_s, u"<>"_s, u">"_s, u">="_s, u"<"_s, u"<="_s};
     if (relation < 0 || relation > 8)
         return QString();
+    if (!FilterRelationFits(type, relation))
+        throw ConversionError(u"Отношение «%1» применимо только к текстовым полям."_s.arg(
+            FilterRelationCaptions().at(relation)));
     const QString value = FilterValueLiteral(type, text, dialect);
-    // Only a text is quoted, with every inner quote doubled (the dialect's literal).
-    const auto quoted = [&](const QString &v) {
-        return isTextType(type) ? dialect.textLiteral(v) : v;
-    };
+    if (!isTextType(type))
+        return fieldName + operators[relation] + value;
+    // Texts compare without letter case, every letter of them: both sides in capitals.
+    const QString field = dialect.upperCase(fieldName);
     if (relation < 6)
-        return fieldName + operators[relation] + quoted(value);
+        return field + operators[relation] + dialect.upperCase(dialect.textLiteral(value));
     QString like = value;
     if (relation != 6)
         like.prepend(u'%');
     if (relation != 8)
         like.append(u'%');
-    return fieldName + u" LIKE "_s + quoted(like);
+    return field + u" LIKE "_s + dialect.upperCase(dialect.textLiteral(like)) +
+           dialect.likeSuffix();
 }

@@ -1,6 +1,7 @@
 #include "framework/data/gridsearch.h"
 
 #include "framework/data/dataset.h"
+#include "framework/data/field.h"
 
 #include <QLocale>
 
@@ -77,21 +78,93 @@ bool mayHold(const QString &text, QStringView alphabet, bool matchCase) {
 // The characters a field's text is made of, by its type; empty for texts, which may
 // hold any.
 QStringView alphabetOf(FieldType type) {
+    // Both forms of a cell: the data layer's and the list's (see cellMatches).
     switch (type) {
     case FieldType::Date:
-        return u"0123456789/: ";
+        return u"0123456789/.-: ";
     case FieldType::Float:
-        return u"0123456789-+.,e\u00a0infa";
+        return u"0123456789-+.,e \u00a0\u202finfa";
     case FieldType::Int16:
     case FieldType::Int32:
-        return u"0123456789-";
+        return u"0123456789-+., \u00a0\u202f";
     case FieldType::Bool:
-        return u"TrueFals";
+        return u"TrueFalsДаНет";
     case FieldType::Text:
     case FieldType::Memo:
         break;
     }
     return {};
+}
+
+// The spaces between groups of digits as one plain space: "1 500,50" typed finds the
+// list's "1 500,50" whichever space the format put there.
+QString plainSpaces(QString text) {
+    for (QChar &c : text) {
+        if (c == QChar(0x00a0) || c == QChar(0x202f))
+            c = u' ';
+    }
+    return text;
+}
+
+// How the list shows a field's cells beside the data layer's form: the same text, the
+// date with the list's separator (and without its time when the format has none), or
+// only through the field's format (read per cell, which costs more).
+struct ShownForm {
+    enum Kind { Same, Date, Formatted } kind = Same;
+    QChar separator;
+    bool dateOnly = false;
+};
+
+ShownForm shownFormOf(const TField &field) {
+    const QString format = field.def().displayFormat.toLower();
+    switch (field.dataType()) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        return {};
+    case FieldType::Int16:
+    case FieldType::Int32:
+        return format.isEmpty() ? ShownForm{} : ShownForm{ShownForm::Formatted, {}, false};
+    case FieldType::Date:
+        if (format.isEmpty())
+            return {ShownForm::Date, DateSeparator(), false};
+        if (format.size() == 10 && format.startsWith(u"dd"_s) && format.mid(3, 2) == u"mm"_s &&
+            format.endsWith(u"yyyy"_s) && format[2] == format[5] && !format[2].isLetterOrNumber())
+            return {ShownForm::Date, format[2] == u'/' ? DateSeparator() : format[2], true};
+        break;
+    case FieldType::Float:
+    case FieldType::Bool:
+        break;
+    }
+    return {ShownForm::Formatted, {}, false};
+}
+
+// A cell that is not a stored text matches in either of its forms: as the data layer
+// gives it ("01/02/2005", "1500,5", "True") or as the list shows it ("01.02.2005",
+// "1 500,50", "Да"); "не равно" only when it differs from both. typed is the text with
+// plain spaces.
+bool cellMatches(const TDataSet &dataSet, int row, int field, const ShownForm &form, int relation,
+                 const QString &text, const QString &typed, bool matchCase) {
+    const QString value = SearchCellText(dataSet, row, field);
+    QString shown;
+    switch (form.kind) {
+    case ShownForm::Same:
+        shown = value;
+        break;
+    case ShownForm::Date:
+        shown = value;
+        shown.replace(u'/', form.separator);
+        if (form.dateOnly)
+            shown.truncate(10);
+        break;
+    case ShownForm::Formatted:
+        shown = plainSpaces(dataSet.cellText(row, field));
+        break;
+    }
+    if (relation == NotEqual)
+        return SearchMatches(NotEqual, value, text, matchCase) &&
+               SearchMatches(NotEqual, shown, typed, matchCase);
+    return SearchMatches(relation, value, text, matchCase) ||
+           (shown != value && SearchMatches(relation, shown, typed, matchCase));
 }
 
 } // namespace
@@ -188,6 +261,11 @@ std::optional<SearchHit> FindNextCell(const TDataSet &dataSet, int row, int fiel
     const bool looksForText =
         relation == Equal || relation == Contains || relation == StartsWith || relation == EndsWith;
     std::vector<bool> possible(size_t(fields), true);
+    std::vector<ShownForm> shown;
+    shown.reserve(size_t(fields));
+    for (int f = 0; f < fields; ++f)
+        shown.push_back(shownFormOf(*dataSet.field(f)));
+    const QString typed = plainSpaces(text);
     if (looksForText) {
         for (int f = 0; f < fields; ++f) {
             const QStringView alphabet = alphabetOf(dataSet.field(f)->dataType());
@@ -204,7 +282,7 @@ std::optional<SearchHit> FindNextCell(const TDataSet &dataSet, int row, int fiel
         const bool matches =
             dataSet.cellTextView(r, f, &stored)
                 ? SearchMatches(relation, stored, text, matchCase)
-                : SearchMatches(relation, SearchCellText(dataSet, r, f), text, matchCase);
+                : cellMatches(dataSet, r, f, shown[size_t(f)], relation, text, typed, matchCase);
         if (matches)
             return SearchHit{r, f};
     }

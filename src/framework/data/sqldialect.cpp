@@ -58,10 +58,48 @@ const SqlDialect &SqlDialect::forDriver(const QString &driverName) {
     throw DatabaseError(u"Драйвер базы данных «%1» не поддерживается."_s.arg(driverName));
 }
 
+QString UpperCaseText(QStringView text) {
+    QString result = text.toString();
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        const QChar c = result[i];
+        if (c.isHighSurrogate() && i + 1 < result.size() && result[i + 1].isLowSurrogate()) {
+            const char32_t upper = QChar::toUpper(QChar::surrogateToUcs4(c, result[i + 1]));
+            if (QChar::requiresSurrogates(upper)) {
+                result[i] = QChar(QChar::highSurrogate(upper));
+                result[i + 1] = QChar(QChar::lowSurrogate(upper));
+            }
+            ++i;
+        } else {
+            result[i] = c.toUpper();
+        }
+    }
+    return result;
+}
+
 QString SqlDialect::textLiteral(const QString &text) const {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool paired = c.isHighSurrogate()
+                                ? i + 1 < text.size() && text[i + 1].isLowSurrogate()
+                                : !c.isLowSurrogate() || (i > 0 && text[i - 1].isHighSurrogate());
+        if (c.isNull() || !paired)
+            throw ConversionError(
+                u"В значении есть недопустимый знак (код U+%1): уберите его."_s.arg(
+                    QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0')));
+    }
     QString quoted = text;
     quoted.replace(u'\'', "''"_L1);
     return u'\'' + quoted + u'\'';
+}
+
+QString SqlDialect::upperCase(const QString &expression) const {
+    if (m_engine == SqlEngine::ODBC)
+        return u"{fn UCASE("_s + expression + u")}"_s;
+    return u"UPPER("_s + expression + u')';
+}
+
+QString SqlDialect::likeSuffix() const {
+    return m_engine == SqlEngine::PostgreSQL ? u" ESCAPE ''"_s : QString();
 }
 
 QString SqlDialect::numberLiteral(double value) const {

@@ -19,6 +19,10 @@ enum class SqlEngine { SQLite, PostgreSQL, ODBC };
 struct ConnectionSettings;
 class QSqlDatabase;
 
+// The text in capitals, code point by code point (the simple Unicode mapping: the text
+// keeps its length), as the SQLite connection's UPPER gives it.
+QString UpperCaseText(QStringView text);
+
 class SqlDialect {
 public:
     // "QSQLITE", "QPSQL" or "QODBC"; throws DatabaseError for any other driver.
@@ -27,8 +31,16 @@ public:
 
     SqlEngine engine() const { return m_engine; }
 
-    // 'text' with every inner quote doubled.
+    // 'text' with every inner quote doubled. Throws ConversionError for a text holding
+    // a NUL or a lone UTF-16 surrogate, which would end the literal elsewhere.
     QString textLiteral(const QString &text) const;
+    // An expression in capitals by the Unicode rules, so that a comparison of two such
+    // expressions ignores letter case for every letter (UPPER; on SQLite the
+    // connection's own Unicode-aware UPPER, see RegisterSqliteFunctions).
+    QString upperCase(const QString &expression) const;
+    // What follows a LIKE pattern so that only % and _ are special in it (PostgreSQL
+    // would take a backslash as an escape).
+    QString likeSuffix() const;
     // Full stop as decimal separator, no group separators, shortest exact form.
     QString numberLiteral(double value) const;
     QString integerLiteral(qint64 value) const;

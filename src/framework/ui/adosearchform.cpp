@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -95,6 +96,13 @@ TADOSearchForm::TADOSearchForm(QWidget *parent) : QDialog(parent) {
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    // Enter in a box searches at once. The boxes' inline completion would take the
+    // first Enter when the text is selected (as it is when the dialog comes up again).
+    for (QComboBox *box : {Field1, Value1}) {
+        box->installEventFilter(this);
+        box->lineEdit()->installEventFilter(this);
+    }
+
     connect(Button1, &QPushButton::clicked, this, Guard([this] { Button1Click(); }));
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpButton, &QPushButton::clicked, this, &TADOSearchForm::FormHelp);
@@ -118,6 +126,18 @@ void TADOSearchForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     FormShow();
     FormActivate();
+}
+
+bool TADOSearchForm::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & ~Qt::KeypadModifier)) {
+            Button1->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TADOSearchForm::FormShow() {
@@ -148,7 +168,8 @@ void TADOSearchForm::Button1Click() {
         Value1->addItem(text);
         Value1->setCurrentText(text);
     }
-    FindNext(Field1->currentText() == anyField);
+    // "<любое поле>" is the first item, however its letters were typed.
+    FindNext(Field1->findText(Field1->currentText(), Qt::MatchFixedString) == 0);
 }
 
 void TADOSearchForm::FindNext(bool allFields) {
@@ -181,7 +202,7 @@ void TADOSearchForm::FindNext(bool allFields) {
         m_fieldIndex = hit->field;
         const TField *field = ds->field(hit->field);
         lbField->setText(field->displayLabel() + u":"_s);
-        lbResult->setText(SearchCellText(*ds, hit->row, hit->field));
+        lbResult->setText(ds->cellText(hit->row, hit->field)); // as the list shows it
     } else {
         lbField->clear();
         lbResult->setText(u"<значение не найдено>"_s);

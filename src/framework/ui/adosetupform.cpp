@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -32,6 +33,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString noSort = u"(не сортировать)"_s;
+
+// The width of the stored condition values (FVALUE1 to FVALUE3): a value is typed no
+// longer than it can be kept.
+constexpr int valueLength = 50;
 
 struct OptionBox {
     const char *name;
@@ -173,6 +178,7 @@ TADOSetupForm::TADOSetupForm(QWidget *parent) : QDialog(parent), DBGrid1(new TEx
         Action[i]->addItems(FilterRelationCaptions());
         Value[i] = comboBox(u"Value"_s + n, true, group);
         Value[i]->setToolTip(u"Значение"_s);
+        Value[i]->lineEdit()->setMaxLength(valueLength);
         auto *groupLayout = new QGridLayout(group);
         groupLayout->addWidget(Filtered[i], 0, 0, 1, 3);
         groupLayout->addWidget(Field[i], 1, 0);
@@ -241,6 +247,8 @@ TADOSetupForm::TADOSetupForm(QWidget *parent) : QDialog(parent), DBGrid1(new TEx
         Field[i]->setCurrentIndex(-1);
     }
 
+    for (int i = 0; i < 3; ++i)
+        connect(Field[i], &QComboBox::currentIndexChanged, this, [this, i] { offerRelations(i); });
     connect(ApplyButton, &QPushButton::clicked, this, Guard([this] { ApplyButtonClick(); }));
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(btAdd, &QPushButton::clicked, this, Guard([this] { btAddClick(); }));
@@ -440,14 +448,12 @@ void TADOSetupForm::FormShow() {
 void TADOSetupForm::readSortBoxes() {
     if (!m_query)
         return;
+    // The sort line as the statement was composed, not searched for in its text: a
+    // value of the filter may hold the words.
     QStringList entries;
-    for (const QString &line : m_query->SQL()) {
-        const qsizetype at = line.toUpper().indexOf(u"ORDER BY "_s);
-        if (at < 0)
-            continue;
-        entries = line.mid(at + 9, 255).split(u", "_s);
-        break;
-    }
+    const QString order = m_query->StatementOrderPart();
+    if (const qsizetype at = order.toUpper().indexOf(u"ORDER BY "_s); at >= 0)
+        entries = order.mid(at + 9, 255).split(u", "_s);
     for (int i = 0; i < 3; ++i) {
         if (i >= entries.size()) {
             SortField[i]->setCurrentIndex(-1);
@@ -474,7 +480,12 @@ void TADOSetupForm::LoadGrid(const QString &key) {
         const GridViewCondition &c = stored->conditions[size_t(i)];
         Filtered[i]->setChecked(c.filtered);
         setBoxText(Field[i], c.field);
-        setBoxText(Action[i], c.action);
+        // A row stored before the conditions were ever set holds no relation: "равно",
+        // as on a first opening, never an empty box that drops a ticked condition.
+        if (c.action.isEmpty())
+            Action[i]->setCurrentIndex(0);
+        else
+            setBoxText(Action[i], c.action);
         setBoxText(Value[i], c.value);
         if (i < 2)
             Add[i]->setCurrentIndex(c.add == 1 ? 1 : 0);
@@ -502,10 +513,81 @@ GridViewFilter TADOSetupForm::ViewFilter() const {
     return f;
 }
 
+void TADOSetupForm::offerRelations(int condition) {
+    auto *model = qobject_cast<QStandardItemModel *>(Action[size_t(condition)]->model());
+    const int item = Field[size_t(condition)]->currentIndex();
+    const TField *field =
+        m_query && item >= 0
+            ? m_query->findField(Field[size_t(condition)]->itemData(item).toString())
+            : nullptr;
+    for (int r = 0; model && r < model->rowCount(); ++r)
+        model->item(r)->setEnabled(!field || FilterRelationFits(field->dataType(), r));
+}
+
+TADOSetupForm::ComposedFilter TADOSetupForm::composeFilter() const {
+    ComposedFilter composed;
+    const SqlDialect &dialect =
+        m_query->connection() ? m_query->connection()->dialect() : SqlDialect::sqlite();
+    const auto refuse = [&composed](int n, QWidget *box, const QString &message) {
+        composed.failed = n;
+        composed.box = box;
+        composed.message = message;
+        return composed;
+    };
+    QString joiner = u" and "_s;
+    for (int i = 0; i < 3; ++i) {
+        if (Filtered[i]->isChecked()) {
+            const QString wrong =
+                u"Неверное построение фильтра в условии "_s + QString::number(i + 1);
+            const int item = Field[i]->currentIndex();
+            if (item < 0)
+                return refuse(i + 1, Field[i], wrong);
+            // A ticked condition is applied or refused, never dropped in silence.
+            const int relation = int(FilterRelationCaptions().indexOf(Action[i]->currentText()));
+            if (relation < 0)
+                return refuse(i + 1, Action[i], wrong);
+            const QString name = Field[i]->itemData(item).toString();
+            const TField *field = m_query->findField(name);
+            const FieldType type = field ? field->dataType() : FieldType::Text;
+            if (!FilterRelationFits(type, relation))
+                return refuse(i + 1, Action[i],
+                              u"Условие %1: отношение «%2» применимо только к текстовым полям, а "
+                              u"«%3» — не текст."_s.arg(QString::number(i + 1),
+                                                        Action[i]->currentText(),
+                                                        Field[i]->currentText()));
+            QString condition;
+            try {
+                condition =
+                    FilterConditionText(name, type, relation, Value[i]->currentText(), dialect);
+            } catch (const ConversionError &error) {
+                return refuse(i + 1, Value[i], error.message());
+            }
+            if (!composed.where.isEmpty())
+                composed.where += joiner;
+            composed.where += condition;
+        }
+        if (i < 2)
+            joiner = Add[i]->currentIndex() == 1 ? u" or "_s : u" and "_s;
+    }
+    return composed;
+}
+
+void TADOSetupForm::showRefusedCondition(const ComposedFilter &composed) {
+    PageControl1->setCurrentIndex(1);
+    ShowText(composed.message);
+    if (composed.box)
+        composed.box->setFocus();
+}
+
 bool TADOSetupForm::SetFilter() {
     if (!m_query)
         return true;
-    // What the list shows now, kept for a condition or a text that is refused.
+    const ComposedFilter composed = composeFilter();
+    if (composed.failed) {
+        showRefusedCondition(composed);
+        return false;
+    }
+    // What the list shows now, kept for a text the database refuses.
     const QString appliedWhere = m_query->WherePart();
     const QString appliedOrder = m_query->OrderPart();
     const auto restore = [&] {
@@ -513,37 +595,6 @@ bool TADOSetupForm::SetFilter() {
         m_query->setOrderPart(appliedOrder);
     };
     m_query->ParseSQL();
-    const SqlDialect &dialect =
-        m_query->connection() ? m_query->connection()->dialect() : SqlDialect::sqlite();
-    QString filter;
-    QString joiner = u" and "_s;
-    for (int i = 0; i < 3; ++i) {
-        if (Filtered[i]->isChecked()) {
-            const int item = Field[i]->currentIndex();
-            if (item < 0) {
-                restore();
-                ShowText(u"Неверное построение фильтра в условии "_s + QString::number(i + 1));
-                return false;
-            }
-            const QString name = Field[i]->itemData(item).toString();
-            const TField *field = m_query->findField(name);
-            QString condition;
-            try {
-                condition = FilterConditionText(
-                    name, field ? field->dataType() : FieldType::Text,
-                    int(FilterRelationCaptions().indexOf(Action[i]->currentText())),
-                    Value[i]->currentText(), dialect);
-            } catch (...) {
-                restore();
-                throw;
-            }
-            if (!filter.isEmpty() && !condition.isEmpty())
-                filter += joiner;
-            filter += condition;
-        }
-        if (i < 2)
-            joiner = Add[i]->currentIndex() == 1 ? u" or "_s : u" and "_s;
-    }
     QString order;
     for (int i = 0; i < 3; ++i) {
         const QString name = SortField[i]->currentData().toString();
@@ -554,7 +605,7 @@ bool TADOSetupForm::SetFilter() {
     }
     if (!order.isEmpty() && !order.contains(u"ORDER BY "_s))
         order.prepend(u"ORDER BY "_s);
-    m_query->setWherePart(filter);
+    m_query->setWherePart(composed.where);
     m_query->setOrderPart(order);
 
     m_query->SaveKeyValues(*m_query);
@@ -580,7 +631,7 @@ bool TADOSetupForm::SetFilter() {
         reopen();
         return false;
     }
-    m_whereText = filter;
+    m_whereText = composed.where;
     return true;
 }
 
@@ -598,14 +649,19 @@ void TADOSetupForm::SaveGrid() {
 void TADOSetupForm::ApplyButtonClick() {
     for (QComboBox *box : Value)
         remember(box);
+    // A condition that cannot be built keeps the dialog open on it, with its message,
+    // and nothing is applied yet: what the user typed stays to be mended.
+    if (m_query) {
+        if (const ComposedFilter composed = composeFilter(); composed.failed) {
+            showRefusedCondition(composed);
+            return;
+        }
+    }
     SetGridData();
-    // A value that does not read as its field's type ends OK here, after its message:
-    // the list and the stored view stay as they were.
-    bool converted = true;
-    if (!Guarded([this] { SetFilter(); }))
-        converted = false;
-    if (converted)
-        SaveGrid();
+    // A text the database refuses was reported and the list put back; the view is
+    // stored with the conditions as typed and the filter last applied.
+    Guarded([this] { SetFilter(); });
+    SaveGrid();
     accept();
 }
 

@@ -63,6 +63,17 @@ private:
     void BitBtn5Click();
     void FormHelp();
     void readSortBoxes();
+    // The filter of the ticked conditions, or the first condition that cannot be built:
+    // its number (1 to 3), the box to mend and the message.
+    struct ComposedFilter {
+        QString where;
+        int failed = 0;
+        QWidget *box = nullptr;
+        QString message;
+    };
+    ComposedFilter composeFilter() const;
+    void showRefusedCondition(const ComposedFilter &composed);
+    void offerRelations(int condition);
     void moveColumn(int from, int to);
     QString fieldLabel(const QString &fieldName) const;
 

@@ -805,8 +805,8 @@ void TExtDBGrid::LoadView() {
     }
     if (m_extQuery) {
         m_extQuery->ParseSQL();
-        m_designWhere = m_extQuery->WherePart();
-        m_designOrder = m_extQuery->OrderPart();
+        m_designWhere = m_extQuery->DesignWherePart();
+        m_designOrder = m_extQuery->DesignOrderPart();
     }
     TADOMainForm *main = MainForm();
     if (main && main->Connection() && main->Connection()->isOpen()) {

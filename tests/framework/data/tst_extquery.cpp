@@ -38,6 +38,8 @@ private slots:
     void onBuildSqlSetsTheCondition();
     void oneLineDesignIsRejectedByTheDatabase();
     void composingAgainJoinsBothConditions();
+    void clauseWordsInValues_data();
+    void clauseWordsInValues();
     void sameStatementKeepsTheOpenQuery();
     void newRecordForFalseCondition();
     void saveAndLocateKeyValues();
@@ -176,7 +178,7 @@ void TstExtQuery::composingAgainJoinsBothConditions() {
     q.setExtWhere(u"CLIENT_ID=5"_s);
     q.BuildSQL();
     q.ParseSQL(); // takes the composed condition as the view's filter
-    QCOMPARE(q.WherePart(), u"WHERE CLIENT_ID=5"_s);
+    QCOMPARE(q.WherePart(), u"CLIENT_ID=5"_s);
     q.setExtWhere(u"INN='7'"_s);
     q.BuildSQL();
     QCOMPARE(q.SQL().last(), u"WHERE (INN='7') and (CLIENT_ID=5)"_s);
@@ -187,6 +189,67 @@ void TstExtQuery::composingAgainJoinsBothConditions() {
     q.setExtWhere(u"INN='8'"_s);
     q.BuildSQL();
     QCOMPARE(q.SQL().last(), u"WHERE INN='8'"_s);
+}
+
+void TstExtQuery::clauseWordsInValues_data() {
+    QTest::addColumn<QStringList>("design");
+    QTest::addColumn<QString>("name"); // a client's name, filtered for with "="
+    const QStringList plain{u"SELECT *"_s, u"FROM CLIENT"_s};
+    const QStringList ordered{u"SELECT *"_s, u"FROM CLIENT"_s, u"ORDER BY NAME"_s};
+    QTest::newRow("select") << plain << u"Select Motors"_s;
+    QTest::newRow("from") << plain << u"x from y"_s;
+    QTest::newRow("where") << ordered << u"Склад where 2"_s;
+    QTest::newRow("order by") << plain << u"a order by b"_s;
+    QTest::newRow("Latin letters keep their case") << ordered << u"Bank Kazan"_s;
+}
+
+// A value holding clause words, parsed again by every other user of the query (a list
+// opened again, a look-up, the view setup), keeps the statement whole and its letters
+// as typed; emptied, the filter is gone.
+void TstExtQuery::clauseWordsInValues() {
+    QFETCH(QStringList, design);
+    QFETCH(QString, name);
+    TestDatabase db;
+    fillClients(db);
+    db.exec(u"INSERT INTO CLIENT VALUES (4, "_s + db.connection().dialect().textLiteral(name) +
+            u", '4', NULL, TRUE)"_s);
+    TADOExtQuery q;
+    q.setConnection(&db.connection());
+    q.setSQL(design);
+    q.ParseSQL();
+    const QString filter = u"NAME="_s + db.connection().dialect().textLiteral(name);
+    q.setWherePart(filter);
+    q.BuildSQL();
+    const QStringList composed = q.SQL();
+    for (int pass = 0; pass < 2; ++pass) {
+        q.ParseSQL();
+        QCOMPARE(q.SelectPart(), u"SELECT *"_s);
+        QCOMPARE(q.FromPart(), u"FROM CLIENT"_s);
+        QCOMPARE(q.WherePart(), filter);
+        QCOMPARE(q.OrderPart(), q.DesignOrderPart());
+        QCOMPARE(q.StatementOrderPart(), q.DesignOrderPart());
+        q.BuildSQL();
+        QCOMPARE(q.SQL(), composed);
+        q.open();
+        QCOMPARE(q.recordCount(), 1);
+        QCOMPARE(q.fieldByName(u"NAME"_s).asString(), name);
+    }
+    // A look-up's own condition on the same query.
+    q.ParseSQL();
+    q.setWherePart(QString());
+    q.setExtWhere(u"CLIENT_ID=2"_s);
+    q.BuildSQL();
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
+    // The filter removed: the design statement again.
+    q.ParseSQL();
+    q.setWherePart(QString());
+    q.setExtWhere(QString());
+    q.BuildSQL();
+    QCOMPARE(q.SQL(), design);
+    q.open();
+    QCOMPARE(q.recordCount(), 4);
+    QCOMPARE(q.DesignWherePart(), QString());
 }
 
 // Composing the statement the query is open with keeps its rows (a row added since is not

@@ -3,9 +3,12 @@
 #include "framework/data/gridsearch.h"
 #include "framework/ui/adosearchform.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
+#include <QLineEdit>
 
 using namespace Qt::StringLiterals;
 using fixture::ListWindowFixture;
@@ -32,6 +35,10 @@ private slots:
     void findsInTurn();
     void wrongFieldAndEmptyText();
     void dialogKeepsWhatWasTyped();
+    void enterFindsAtOnce_data();
+    void enterFindsAtOnce();
+    void valuesAsTheListShowsThem_data();
+    void valuesAsTheListShowsThem();
     void relations_data();
     void relations();
 
@@ -190,6 +197,111 @@ void TestGridSearch::dialogKeepsWhatWasTyped() {
         QCOMPARE(child<QLabel>(d, u"lbResult"_s)->text(), QString()); // cleared on show
         QTest::mouseClick(child<QPushButton>(d, u"CancelButton"_s), Qt::LeftButton);
     });
+}
+
+void TestGridSearch::enterFindsAtOnce_data() {
+    QTest::addColumn<QString>("field"); // typed into the field box
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found"); // per Enter: "record field: value"
+    QTest::newRow("a field") << u"Шифр"_s << u"c"_s
+                             << QStringList{u"2 Шифр: C2"_s, u"3 Шифр: C3"_s, u"4 Шифр: C4"_s};
+    QTest::newRow("any field typed in capitals")
+        << u"<ЛЮБОЕ ПОЛЕ>"_s << u"2"_s
+        << QStringList{u"1 Дата: 02/01/2004"_s, u"2 Код: 2"_s, u"2 Шифр: C2"_s};
+}
+
+// Enter in the value box finds at once, also the first Enter after the dialog was
+// closed and opened again (its text then selected); "<любое поле>" in any letter case
+// searches all fields.
+void TestGridSearch::enterFindsAtOnce() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    auto *form = f.open();
+    QStringList seen;
+    const auto enter = [&](QWidget *d) {
+        QWidget *focused = d->focusWidget();
+        QVERIFY(focused);
+        QTest::keyClick(focused, Qt::Key_Return);
+        // The default button is clicked as a key press animates it.
+        QTRY_VERIFY_WITH_TIMEOUT(!child<QLabel>(d, u"lbResult"_s)->text().isEmpty(), 2000);
+        const QString label = child<QLabel>(d, u"lbField"_s)->text();
+        seen << QString::number(f.query->recNo()) + u' ' + label + u' ' +
+                    child<QLabel>(d, u"lbResult"_s)->text();
+    };
+    search(form, [&](QWidget *d) {
+        auto *fieldBox = child<QComboBox>(d, u"Field1"_s);
+        fieldBox->setEditText(field); // typed: no item is chosen
+        auto *value = child<QComboBox>(d, u"Value1"_s);
+        value->setFocus();
+        QTest::keyClicks(value->lineEdit(), text);
+        enter(d);
+        enter(d);
+        QTest::keyClick(d->focusWidget(), Qt::Key_Escape);
+    });
+    for (int i = 2; i < found.size(); ++i) {
+        search(form, [&](QWidget *d) {
+            enter(d);
+            QVERIFY(d->isVisible());
+            QTest::mouseClick(child<QPushButton>(d, u"CancelButton"_s), Qt::LeftButton);
+        });
+    }
+    QCOMPARE(seen, found);
+    QVERIFY(f.messages.isEmpty());
+}
+
+void TestGridSearch::valuesAsTheListShowsThem_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("relation");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("found"); // the record found after the first, 0 for none
+    const QString equal = u"равно"_s;
+    QTest::newRow("amount as shown") << u"SUMMA"_s << equal << u"1 500,50"_s << 2;
+    QTest::newRow("amount, part of it") << u"SUMMA"_s << u"содержит"_s << u"500,5"_s << 2;
+    QTest::newRow("amount as before") << u"SUMMA"_s << equal << u"1500,5"_s << 2;
+    QTest::newRow("grouped integer") << u"NUM"_s << u"начинается с"_s << u"123 4"_s << 3;
+    QTest::newRow("logical as shown") << u"FLAG"_s << equal << u"да"_s << 3;
+    QTest::newRow("logical as before") << u"FLAG"_s << equal << u"TRUE"_s << 3;
+    QTest::newRow("logical, not equal") << u"FLAG"_s << u"не равно"_s << u"Да"_s << 2;
+    QTest::newRow("date as shown") << u"DD"_s << equal << u"03.01.2004"_s << 3;
+    QTest::newRow("date, month and year") << u"DD"_s << u"заканчивается на"_s << u".02.2005"_s << 2;
+    QTest::newRow("date as before") << u"DD"_s << equal << u"03/01/2004"_s << 3;
+    QTest::newRow("nowhere") << u"DD"_s << equal << u"03-01-2004"_s << 0;
+    QTest::newRow("date and time, formatted as a date")
+        << u"PAID"_s << equal << u"01.02.2005"_s << 2;
+    QTest::newRow("date and time as before")
+        << u"PAID"_s << u"начинается с"_s << u"01/02/2005 12:00"_s << 2;
+}
+
+// The search takes a number, a logical value and a date as the list shows them (the
+// Russian forms), and still as the data layer writes them.
+void TestGridSearch::valuesAsTheListShowsThem() {
+    QFETCH(QString, field);
+    QFETCH(QString, relation);
+    QFETCH(QString, text);
+    QFETCH(int, found);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+    f.data->exec(u"CREATE TABLE SUMS (ID INTEGER, SUMMA REAL, NUM INTEGER, FLAG INTEGER, "
+                 "DD REAL, PAID REAL)"_s);
+    f.data->exec(u"INSERT INTO SUMS VALUES (1, 7, 5, 1, 37987, 37987), "
+                 "(2, 1500.5, 44, 0, 38384, 38384.5), (3, 2, 123456, 1, 37989, NULL)"_s);
+    TADOExtQuery q;
+    q.setConnection(f.data.get());
+    q.setSQL({u"SELECT *"_s, u"FROM SUMS"_s});
+    q.setFieldDefs(
+        {fixture::fieldDef(u"ID"_s, FieldType::Int32),
+         fixture::fieldDef(u"SUMMA"_s, FieldType::Float, 0, u"Сумма"_s, u"# ### ### ##0.00"_s),
+         fixture::fieldDef(u"NUM"_s, FieldType::Int32, 0, u"Номер"_s, u"# ##0"_s),
+         fixture::fieldDef(u"FLAG"_s, FieldType::Bool, 0, u"Плательщик?"_s),
+         fixture::fieldDef(u"DD"_s, FieldType::Date, 0, u"Дата"_s),
+         fixture::fieldDef(u"PAID"_s, FieldType::Date, 0, u"Оплачено"_s, u"dd/mm/yyyy"_s)});
+    q.open();
+    const int index = q.fieldByName(field).index();
+    const auto hit = FindNextCell(q, 0, index, false,
+                                  int(SearchRelationCaptions().indexOf(relation)), text, false);
+    QCOMPARE(hit ? hit->row + 1 : 0, found);
 }
 
 void TestGridSearch::relations_data() {

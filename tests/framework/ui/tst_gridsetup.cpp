@@ -1,5 +1,6 @@
 #include "listwindowfixture.h"
 
+#include "framework/data/gridfilter.h"
 #include "framework/data/gridviewstore.h"
 #include "framework/ui/adogridformat.h"
 #include "framework/ui/adosetupform.h"
@@ -10,6 +11,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QStandardItemModel>
 #include <QTabWidget>
 
 using namespace Qt::StringLiterals;
@@ -100,6 +102,11 @@ private slots:
     void autoKeyColumnStaysReadOnly();
     void viewSurvivesClosingTheWindow();
     void storedViewTheDatabaseRefuses();
+    void clauseWordsInValues_data();
+    void clauseWordsInValues();
+    void relationOfAViewStoredWithoutConditions();
+    void longValueIsTypedAsItIsKept();
+    void relationsOfferedByFieldType();
     void dialogIsReusedWithItsPage();
     void columnFormatOkCancelAndLiveWidth();
     void columnFormatRestore();
@@ -129,13 +136,22 @@ void TestGridSetup::composedFilterAndSort_data() {
     const QList<int> and2{0, 0};
     const QString name = u"Наименование"_s;
     QTest::newRow("contains") << QList<Condition>{{name, u"содержит"_s, u"мет 2"_s}} << and2
-                              << QStringList() << u"NAME LIKE '%мет 2%'"_s << QString() << 1;
+                              << QStringList() << u"UPPER(NAME) LIKE UPPER('%мет 2%')"_s
+                              << QString() << 1;
+    QTest::newRow("contains, capitals")
+        << QList<Condition>{{name, u"содержит"_s, u"ПРЕДМЕТ 2"_s}} << and2 << QStringList()
+        << u"UPPER(NAME) LIKE UPPER('%ПРЕДМЕТ 2%')"_s << QString() << 1;
+    QTest::newRow("equal, small letters")
+        << QList<Condition>{{u"Шифр"_s, u"равно"_s, u"c3"_s}} << and2 << QStringList()
+        << u"UPPER(CODE)=UPPER('c3')"_s << QString() << 1;
     QTest::newRow("begins") << QList<Condition>{{name, u"начинается с"_s, u"abc"_s}} << and2
-                            << QStringList() << u"NAME LIKE 'abc%'"_s << QString() << 0;
+                            << QStringList() << u"UPPER(NAME) LIKE UPPER('abc%')"_s << QString()
+                            << 0;
     QTest::newRow("ends") << QList<Condition>{{name, u"заканчивается на"_s, u"3"_s}} << and2
-                          << QStringList() << u"NAME LIKE '%3'"_s << QString() << 1;
-    QTest::newRow("doubled quote") << QList<Condition>{{name, u"равно"_s, u"ab'c"_s}} << and2
-                                   << QStringList() << u"NAME='ab''c'"_s << QString() << 0;
+                          << QStringList() << u"UPPER(NAME) LIKE UPPER('%3')"_s << QString() << 1;
+    QTest::newRow("doubled quote")
+        << QList<Condition>{{name, u"равно"_s, u"ab'c"_s}} << and2 << QStringList()
+        << u"UPPER(NAME)=UPPER('ab''c')"_s << QString() << 0;
     QTest::newRow("date serial") << QList<Condition>{{u"Дата"_s, u"больше"_s, u"01.02.2005"_s}}
                                  << and2 << QStringList() << u"DD>38384"_s << QString() << 0;
     QTest::newRow("date on or after")
@@ -143,10 +159,12 @@ void TestGridSetup::composedFilterAndSort_data() {
         << QStringList() << u"DD>=37990"_s << QString() << 3;
     QTest::newRow("number or text")
         << QList<Condition>{{u"Код"_s, u"равно"_s, u"1"_s}, {u"Шифр"_s, u"не равно"_s, u"x"_s}}
-        << QList<int>{1, 0} << QStringList() << u"ID=1 or CODE<>'x'"_s << QString() << 5;
+        << QList<int>{1, 0} << QStringList() << u"ID=1 or UPPER(CODE)<>UPPER('x')"_s << QString()
+        << 5;
     QTest::newRow("1 and 3 joined by Add2")
         << QList<Condition>{{u"Код"_s, u"меньше"_s, u"2"_s}, {}, {u"Шифр"_s, u"равно"_s, u"C4"_s}}
-        << QList<int>{0, 1} << QStringList() << u"ID<2 or CODE='C4'"_s << QString() << 2;
+        << QList<int>{0, 1} << QStringList() << u"ID<2 or UPPER(CODE)=UPPER('C4')"_s << QString()
+        << 2;
     QTest::newRow("sorts") << QList<Condition>() << and2
                            << QStringList{name + u" DESC"_s, u"Шифр"_s} << QString()
                            << u"ORDER BY NAME DESC, CODE"_s << 5;
@@ -240,58 +258,84 @@ void TestGridSetup::cancelKeepsAppliedFilter() {
         child<QComboBox>(d, u"Value1"_s)->setEditText(u"C3"_s);
         cancel(d);
     });
-    QCOMPARE(f.query->WherePart(), u"CODE='C2'"_s);
+    QCOMPARE(f.query->WherePart(), u"UPPER(CODE)=UPPER('C2')"_s);
     ListWindowFixture::close(form);
     // The applied filter stays; the conditions are stored as the controls stood.
-    QCOMPARE(stored(u"WHERESTR"_s), u"CODE='C2'"_s);
+    QCOMPARE(stored(u"WHERESTR"_s), u"UPPER(CODE)=UPPER('C2')"_s);
     QCOMPARE(stored(u"FVALUE1"_s), u"C3"_s);
 }
 
 void TestGridSetup::refusedConditions_data() {
     QTest::addColumn<Condition>("condition");
-    QTest::addColumn<int>("number"); // the condition's place
+    QTest::addColumn<int>("number");    // the condition's place
+    QTest::addColumn<QString>("focus"); // the box left to mend
     QTest::addColumn<QString>("message");
-    QTest::addColumn<bool>("rowSaved");
-    QTest::newRow("number field") << Condition{u"Код"_s, u"равно"_s, u"abc"_s} << 1
-                                  << u"«abc» не является правильным числом"_s << false;
-    QTest::newRow("date field") << Condition{u"Дата"_s, u"равно"_s, u"32.01.2005"_s} << 1
-                                << u"«32.01.2005» не является правильной датой и временем"_s
-                                << false;
-    QTest::newRow("no field") << Condition{QString(), u"равно"_s, u"1"_s} << 2
-                              << u"Неверное построение фильтра в условии 2"_s << true;
+    QTest::newRow("number field") << Condition{u"Код"_s, u"равно"_s, u"abc"_s} << 1 << u"Value"_s
+                                  << u"«abc» не является правильным числом"_s;
+    QTest::newRow("date field") << Condition{u"Дата"_s, u"равно"_s, u"32.01.2005"_s} << 3
+                                << u"Value"_s
+                                << u"«32.01.2005» не является правильной датой и временем"_s;
+    QTest::newRow("no field") << Condition{QString(), u"равно"_s, u"1"_s} << 2 << u"Field"_s
+                              << u"Неверное построение фильтра в условии 2"_s;
+    QTest::newRow("no relation") << Condition{u"Шифр"_s, QString(), u"C2"_s} << 1 << u"Action"_s
+                                 << u"Неверное построение фильтра в условии 1"_s;
+    QTest::newRow("pattern on a number")
+        << Condition{u"Код"_s, u"содержит"_s, u"7"_s} << 2 << u"Action"_s
+        << u"Условие 2: отношение «содержит» применимо только к текстовым полям, а «Код» — не "
+           u"текст."_s;
+    QTest::newRow("pattern on a date")
+        << Condition{u"Дата"_s, u"начинается с"_s, u"01"_s} << 1 << u"Action"_s
+        << u"Условие 1: отношение «начинается с» применимо только к текстовым полям, а «Дата» — "
+           u"не текст."_s;
+    QTest::newRow("NUL in a text")
+        << Condition{u"Наименование"_s, u"равно"_s, u"a\0b"_s} << 1 << u"Value"_s
+        << u"В значении есть недопустимый знак (код U+0000): уберите его."_s;
+    QTest::newRow("lone surrogate in a text")
+        << Condition{u"Шифр"_s, u"содержит"_s, QString(QChar(0xD83D) + u"'"_s)} << 3 << u"Value"_s
+        << u"В значении есть недопустимый знак (код U+D83D): уберите его."_s;
 }
 
-// A condition that cannot be built leaves the list and its applied filter as they were;
-// the columns and options are applied all the same.
+// A condition that cannot be built keeps the dialog open on it, with its message and
+// what was typed; nothing reaches the list or the stored view until it is mended or
+// the dialog is cancelled.
 void TestGridSetup::refusedConditions() {
     QFETCH(Condition, condition);
     QFETCH(int, number);
+    QFETCH(QString, focus);
     QFETCH(QString, message);
-    QFETCH(bool, rowSaved);
     auto *form = f.open();
     setup(form, [&](QWidget *d) {
         setCondition(d, 1, {u"Шифр"_s, u"не равно"_s, u"C1"_s});
         ok(d);
     });
     const QString sql = f.query->statementText();
-    const int rowsBefore = f.query->recordCount();
-    QCOMPARE(rowsBefore, 4);
+    const QString where = f.query->WherePart();
+    QCOMPARE(f.query->recordCount(), 4);
     setup(form, [&](QWidget *d) {
         child<QCheckBox>(d, u"cbTitles"_s)->setChecked(false);
-        if (number == 1)
-            setCondition(d, 1, condition);
-        else
-            setCondition(d, number, condition);
+        setCondition(d, number, condition);
+        child<QTabWidget>(d, u"PageControl1"_s)->setCurrentIndex(0);
         ok(d);
+        QVERIFY(d->isVisible());
+        QCOMPARE(f.messages, QStringList{message});
+        QCOMPARE(child<QTabWidget>(d, u"PageControl1"_s)->currentIndex(), 1);
+        auto *box = child<QWidget>(d, focus + QString::number(number));
+        QVERIFY(d->focusWidget() == box || box->isAncestorOf(d->focusWidget()));
+        // What was typed is all there to be mended.
+        QVERIFY(child<QCheckBox>(d, u"Filtered"_s + QString::number(number))->isChecked());
+        QCOMPARE(child<QComboBox>(d, u"Value"_s + QString::number(number))->currentText(),
+                 condition.value);
+        QCOMPARE(child<QComboBox>(d, u"Field"_s + QString::number(number))->currentText(),
+                 condition.field);
+        cancel(d);
     });
-    QCOMPARE(f.messages, QStringList{message});
     QCOMPARE(f.query->statementText(), sql);
-    QCOMPARE(f.query->WherePart(), u"CODE<>'C1'"_s);
+    QCOMPARE(f.query->WherePart(), where);
     QVERIFY(f.query->active());
-    QCOMPARE(f.query->recordCount(), rowsBefore);
-    QVERIFY(!(form->MainGrid()->Options() & dgTitles));
-    QCOMPARE(stored(u"WHERESTR"_s), u"CODE<>'C1'"_s);
-    QCOMPARE(stored(u"DGTITLES"_s) == u"0"_s, rowSaved);
+    QCOMPARE(f.query->recordCount(), 4);
+    QVERIFY(form->MainGrid()->Options() & dgTitles);
+    QCOMPARE(stored(u"WHERESTR"_s), where);
+    QCOMPARE(stored(u"DGTITLES"_s), u"1"_s);
 }
 
 // A composed text the database does not take (here through the window's own condition,
@@ -317,11 +361,11 @@ void TestGridSetup::textTheDatabaseRefusesKeepsTheList() {
     QVERIFY2(f.messages.first().startsWith(u"Условия отбора и сортировки не применены"_s),
              qPrintable(f.messages.first()));
     QVERIFY(f.query->active());
-    QCOMPARE(f.query->WherePart(), u"CODE<>'C1'"_s);
+    QCOMPARE(f.query->WherePart(), u"UPPER(CODE)<>UPPER('C1')"_s);
     QCOMPARE(f.query->OrderPart(), QString());
     QCOMPARE(f.query->recordCount(), 4);
     QCOMPARE(f.query->fieldByName(u"ID"_s).asInteger(), 2);
-    QCOMPARE(stored(u"WHERESTR"_s), u"CODE<>'C1'"_s);
+    QCOMPARE(stored(u"WHERESTR"_s), u"UPPER(CODE)<>UPPER('C1')"_s);
     QCOMPARE(stored(u"FVALUE1"_s), u"C3"_s);
 }
 
@@ -453,6 +497,146 @@ void TestGridSetup::storedViewTheDatabaseRefuses() {
     QCOMPARE(stored(u"WHERESTR"_s), QString());
     QCOMPARE(query->recordCount(), 5);
     ListWindowFixture::close(form);
+}
+
+void TestGridSetup::clauseWordsInValues_data() {
+    QTest::addColumn<QString>("relation");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("shared"); // both windows on one query, as the reference lists
+    QTest::newRow("select, shared") << u"равно"_s << u"Select Motors"_s << true;
+    QTest::newRow("select, own") << u"равно"_s << u"Select Motors"_s << false;
+    QTest::newRow("from, own") << u"содержит"_s << u"x from y"_s << false;
+    QTest::newRow("from, shared") << u"содержит"_s << u"x from y"_s << true;
+    QTest::newRow("where, shared") << u"начинается с"_s << u"Склад where"_s << true;
+    QTest::newRow("order by, own") << u"заканчивается на"_s << u"order by b"_s << false;
+}
+
+// A value holding clause words: the list opens again with its filter, the query keeps
+// serving its other users, and unticking the condition removes the filter.
+void TestGridSetup::clauseWordsInValues() {
+    QFETCH(QString, relation);
+    QFETCH(QString, value);
+    QFETCH(bool, shared);
+    const QString name = u"Склад where 2 — Select Motors, x from y, a order by b"_s;
+    f.data->exec(u"INSERT INTO ITEMS VALUES (6, 'C6', ?, 37990)"_s, {name});
+    auto *form = f.open();
+    setup(form, [&](QWidget *d) {
+        setCondition(d, 1, {u"Наименование"_s, relation, value});
+        setSort(d, 1, u"Шифр"_s, true);
+        ok(d);
+    });
+    const int matching = relation == u"равно"_s ? 0 : 1;
+    QCOMPARE(f.query->recordCount(), matching);
+    ListWindowFixture::close(form);
+    auto own = f.makeQuery();
+    TADOExtQuery *query = shared ? f.query.get() : own.get();
+    form = f.open(query);
+    QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(u"; "_s)));
+    QVERIFY(query->active());
+    QCOMPARE(query->recordCount(), matching);
+    QVERIFY(query->statementText().contains(value)); // its letters as typed
+    // A record of the list is saved through the same query.
+    if (matching) {
+        query->edit();
+        query->fieldByName(u"CODE"_s).setValue(u"C66"_s);
+        query->post();
+        QSqlQuery saved = f.data->exec(u"SELECT CODE FROM ITEMS WHERE ID=6"_s);
+        QVERIFY(saved.next());
+        QCOMPARE(saved.value(0).toString(), u"C66"_s);
+    }
+    setup(form, [&](QWidget *d) {
+        QVERIFY(child<QCheckBox>(d, u"Filtered1"_s)->isChecked());
+        QCOMPARE(child<QComboBox>(d, u"SortField1"_s)->currentText(), u"Шифр"_s);
+        QCOMPARE(child<QComboBox>(d, u"Value1"_s)->currentText(), value);
+        child<QCheckBox>(d, u"Filtered1"_s)->setChecked(false);
+        ok(d);
+    });
+    QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(u"; "_s)));
+    QCOMPARE(query->recordCount(), 6);
+    QCOMPARE(query->fieldByName(u"ID"_s).asInteger(), 6); // sorted by code, descending
+    QCOMPARE(stored(u"WHERESTR"_s), QString());
+    // A look-up of its own on the query the list leaves.
+    ListWindowFixture::close(form);
+    query->ParseSQL();
+    QCOMPARE(query->FromPart(), u"FROM ITEMS"_s);
+    query->setWherePart(QString());
+    query->setExtWhere(u"ID=2"_s);
+    query->BuildSQL();
+    query->open();
+    QCOMPARE(query->recordCount(), 1);
+}
+
+// A row the list stored on closing, before its conditions were ever set, holds no
+// relation: the dialog shows "равно", and a ticked condition is applied.
+void TestGridSetup::relationOfAViewStoredWithoutConditions() {
+    auto *form = f.open();
+    ListWindowFixture::close(form);
+    QCOMPARE(f.gridsRowCount(), 1);
+    auto query = f.makeQuery();
+    form = f.open(query.get());
+    setup(form, [&](QWidget *d) {
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(child<QComboBox>(d, u"Action"_s + QString::number(i))->currentText(),
+                     u"равно"_s);
+        child<QCheckBox>(d, u"Filtered1"_s)->setChecked(true);
+        auto *field = child<QComboBox>(d, u"Field1"_s);
+        field->setCurrentIndex(field->findText(u"Наименование"_s));
+        child<QComboBox>(d, u"Value1"_s)->setEditText(u"Предмет 4"_s);
+        ok(d);
+    });
+    QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(u"; "_s)));
+    QCOMPARE(query->recordCount(), 1);
+    QCOMPARE(stored(u"FACTION1"_s), u"равно"_s);
+}
+
+// The value box takes no more than the stored view keeps, so the filter applied, the
+// condition stored and the filter rebuilt from it on the next OK are the same text.
+void TestGridSetup::longValueIsTypedAsItIsKept() {
+    f.data->exec(u"INSERT INTO ITEMS VALUES (6, 'C6', ?, 37990)"_s, {QString(60, u'я')});
+    auto *form = f.open();
+    QString typed;
+    setup(form, [&](QWidget *d) {
+        setCondition(d, 1, {u"Наименование"_s, u"начинается с"_s, QString()});
+        auto *value = child<QComboBox>(d, u"Value1"_s);
+        QTest::keyClicks(value->lineEdit(),
+                         u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"_s);
+        typed = value->currentText();
+        ok(d);
+    });
+    QCOMPARE(typed.size(), 50);
+    QCOMPARE(stored(u"FVALUE1"_s), typed);
+    const QString where = stored(u"WHERESTR"_s);
+    QVERIFY2(where.contains(u"'"_s + typed + u"%'"_s), qPrintable(where));
+    setup(form, [&](QWidget *d) { ok(d); });
+    QCOMPARE(stored(u"WHERESTR"_s), where);
+}
+
+// A pattern is offered only for a text field.
+void TestGridSetup::relationsOfferedByFieldType() {
+    auto *form = f.open();
+    setup(form, [&](QWidget *d) {
+        auto *field = child<QComboBox>(d, u"Field2"_s);
+        auto *action = child<QComboBox>(d, u"Action2"_s);
+        const auto offered = [action] {
+            QStringList list;
+            auto *model = qobject_cast<QStandardItemModel *>(action->model());
+            for (int r = 0; r < model->rowCount(); ++r) {
+                if (model->item(r)->isEnabled())
+                    list << model->item(r)->text();
+            }
+            return list;
+        };
+        const QStringList comparisons{u"равно"_s,  u"не равно"_s,
+                                      u"больше"_s, u"больше или равно"_s,
+                                      u"меньше"_s, u"меньше или равно"_s};
+        for (const QString &label : {u"Код"_s, u"Дата"_s}) {
+            field->setCurrentIndex(field->findText(label));
+            QCOMPARE(offered(), comparisons);
+        }
+        field->setCurrentIndex(field->findText(u"Шифр"_s));
+        QCOMPARE(offered(), FilterRelationCaptions());
+        cancel(d);
+    });
 }
 
 void TestGridSetup::dialogIsReusedWithItsPage() {
