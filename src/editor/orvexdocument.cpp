@@ -64,7 +64,7 @@ std::function<BankState(const QString &bic)> BankStatesOf(TOrvexMainData &data) 
             return *cached;
         BankState state;
         QSqlQuery query =
-            connection->exec(u"SELECT REAL, DATE_CH FROM BNKSEEK WHERE NEWNUM=?"_s, {bic});
+            connection->exec(u"SELECT REAL, DATE_CH, PZN FROM BNKSEEK WHERE NEWNUM=?"_s, {bic});
         if (query.next()) {
             state.found = true;
             state.restriction = query.value(0).toString().trimmed();
@@ -72,6 +72,7 @@ std::function<BankState(const QString &bic)> BankStatesOf(TOrvexMainData &data) 
                               .fromDatabase(FieldType::Date, query.value(1))
                               .toDateTime()
                               .date();
+            state.participant = query.value(2).toString().trimmed();
         }
         known->insert(bic, state);
         return state;
