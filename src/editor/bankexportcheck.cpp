@@ -13,8 +13,10 @@ QList<BankExportFault> CheckBankDocuments(TOrvexMainData &data,
     const QDate today = QDate::currentDate();
     QList<BankExportFault> faults;
     for (const BankDocument &document : documents) {
-        const QStringList messages =
-            CheckDocument(DocumentValuesOf(document), false, today, references);
+        QStringList messages = CheckDocument(DocumentValuesOf(document), false, today, references);
+        const QString bankMade = BankMadeDocumentText(document.value(u"VO"_s));
+        if (!bankMade.isEmpty())
+            messages.prepend(bankMade);
         if (messages.isEmpty())
             continue;
         const QDate date = document.value(u"DD"_s).toDateTime().date();

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <array>
 #include <functional>
+#include <utility>
 
 class MessageList;
 
@@ -57,6 +58,12 @@ private:
 // the dBase directory's code, or 100 + the participant type of the XML directory), and
 // whether it refuses urgent transfers.
 struct BankState {
+    BankState() = default;
+    BankState(bool found, QString restriction, QDate since, QString participant = {},
+              bool urgentRestricted = false)
+        : found(found), restriction(std::move(restriction)), since(since),
+          participant(std::move(participant)), urgentRestricted(urgentRestricted) {}
+
     bool found = false;
     QString restriction;
     QDate since;
