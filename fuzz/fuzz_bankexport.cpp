@@ -183,9 +183,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         Fail(__LINE__);
     if (section.value(u"НазначениеПлатежа"_s) != OneLine(document.value(u"NKOR"_s).toString()))
         Fail(__LINE__);
+    // The bank's name and place are the ends of its text (a null text starts with nothing,
+    // for Qt: compare the ends themselves).
     const QString payerBank = document.value(u"NAMMFKB"_s).toString().trimmed();
-    if (!payerBank.startsWith(section.value(u"ПлательщикБанк1"_s)) ||
-        !payerBank.endsWith(section.value(u"ПлательщикБанк2"_s)))
+    const QString name = section.value(u"ПлательщикБанк1"_s);
+    const QString place = section.value(u"ПлательщикБанк2"_s);
+    if (payerBank.left(name.size()) != name || payerBank.right(place.size()) != place ||
+        (place.isEmpty() && name != payerBank))
         Fail(__LINE__);
     return 0;
 }

@@ -281,8 +281,9 @@ void TestStartup::oldDataFileIsUpgradedKeepingEveryRow() {
         OrvexWorkplace opened = OpenOrvexWorkplace(dir->path(), record);
         QCOMPARE(statuses, connectingStatus + referenceStatuses + finishStatuses);
         TADOConnection &connection = opened.data->Connection();
-        QCOMPARE(StoredSchemaVersion(connection, OrvexSchema()), 2);
+        QCOMPARE(StoredSchemaVersion(connection, OrvexSchema()), 3);
         QCOMPARE(connection.columns(u"RKCDOF"_s).last(), u"UIN"_s);
+        QCOMPARE(connection.columns(u"BNKSEEK"_s).last(), u"URRS"_s);
         // The directory's columns are widened in the file itself, its index kept.
         QSqlQuery table = connection.exec(
             u"SELECT sql FROM sqlite_master WHERE name = 'BNKSEEK' OR name = 'BNKSEEK_NEWNUM'"_s);
@@ -305,6 +306,7 @@ void TestStartup::oldDataFileIsUpgradedKeepingEveryRow() {
     // Every row of the old file is there with every old value, the new column empty.
     QCOMPARE(rowsOf(path, oldColumns), before);
     QCOMPARE(countOn(path, u"SELECT COUNT(*) FROM RKCDOF WHERE UIN IS NULL"_s), 2);
+    QCOMPARE(countOn(path, u"SELECT COUNT(*) FROM BNKSEEK WHERE URRS IS NULL"_s), 2);
     // The next start finds the file current and leaves it as it is.
     const QByteArray upgraded = readAll(path);
     OpenOrvexWorkplace(dir->path());
@@ -316,10 +318,10 @@ void TestStartup::upgradeRefusals_data() {
     QTest::addColumn<QString>("named");
     // A later program recorded its version: this one must not guess at the file.
     QTest::newRow("file of a newer program")
-        << u"UPDATE DBVERSION SET VERSION = 3"_s << u"более новой версией программы"_s;
+        << u"UPDATE DBVERSION SET VERSION = 4"_s << u"более новой версией программы"_s;
     // A step that fails midway undoes the steps before it.
     QTest::newRow("failing upgrade step")
-        << u"ALTER TABLE RKCDOF ADD COLUMN UIN VARCHAR(25)"_s << u"с версии 1 до версии 2"_s;
+        << u"ALTER TABLE RKCDOF ADD COLUMN UIN VARCHAR(25)"_s << u"с версии 1 до версии 3"_s;
 }
 
 void TestStartup::upgradeRefusals() {
