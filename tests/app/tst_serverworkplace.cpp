@@ -144,14 +144,14 @@ void TestServerWorkplace::emptyDatabaseMadeReadyOnce() {
 // columns) is brought to this one at the start.
 void TestServerWorkplace::earlierVersionUpgraded() {
     const SchemaDefinition &schema = OrvexSchema();
-    const UpgradeStep *added = nullptr;
+    // A database of the first version lacks every column an upgrade adds.
+    QList<const UpgradeStep *> added;
     for (const SchemaUpgrade &upgrade : schema.upgrades())
         for (const UpgradeStep &step : upgrade.steps)
-            if (!added && step.kind == UpgradeStep::Kind::AddColumn)
-                added = &step;
-    if (!added)
+            if (step.kind == UpgradeStep::Kind::AddColumn)
+                added.append(&step);
+    if (added.isEmpty())
         QSKIP("no upgrade adds a column");
-    const QString column = added->columns.first().name;
     const QString database = newDatabase();
     QTemporaryDir folder;
     {
@@ -159,13 +159,17 @@ void TestServerWorkplace::earlierVersionUpgraded() {
             OpenOrvexWorkplace(folder.path(), {}, WorkplaceUse::Start, m_server.settings(database));
         TADOConnection &data = opened.data->Connection();
         data.exec(u"DROP TABLE "_s + schema.versionTable());
-        data.exec(u"ALTER TABLE %1 DROP COLUMN %2"_s.arg(added->table, column));
+        for (const UpgradeStep *step : added)
+            data.exec(
+                u"ALTER TABLE %1 DROP COLUMN %2"_s.arg(step->table, step->columns.first().name));
     }
     OrvexWorkplace again =
         OpenOrvexWorkplace(folder.path(), {}, WorkplaceUse::Start, m_server.settings(database));
     TADOConnection &data = again.data->Connection();
     QCOMPARE(StoredSchemaVersion(data, schema), schema.version());
-    QVERIFY(data.columns(added->table).contains(column, Qt::CaseInsensitive));
+    for (const UpgradeStep *step : added)
+        QVERIFY(
+            data.columns(step->table).contains(step->columns.first().name, Qt::CaseInsensitive));
     QCOMPARE(countOf(data, u"SELECT COUNT(*) FROM CONST"_s), 1);
 }
 
