@@ -691,6 +691,18 @@ void TestDocumentCheck::laterRules_data() {
                        u"цифр"_s}
         << QStringList{};
 
+    const QString personKpp = u"У плательщика с ИНН из 12 цифр (индивидуальный "
+                              u"предприниматель, физическое лицо) нет КПП: укажите 0"_s;
+    QTest::newRow("an entrepreneur's budget payment with a KPP")
+        << Taxed({{u"INNMFKB"_s, u"500100732259"_s}}) << now << QStringList{personKpp}
+        << QStringList{};
+    QTest::newRow("an entrepreneur's budget payment with KPP 0")
+        << Taxed({{u"INNMFKB"_s, u"500100732259"_s}, {u"KPPA"_s, u"0"_s}}) << now << QStringList{}
+        << QStringList{u"У плательщика"_s};
+    QTest::newRow("an entrepreneur's ordinary payment is not a budget one")
+        << QVariantMap{{u"INNMFKB"_s, u"500100732259"_s}} << now << QStringList{}
+        << QStringList{u"У плательщика"_s};
+
     // Small ones.
     QTest::newRow("a code with a letter for an INN is named once")
         << QVariantMap{{u"INNMFKB"_s, u"C5036"_s}} << now

@@ -515,6 +515,22 @@ void CheckOneLineFields(const Facts &f, QStringList &lines) {
         lines.append(u"Назначение платежа содержит управляющий знак (%1)"_s.arg(CodeOf(*bad)));
 }
 
+// An individual or an entrepreneur (a twelve-digit INN) has no KPP: "0" in a budget payment
+// (klon-vk.ru, the tax service's memo on filling payment orders: "У ИП – «0»", for the single
+// tax payment and for the payments outside it alike).
+void CheckPersonKpp(const Facts &f, QStringList &lines) {
+    if (!f.statusPresent())
+        return;
+    auto check = [&](Col inn, Col kpp, bool payer) {
+        if (f.length(inn) == 12 && IsAllDigits(f.text(inn)) && f.length(kpp) == 9)
+            lines.append(u"У "_s + (payer ? u"плательщика"_s : u"получателя"_s) +
+                         u" с ИНН из 12 цифр (индивидуальный предприниматель, физическое лицо) "
+                         u"нет КПП: укажите 0"_s);
+    };
+    check(INNMFKB, KPPA, true);
+    check(INNMF, KPPB, false);
+}
+
 // The single tax payment (ЕНП) from 2023: the Tax Code as amended by federal law 263-ФЗ of
 // 14.07.2022 (bk.kv34.ru, "Изменения в НК РФ с 01 января 2023 года"). Its requisites are
 // the same for the whole country: receiver "Казначейство России (ФНС России)", INN
@@ -642,8 +658,8 @@ struct LaterRule {
     void (*check)(const Facts &, QStringList &);
 };
 
-const std::array<LaterRule, 12> &LaterRules() {
-    static const std::array<LaterRule, 12> rules = {{
+const std::array<LaterRule, 13> &LaterRules() {
+    static const std::array<LaterRule, 13> rules = {{
         // Identifiers of the parties
         {{},
          [](const Facts &f, QStringList &lines) {
@@ -716,7 +732,8 @@ const std::array<LaterRule, 12> &LaterRules() {
         {{}, CheckPurposeLength},
         // What the bank's file keeps on one line
         {{}, CheckOneLineFields},
-        // The single tax payment
+        // Budget payments
+        {{}, CheckPersonKpp},
         {EnpFrom, CheckSingleTaxPayment},
         {CustomsFrom, CheckCustomsPayment},
     }};
