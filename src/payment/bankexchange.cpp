@@ -34,9 +34,10 @@ QString Text(const BankDocument &document, const QString &column) {
 // another control character (NUL and 0x1A, the old end of a text file, among them) would
 // end it or be read differently by a bank.
 bool BreaksLine(QChar c) {
-    const QChar::Category category = c.category();
-    return category == QChar::Other_Control || category == QChar::Separator_Line ||
-           category == QChar::Separator_Paragraph;
+    // The control characters (category Cc: U+0000 to U+001F, U+007F to U+009F) and the line
+    // and paragraph separators (Zl U+2028, Zp U+2029), by their code points.
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
 }
 
 // Why the text cannot be written as a value: the first such character, named; empty when

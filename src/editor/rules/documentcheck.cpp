@@ -453,9 +453,10 @@ void CheckPurposeLength(const Facts &f, QStringList &lines) {
 // A line break or another control character (NUL and 0x1A, the old end of a text file,
 // among them): no value of the bank's file holds one, since each value is one line.
 bool BreaksLine(QChar c) {
-    const QChar::Category category = c.category();
-    return category == QChar::Other_Control || category == QChar::Separator_Line ||
-           category == QChar::Separator_Paragraph;
+    // The control characters (category Cc: U+0000 to U+001F, U+007F to U+009F) and the line
+    // and paragraph separators (Zl U+2028, Zp U+2029), by their code points.
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
 }
 
 QString CodeOf(QChar c) {
@@ -500,6 +501,9 @@ constexpr OneLineField OneLineFields[] = {
 
 void CheckOneLineFields(const Facts &f, QStringList &lines) {
     for (const OneLineField &field : OneLineFields) {
+        // A number or a date has no characters of its own; only a text may hold them.
+        if (f.document.at(field.column).typeId() != QMetaType::QString)
+            continue;
         const QString value = f.text(field.column);
         const auto bad = std::find_if(value.cbegin(), value.cend(), BreaksLine);
         if (bad != value.cend())
