@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +50,15 @@ const QCommandLineOption &EncodingOption() {
         u"encoding"_s, u"Кодировка файла для --bank-export: Windows (по умолчанию) или DOS."_s,
         u"NAME"_s);
     return option;
+}
+
+// A date of the call: two digits of the day and of the month and four of the year, and a
+// real date ("19.12.-2026" and "31.02.2026" are none); null otherwise.
+QDate DateOfCall(const QString &text) {
+    static const QRegularExpression form(u"^\\d{2}\\.\\d{2}\\.\\d{4}$"_s);
+    if (!form.match(text.trimmed()).hasMatch())
+        return {};
+    return QDate::fromString(text.trimmed(), u"dd.MM.yyyy"_s);
 }
 
 } // namespace
@@ -88,8 +98,8 @@ std::optional<DocumentSelection> DocumentSelectionOf(const QCommandLineParser &p
                 selection.keys.append(key);
         }
     } else {
-        selection.from = QDate::fromString(parser.value(FromOption()), u"dd.MM.yyyy"_s);
-        selection.to = QDate::fromString(parser.value(ToOption()), u"dd.MM.yyyy"_s);
+        selection.from = DateOfCall(parser.value(FromOption()));
+        selection.to = DateOfCall(parser.value(ToOption()));
         if (!selection.from.isValid() || !selection.to.isValid()) {
             wrongCall = u"Укажите обе даты --from и --to в виде дд.мм.гггг."_s;
             return std::nullopt;

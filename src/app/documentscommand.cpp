@@ -73,7 +73,7 @@ int RunDocumentsCommand(const DocumentsCommand &command, OrvexWorkplace &workpla
         }
 
         // A document the bank would refuse is not printed unseen, as in the upload.
-        const QList<BankExportFault> faults = CheckBankDocuments(data, documents);
+        const QList<BankExportFault> faults = CheckBankDocuments(data, documents, false);
         if (!faults.isEmpty()) {
             errors << u"Документы с ошибками проверки не печатаются; файл не записан:"_s
                    << Qt::endl;

@@ -8,6 +8,13 @@
 // sign in front: "Минус пять рублей 50 копеек" in words, "-5-50" in figures. An amount
 // that rounds to zero kopecks gets no sign.
 
+// The largest amount of a document: thirteen digits of roubles and two of kopecks. Every
+// amount up to it is held to the kopeck by a double (fifteen significant digits), and its
+// figures fit the form's field of 18 characters; beyond it kopecks are lost.
+inline constexpr double MaxDocumentAmount = 9999999999999.99;
+// The same as the check's message and the editor show it.
+inline constexpr QStringView MaxDocumentAmountText = u"9 999 999 999 999,99";
+
 // "Одна тысяча двести тридцать четыре рубля 56 копеек"; "Слишком большое число" from
 // 999999999999.995 on (the exact decimal: the double nearest to it lies below it and is
 // still written out), and for NaN and infinities.

@@ -20,6 +20,11 @@ int Digit(QChar c) {
 } // namespace
 
 QString CheckAccount(const QString &account, const QString &bic, bool isCorrAccount) {
+    return CheckAccount(account, bic, isCorrAccount, AccountHolder::ByOffice);
+}
+
+QString CheckAccount(const QString &account, const QString &bic, bool isCorrAccount,
+                     AccountHolder holder) {
     if (bic.trimmed().isEmpty())
         return u"Отсутствует БИК"_s;
     if (bic.size() != 9)
@@ -29,9 +34,12 @@ QString CheckAccount(const QString &account, const QString &bic, bool isCorrAcco
 
     const bool blank = account.trimmed().isEmpty();
     // Offices 0 to 2 are establishments of the Bank of Russia, which have no
-    // correspondent account.
-    const int office = bic.mid(6, 3).toInt();
-    if (office <= 2) {
+    // correspondent account, unless the directory says otherwise: many treasury bodies
+    // have offices 001 and 002.
+    const bool centralBank = holder == AccountHolder::ByOffice
+                                 ? bic.mid(6, 3).toInt() <= 2
+                                 : holder == AccountHolder::BankOfRussia;
+    if (centralBank) {
         if (isCorrAccount)
             return blank ? QString() : u"Для ЦБ корсчет должен быть пустым"_s;
         if (blank)
@@ -43,7 +51,7 @@ QString CheckAccount(const QString &account, const QString &bic, bool isCorrAcco
     if (account.size() != 20)
         return u"Неверная длина счета"_s;
     // A correspondent account is keyed with the number of its settlement centre.
-    const QString bank = office > 2 && !isCorrAccount ? bic.mid(6, 3) : u"0"_s + bic.mid(4, 2);
+    const QString bank = !centralBank && !isCorrAccount ? bic.mid(6, 3) : u"0"_s + bic.mid(4, 2);
     int sum = 0;
     for (size_t i = 0; i < BankWeights.size(); ++i)
         sum += Digit(bank[static_cast<qsizetype>(i)]) * BankWeights[i];

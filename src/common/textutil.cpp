@@ -4,12 +4,24 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The shortest decimal text of a finite double without exponent: "1000.555", "5", "-0.1".
+std::string ShortestText(double value) {
+    // The longest such text, that of the smallest denormal, has fewer than 400 characters.
+    std::array<char, 400> text{};
+    const auto written =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    return std::string(text.data(), written.ptr);
+}
 
 bool IsDigit(QChar c) {
     return c >= u'0' && c <= u'9';
@@ -109,4 +121,43 @@ QString ProgramFolder() {
     if (folder.isEmpty() || folder.endsWith(u'/'))
         return folder;
     return folder + u'/';
+}
+
+QString DecimalText(double value, int decimals) {
+    if (!std::isfinite(value))
+        return {};
+    decimals = std::clamp(decimals, 0, 9);
+    const std::string text = ShortestText(std::fabs(value));
+    const std::size_t point = text.find('.');
+    std::string whole = text.substr(0, point);
+    std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
+    const bool up =
+        fraction.size() > std::size_t(decimals) && fraction[std::size_t(decimals)] >= '5';
+    fraction.resize(std::size_t(decimals), '0');
+    // The digits as one number, so that a carry runs through the point.
+    std::string digits = whole + fraction;
+    if (up) {
+        std::size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9')
+            digits[--i] = '0';
+        if (i == 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[i - 1];
+    }
+    whole = digits.substr(0, digits.size() - std::size_t(decimals));
+    fraction = digits.substr(digits.size() - std::size_t(decimals));
+    const bool zero = digits.find_first_not_of('0') == std::string::npos;
+    QString result = QString::fromLatin1(whole);
+    if (decimals > 0)
+        result += u'.' + QString::fromLatin1(fraction);
+    return value < 0 && !zero ? u'-' + result : result;
+}
+
+int DecimalPlaces(double value) {
+    if (!std::isfinite(value))
+        return -1;
+    const std::string text = ShortestText(value);
+    const std::size_t point = text.find('.');
+    return point == std::string::npos ? 0 : int(text.size() - point - 1);
 }

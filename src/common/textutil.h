@@ -30,6 +30,15 @@ QString JoinNonEmpty(const QString &first, const QString &second, const QString 
 // scaled value going to the even neighbour: 0.125 gives 0.12, the double 12.345 (just
 // below the half) gives 12.34. NaN and infinities come back unchanged.
 double RoundDigits(int digits, double value);
+// The number as it was typed, rounded to that many decimal places (0 to 9): its shortest
+// decimal text, the one that reads back as the same double, a digit of 5 or more beyond
+// the places rounding away from zero ("12345.68" for 12345.675, held a hair below it).
+// No exponent, a full stop, a minus sign unless the rounded number is zero; empty for NaN
+// and infinities.
+QString DecimalText(double value, int decimals);
+// The decimal places of the number as it was typed, those of its shortest decimal text
+// (3 for 1000.555, 0 for 5); -1 for NaN and infinities.
+int DecimalPlaces(double value);
 // The smaller; b when they are equal (or either is NaN).
 double MinFloat(double a, double b);
 // The folder of the running program file with its trailing "/"; empty when no

@@ -8,13 +8,16 @@
 using namespace Qt::StringLiterals;
 
 QList<BankExportFault> CheckBankDocuments(TOrvexMainData &data,
-                                          const QList<BankDocument> &documents) {
+                                          const QList<BankDocument> &documents, bool forUpload) {
     const CheckReferences references = CheckReferencesOf(data);
     const QDate today = QDate::currentDate();
     QList<BankExportFault> faults;
     for (const BankDocument &document : documents) {
-        const QStringList messages =
-            CheckDocument(DocumentValuesOf(document), false, today, references);
+        QStringList messages = CheckDocument(DocumentValuesOf(document), false, today, references);
+        const QString bankMade =
+            forUpload ? BankMadeDocumentText(document.value(u"VO"_s)) : QString();
+        if (!bankMade.isEmpty())
+            messages.prepend(bankMade);
         if (messages.isEmpty())
             continue;
         const QDate date = document.value(u"DD"_s).toDateTime().date();

@@ -12,9 +12,11 @@ struct BankExportFault {
     QString message;
 };
 
-// The documents whose check finds a fault, in their order.
+// The documents whose check finds a fault, in their order. For the upload, the bank's
+// own documents (memorial orders, payment ordinances) are faults too; they print.
 QList<BankExportFault> CheckBankDocuments(TOrvexMainData &data,
-                                          const QList<BankDocument> &documents);
+                                          const QList<BankDocument> &documents,
+                                          bool forUpload = true);
 
 // The file's options from the program and its constants: sender, now, the bank place
 // divider.

@@ -63,8 +63,8 @@ std::function<BankState(const QString &bic)> BankStatesOf(TOrvexMainData &data) 
         if (cached != known->constEnd())
             return *cached;
         BankState state;
-        QSqlQuery query =
-            connection->exec(u"SELECT REAL, DATE_CH FROM BNKSEEK WHERE NEWNUM=?"_s, {bic});
+        QSqlQuery query = connection->exec(
+            u"SELECT REAL, DATE_CH, PZN, URRS FROM BNKSEEK WHERE NEWNUM=?"_s, {bic});
         if (query.next()) {
             state.found = true;
             state.restriction = query.value(0).toString().trimmed();
@@ -72,6 +72,9 @@ std::function<BankState(const QString &bic)> BankStatesOf(TOrvexMainData &data) 
                               .fromDatabase(FieldType::Date, query.value(1))
                               .toDateTime()
                               .date();
+            state.participant = query.value(2).toString().trimmed();
+            state.urgentRestricted =
+                connection->dialect().fromDatabase(FieldType::Bool, query.value(3)).toBool();
         }
         known->insert(bic, state);
         return state;

@@ -295,6 +295,21 @@ void TOrvexForm::buildControls() {
     auto *rateLabel = new QLabel(u"Ставка НДС, %"_s, tsPurpose);
     rateLabel->setBuddy(dePNDS);
     purposeLayout->addWidget(purposeLabel, 0, 0, 1, 3);
+    // How much of the purpose a bank still takes, counted as the bank file writes it.
+    auto *purposeLeft = new QLabel(tsPurpose);
+    purposeLeft->setObjectName(u"lbPurposeLeft"_s);
+    purposeLeft->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const auto showPurposeLeft = [this, purposeLeft] {
+        const qsizetype left = PurposeMaxLength - PurposeOnOneLine(deNKOR->toPlainText()).size();
+        purposeLeft->setText(
+            left >= 0 ? u"Осталось знаков: %1 из %2"_s.arg(left).arg(PurposeMaxLength)
+                      : u"Лишних знаков: %1 (банк принимает не более %2)"_s.arg(-left).arg(
+                            PurposeMaxLength));
+        purposeLeft->setStyleSheet(left >= 0 ? QString() : u"color: #b00000"_s);
+    };
+    connect(deNKOR, &QPlainTextEdit::textChanged, purposeLeft, showPurposeLeft);
+    showPurposeLeft();
+    purposeLayout->addWidget(purposeLeft, 0, 3);
     purposeLayout->addWidget(deNKOR, 1, 0, 1, 4);
     purposeLayout->addWidget(rateLabel, 2, 0);
     purposeLayout->addWidget(dePNDS, 2, 1);

@@ -163,9 +163,9 @@ QVariant text(const QString &value) {
     return value.isEmpty() ? QVariant() : QVariant(value);
 }
 
-const QStringList kColumns = {u"VKEY"_s, u"NEWNUM"_s, u"NAMEP"_s, u"REGN"_s,   u"RGN"_s,
-                              u"IND"_s,  u"TNP"_s,    u"NNP"_s,   u"ADR"_s,    u"DATE_IN"_s,
-                              u"PZN"_s,  u"KSNP"_s,   u"REAL"_s,  u"DATE_CH"_s};
+const QStringList kColumns = {u"VKEY"_s, u"NEWNUM"_s, u"NAMEP"_s, u"REGN"_s,    u"RGN"_s,
+                              u"IND"_s,  u"TNP"_s,    u"NNP"_s,   u"ADR"_s,     u"DATE_IN"_s,
+                              u"PZN"_s,  u"KSNP"_s,   u"REAL"_s,  u"DATE_CH"_s, u"URRS"_s};
 
 void checkColumns(TADOConnection &connection) {
     const QStringList present = connection.columns(kTable);
@@ -218,7 +218,8 @@ int copyEntries(TADOConnection &connection, const QList<Ed807Entry> &entries,
                                      text(Ed807ParticipantCode(entry.participantType)),
                                      text(entry.corrAccount),
                                      text(entry.restriction),
-                                     date(entry.restrictionDate)};
+                                     date(entry.restrictionDate),
+                                     dialect.toDatabase(FieldType::Bool, entry.urgentRestricted)};
         try {
             // The file's values must fit the declared columns, which SQLite would not
             // enforce by itself.

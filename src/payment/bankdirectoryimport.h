@@ -24,7 +24,8 @@ QString Ed807ParticipantCode(const QString &participantType);
 // holds one: VKEY and NEWNUM the BIC, NAMEP, REGN, RGN, IND, NNP, ADR, DATE_IN as they
 // are; TNP the code of the settlement-type row whose designation is the abbreviation
 // (a row is added for one the list lacks); PZN per Ed807ParticipantCode (its row added
-// when missing); KSNP, REAL and DATE_CH as Ed807Entry chose them. One transaction:
+// when missing); KSNP, REAL and DATE_CH as Ed807Entry chose them; URRS whether it takes
+// no urgent transfers. One transaction:
 // shows and fails as ImportTable does, the previous rows kept on any failure.
 int ImportEd807(TADOConnection &connection, const QString &statusText, const QString &chosenFile,
                 const ImportCallbacks &callbacks);

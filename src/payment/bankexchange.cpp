@@ -2,7 +2,9 @@
 
 #include <QHash>
 
+#include "common/amountwords.h"
 #include "common/errors.h"
+#include "common/textutil.h"
 #include "framework/data/connection.h"
 #include "framework/data/field.h"
 #include "payment/orvexdata.h"
@@ -28,12 +30,39 @@ QString Text(const BankDocument &document, const QString &column) {
     return document.value(column).toString().trimmed();
 }
 
+// A character no value of the file may hold: each value is one line, so a line break or
+// another control character (NUL and 0x1A, the old end of a text file, among them) would
+// end it or be read differently by a bank.
+bool BreaksLine(QChar c) {
+    // The control characters (category Cc: U+0000 to U+001F, U+007F to U+009F) and the line
+    // and paragraph separators (Zl U+2028, Zp U+2029), by their code points.
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
+}
+
+// Why the text cannot be written as a value: the first such character, named; empty when
+// it can. Memo texts pass their own line breaks (CR, LF), which separate their lines.
+QString LineFault(const QString &text, bool memo = false) {
+    const auto bad = std::find_if(text.cbegin(), text.cend(), [memo](QChar c) {
+        return BreaksLine(c) && !(memo && (c == u'\r' || c == u'\n'));
+    });
+    if (bad == text.cend())
+        return {};
+    return u"перевод строки или управляющий знак (U+%1), которого не может быть в значении "
+           u"файла"_s.arg(QString::number(bad->unicode(), 16).rightJustified(4, u'0').toUpper());
+}
+
+// A date the format writes: four digits of the year, from 1 to 9999.
+bool WritableDate(const QDate &date) {
+    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
+}
+
 QString DateText(const QVariant &value) {
     if (value.isNull() || !value.isValid())
         return {};
     const QDate date =
         value.typeId() == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
-    return date.isValid() ? date.toString(u"dd.MM.yyyy"_s) : QString();
+    return WritableDate(date) ? date.toString(u"dd.MM.yyyy"_s) : QString();
 }
 
 QDate DateOf(const QVariant &value) {
@@ -79,81 +108,132 @@ QStringList MemoLines(const QString &text, int count) {
 }
 
 // A bank text "name place" split at the divider into name and place; without the
-// divider the whole text is the name.
+// divider the whole text is the name. The place follows the last divider: a bank's name
+// may hold the divider itself ("ФИЛИАЛ ББР БАНКА (АО), г. Владивосток" with ", ").
 QPair<QString, QString> BankNameAndPlace(const QString &bankText, const QString &divider) {
-    const QString text = OneLine(bankText);
+    const QString text = bankText.trimmed();
     if (divider.isEmpty())
         return {text, {}};
-    const qsizetype at = text.indexOf(divider);
+    const qsizetype at = text.lastIndexOf(divider);
     if (at < 0)
         return {text, {}};
     return {text.left(at).trimmed(), text.mid(at + divider.size()).trimmed()};
 }
 
+// One key of a document's section: its value, or why the value cannot be written (then
+// the file is not written at all, never written with the value changed).
 struct Key {
     QString name;
     QString value;
+    QString fault;
 };
 
+// A one-line column's key: the text without surrounding spaces, refused when it holds a
+// line break or a control character.
+Key TextKey(const QString &name, const BankDocument &document, const QString &column) {
+    const QString raw = document.value(column).toString();
+    return {name, raw.trimmed(), LineFault(raw)};
+}
+
+// A key of a memo column's text, whose own line breaks separate its lines.
+Key MemoKey(const QString &name, const QString &value, const QString &memo) {
+    return {name, value, LineFault(memo, true)};
+}
+
+Key AmountKey(const BankDocument &document) {
+    const QVariant amount = document.value(u"SU"_s);
+    const QString text = BankAmountText(amount);
+    if (!text.isEmpty() && !text.startsWith(u'-') && text != u"0.00"_s)
+        return {u"Сумма"_s, text, {}};
+    return {u"Сумма"_s, text,
+            amount.isNull() ? u"сумма не указана"_s
+                            : u"сумма «%1» не записывается в файл: нужна сумма больше нуля и не "
+                              u"больше 9999999999999.99"_s.arg(amount.toString())};
+}
+
+Key DateKey(const QString &name, const BankDocument &document, const QString &column,
+            bool required) {
+    const QVariant value = document.value(column);
+    const QString text = DateText(value);
+    const bool given = value.isValid() && !value.isNull();
+    if (text.isEmpty() && (required || given))
+        return {name, text, u"дата не записывается в файл: нужна дата с годом из четырех цифр"_s};
+    return {name, text, {}};
+}
+
 QList<Key> DocumentKeys(const BankDocument &document, const QString &divider) {
-    const auto payerBank = BankNameAndPlace(Text(document, u"NAMMFKB"_s), divider);
-    const auto receiverBank = BankNameAndPlace(Text(document, u"NAMMF"_s), divider);
-    const QString payerName = OneLine(Text(document, u"NAMKL"_s));
-    const QString receiverName = OneLine(Text(document, u"NAMKOR"_s));
+    const QString payerBankText = document.value(u"NAMMFKB"_s).toString();
+    const QString receiverBankText = document.value(u"NAMMF"_s).toString();
+    const auto payerBank = BankNameAndPlace(payerBankText, divider);
+    const auto receiverBank = BankNameAndPlace(receiverBankText, divider);
     const QString uin = Text(document, u"UIN"_s);
     const QString purpose = document.value(u"NKOR"_s).toString();
+    const QString payerBankFault = LineFault(payerBankText);
+    const QString receiverBankFault = LineFault(receiverBankText);
 
     QList<Key> keys = {
-        {u"Номер"_s, IntegerText(document.value(u"ND"_s))},
-        {u"Дата"_s, DateText(document.value(u"DD"_s))},
-        {u"Сумма"_s, BankAmountText(document.value(u"SU"_s))},
-        {u"ПлательщикСчет"_s, Text(document, u"LSKL"_s)},
-        {u"Плательщик"_s, payerName},
-        {u"ПлательщикИНН"_s, Text(document, u"INNMFKB"_s)},
-        {u"Плательщик1"_s, payerName},
-        {u"ПлательщикРасчСчет"_s, Text(document, u"LSKL"_s)},
-        {u"ПлательщикБанк1"_s, payerBank.first},
-        {u"ПлательщикБанк2"_s, payerBank.second},
-        {u"ПлательщикБИК"_s, Text(document, u"MFKB"_s)},
-        {u"ПлательщикКорсчет"_s, Text(document, u"KRKB"_s)},
-        {u"ПолучательСчет"_s, Text(document, u"LSKOR"_s)},
-        {u"Получатель"_s, receiverName},
-        {u"ПолучательИНН"_s, Text(document, u"INNMF"_s)},
-        {u"Получатель1"_s, receiverName},
-        {u"ПолучательРасчСчет"_s, Text(document, u"LSKOR"_s)},
-        {u"ПолучательБанк1"_s, receiverBank.first},
-        {u"ПолучательБанк2"_s, receiverBank.second},
-        {u"ПолучательБИК"_s, Text(document, u"MF"_s)},
-        {u"ПолучательКорсчет"_s, Text(document, u"KR"_s)},
-        {u"ВидПлатежа"_s, OneLine(Text(document, u"VP"_s))},
-        {u"ВидОплаты"_s, IntegerText(document.value(u"VO"_s), 2)},
-        {u"СтатусСоставителя"_s, Text(document, u"SSTATUS"_s)},
-        {u"ПлательщикКПП"_s, Text(document, u"KPPA"_s)},
-        {u"ПолучательКПП"_s, Text(document, u"KPPB"_s)},
-        {u"ПоказательКБК"_s, Text(document, u"CODBCLAS"_s)},
-        {u"ОКАТО"_s, Text(document, u"CODOKATO"_s)},
-        {u"ПоказательОснования"_s, Text(document, u"NALPLAT"_s)},
-        {u"ПоказательПериода"_s, Text(document, u"NALPER"_s)},
-        {u"ПоказательНомера"_s, Text(document, u"NDNAL"_s)},
-        {u"ПоказательДаты"_s, Text(document, u"DDNAL"_s)},
-        {u"ПоказательТипа"_s, Text(document, u"TYPNAL"_s)},
-        {u"Очередность"_s, IntegerText(document.value(u"PRIOR"_s))},
-        {u"Код"_s, uin.isEmpty() ? u"0"_s : uin},
-        {u"НазначениеПлатежа"_s, OneLine(purpose)},
+        {u"Номер"_s, IntegerText(document.value(u"ND"_s)), LineFault(Text(document, u"ND"_s))},
+        DateKey(u"Дата"_s, document, u"DD"_s, true),
+        AmountKey(document),
+        TextKey(u"ПлательщикСчет"_s, document, u"LSKL"_s),
+        TextKey(u"Плательщик"_s, document, u"NAMKL"_s),
+        TextKey(u"ПлательщикИНН"_s, document, u"INNMFKB"_s),
+        TextKey(u"Плательщик1"_s, document, u"NAMKL"_s),
+        TextKey(u"ПлательщикРасчСчет"_s, document, u"LSKL"_s),
+        {u"ПлательщикБанк1"_s, payerBank.first, payerBankFault},
+        {u"ПлательщикБанк2"_s, payerBank.second, payerBankFault},
+        TextKey(u"ПлательщикБИК"_s, document, u"MFKB"_s),
+        TextKey(u"ПлательщикКорсчет"_s, document, u"KRKB"_s),
+        TextKey(u"ПолучательСчет"_s, document, u"LSKOR"_s),
+        TextKey(u"Получатель"_s, document, u"NAMKOR"_s),
+        TextKey(u"ПолучательИНН"_s, document, u"INNMF"_s),
+        TextKey(u"Получатель1"_s, document, u"NAMKOR"_s),
+        TextKey(u"ПолучательРасчСчет"_s, document, u"LSKOR"_s),
+        {u"ПолучательБанк1"_s, receiverBank.first, receiverBankFault},
+        {u"ПолучательБанк2"_s, receiverBank.second, receiverBankFault},
+        TextKey(u"ПолучательБИК"_s, document, u"MF"_s),
+        TextKey(u"ПолучательКорсчет"_s, document, u"KR"_s),
+        TextKey(u"ВидПлатежа"_s, document, u"VP"_s),
+        {u"ВидОплаты"_s, IntegerText(document.value(u"VO"_s), 2),
+         LineFault(Text(document, u"VO"_s))},
+        TextKey(u"СтатусСоставителя"_s, document, u"SSTATUS"_s),
+        TextKey(u"ПлательщикКПП"_s, document, u"KPPA"_s),
+        TextKey(u"ПолучательКПП"_s, document, u"KPPB"_s),
+        TextKey(u"ПоказательКБК"_s, document, u"CODBCLAS"_s),
+        TextKey(u"ОКАТО"_s, document, u"CODOKATO"_s),
+        TextKey(u"ПоказательОснования"_s, document, u"NALPLAT"_s),
+        TextKey(u"ПоказательПериода"_s, document, u"NALPER"_s),
+        TextKey(u"ПоказательНомера"_s, document, u"NDNAL"_s),
+        TextKey(u"ПоказательДаты"_s, document, u"DDNAL"_s),
+        TextKey(u"ПоказательТипа"_s, document, u"TYPNAL"_s),
+        {u"Очередность"_s, IntegerText(document.value(u"PRIOR"_s)),
+         LineFault(Text(document, u"PRIOR"_s))},
+        {u"Код"_s, uin.isEmpty() ? u"0"_s : uin, LineFault(document.value(u"UIN"_s).toString())},
+        MemoKey(u"НазначениеПлатежа"_s, OneLine(purpose), purpose),
     };
     const QStringList lines = MemoLines(purpose, 6);
     for (qsizetype i = 0; i < lines.size(); ++i)
-        keys.append({u"НазначениеПлатежа"_s + QString::number(i + 1), lines[i]});
+        keys.append(MemoKey(u"НазначениеПлатежа"_s + QString::number(i + 1), lines[i], purpose));
 
     // The payment demand and the collection order carry their terms.
     const QString kind = BankDocumentKind(document.value(u"VO"_s));
     if (kind == u"Платежное требование"_s || kind == u"Инкассовое поручение"_s) {
-        keys.append({u"СрокАкцепта"_s, Text(document, u"ACCEPT"_s)});
-        keys.append({u"СрокПлатежа"_s, DateText(document.value(u"DPLAT"_s))});
-        const QStringList terms = MemoLines(document.value(u"PAYCOND"_s).toString(), 3);
+        keys.append(TextKey(u"СрокАкцепта"_s, document, u"ACCEPT"_s));
+        keys.append(DateKey(u"СрокПлатежа"_s, document, u"DPLAT"_s, false));
+        const QString condition = document.value(u"PAYCOND"_s).toString();
+        const QStringList terms = MemoLines(condition, 3);
         for (int i = 0; i < 3; ++i)
-            keys.append({u"УсловиеОплаты"_s + QString::number(i + 1),
-                         i < terms.size() ? terms[i] : QString()});
+            keys.append(MemoKey(u"УсловиеОплаты"_s + QString::number(i + 1),
+                                i < terms.size() ? terms[i] : QString(), condition));
+    }
+    // A memorial order and a payment ordinance are made by a bank, not by its client: a
+    // bank's program reads no such section from a client (the format's document kinds of
+    // an upload are the payment order, the demand, the collection order and the letter
+    // of credit; the two orders appear in statements only).
+    if (kind == u"Мемориальный ордер"_s || kind == u"Платежный ордер"_s) {
+        for (Key &key : keys)
+            if (key.name == u"ВидОплаты"_s)
+                key.fault = BankMadeDocumentText(document.value(u"VO"_s));
     }
     return keys;
 }
@@ -215,24 +295,23 @@ QString BankDocumentKind(const QVariant &operationKind) {
     }
 }
 
+QString BankMadeDocumentText(const QVariant &operationKind) {
+    const QString kind = BankDocumentKind(operationKind);
+    if (kind != u"Мемориальный ордер"_s && kind != u"Платежный ордер"_s)
+        return {};
+    return kind + u" составляет банк, а не его клиент: в файл для банка он не выгружается"_s;
+}
+
 QString BankAmountText(const QVariant &amount) {
     if (!amount.isValid() || amount.isNull())
         return {};
     bool ok = false;
     const double value = amount.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    // Beyond the largest amount of a document a double no longer holds the kopecks.
+    if (!ok || !std::isfinite(value) || std::fabs(value) > MaxDocumentAmount)
         return {};
     // The shortest decimal text is the number as typed; round it half up at kopecks.
-    const QString text = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    QString whole = point < 0 ? text : text.left(point);
-    QString fraction = point < 0 ? QString() : text.mid(point + 1);
-    const bool up = fraction.size() > 2 && fraction[2] >= QLatin1Char('5');
-    fraction = QString(fraction + u"00"_s).left(2);
-    qint64 kopecks = whole.toLongLong() * 100 + fraction.toLongLong() + (up ? 1 : 0);
-    const QString sign = value < 0 && kopecks != 0 ? u"-"_s : QString();
-    return sign + QString::number(kopecks / 100) + u'.' +
-           u"%1"_s.arg(kopecks % 100, 2, 10, QLatin1Char('0'));
+    return DecimalText(value, 2);
 }
 
 BankExchangeFile ComposeBankExchange(const QList<BankDocument> &documents,
@@ -260,6 +339,11 @@ BankExchangeFile ComposeBankExchange(const QList<BankDocument> &documents,
 
         QList<Key> keys = DocumentKeys(document, options.bankPlaceDivider);
         for (const Key &key : keys) {
+            if (!key.fault.isEmpty()) {
+                file.refusals.append(u"Документ %1: в поле «%2» %3."_s.arg(DocumentName(document),
+                                                                           key.name, key.fault));
+                continue;
+            }
             const qsizetype at = encoder.unencodable(key.value);
             if (at >= 0)
                 file.refusals.append(
@@ -269,7 +353,7 @@ BankExchangeFile ComposeBankExchange(const QList<BankDocument> &documents,
                                         .rightJustified(4, QLatin1Char('0'))
                                         .toUpper()));
         }
-        keys.prepend({u"СекцияДокумент"_s, kind});
+        keys.prepend({u"СекцияДокумент"_s, kind, {}});
         sections.append(keys);
     }
     const QString sender = OneLine(options.sender);

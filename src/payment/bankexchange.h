@@ -40,12 +40,21 @@ struct BankExchangeFile {
 // "Платежное поручение".
 QString BankDocumentKind(const QVariant &operationKind);
 
+// Why a document of this operation kind does not go to the bank: a memorial order (09)
+// and a payment ordinance (16) are a bank's own documents. Empty for any other kind.
+QString BankMadeDocumentText(const QVariant &operationKind);
+
 // The amount as the format writes it: roubles, a full stop, two digits of kopecks,
-// rounded half up as the decimal number that was typed ("74.315" gives "74.32").
+// rounded half up as the decimal number that was typed ("74.315" gives "74.32"). Empty
+// for no amount, NaN, infinities and amounts beyond MaxDocumentAmount, which no file holds
+// to the kopeck.
 QString BankAmountText(const QVariant &amount);
 
-// Composes the file. A value with a character the encoding cannot hold is never
-// written in its place: the file is then left empty and every such field is named.
+// Composes the file. A value that cannot be written as it is — a character the encoding
+// cannot hold, a line break or another control character in any value, an amount not
+// above zero or beyond the largest, a date without a four-digit year, a document a bank
+// makes itself (a memorial order, a payment ordinance) — is never written changed: the
+// file is then left empty and every such field is named.
 BankExchangeFile ComposeBankExchange(const QList<BankDocument> &documents,
                                      const BankExchangeOptions &options);
 

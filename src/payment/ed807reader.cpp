@@ -24,7 +24,8 @@ constexpr qint64 kMaxEntrySize = qint64(512) * 1024 * 1024;
 
 // The restrictions of ED807 in the words of the dBase directory's control code, the
 // gravest first. A restriction of urgent or fast payments only (URRS, FPRS) does not
-// touch an ordinary payment document and has no counterpart there.
+// touch an ordinary payment document and has no counterpart there; URRS is kept apart, for
+// a document whose kind of payment is urgent.
 struct Restriction {
     QStringView code;
     QStringView real;
@@ -278,6 +279,8 @@ private:
         }
         int best = -1;
         for (const RestrictionMark &mark : std::as_const(restrictions)) {
+            if (mark.code == u"URRS")
+                entry.urgentRestricted = true;
             const int rank = restrictionRank(mark.code);
             if (rank < 0)
                 continue;

@@ -25,6 +25,8 @@ struct Ed807Entry {
     // the dBase directory's control code ("ОТЗВ", "ЗСЧТ"), and the date it applies from.
     QString restriction;
     QDate restrictionDate;
+    // The participant or that account takes no urgent transfers (restriction URRS).
+    bool urgentRestricted = false;
 };
 
 struct Ed807Directory {

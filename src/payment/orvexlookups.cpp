@@ -307,7 +307,12 @@ void TOrvexMainData::GetClient(TField &inn, TField &kpp, TField &name, TField &b
                        u"CLIENT_ID="_s + Connection().dialect().literal(FieldType::Int32, client));
     if (count == 1) {
         bic.setValue(qrFullAcc.fieldByName(u"BIC"_s).value());
-        bankName.setValue(qrFullAcc.fieldByName(u"BANK"_s).value());
+        // The bank's text as a typed BIC completes it, with the divider the printed forms
+        // and the bank file split at; the account list's own text when the directory
+        // lacks the bank.
+        const BankPlace place = BankNamePlace(bic.asString());
+        bankName.setValue(place.bank.isEmpty() ? qrFullAcc.fieldByName(u"BANK"_s).value()
+                                               : QVariant(place.bank));
         korr.setValue(qrFullAcc.fieldByName(u"KSNP"_s).value());
         account.setValue(qrFullAcc.fieldByName(u"ACCOUNT"_s).value());
     } else if (count > 1 && OnChooseAccount) {

@@ -152,7 +152,7 @@ QString Native(const QString &path) {
 
 QList<BankDocument> DocumentsToPrint(QWidget *parent, TOrvexMainData &data,
                                      const QList<BankDocument> &documents, const QString &caption) {
-    const QList<BankExportFault> faults = CheckBankDocuments(data, documents);
+    const QList<BankExportFault> faults = CheckBankDocuments(data, documents, false);
     if (faults.isEmpty())
         return documents;
     QStringList lines;

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -114,6 +116,9 @@ private slots:
     void amounts_data();
     void amounts();
     void dosEncoding();
+    void composerRefuses_data();
+    void composerRefuses();
+    void bankTextSplitAtTheLastDivider();
     void refusesWithoutWriting_data();
     void refusesWithoutWriting();
     void wrongCalls_data();
@@ -205,10 +210,10 @@ void TestBankExport::initTestCase() {
                                  {u"LSKOR"_s, u"03100643000000018500"_s},
                                  {u"NAMMF"_s, u"ОКЦ № 7 ГУ Банка России, г. Москва"_s},
                                  {u"SSTATUS"_s, u"01"_s},
-                                 {u"CODBCLAS"_s, u"18210102010011000110"_s},
+                                 {u"CODBCLAS"_s, u"18201061201010000510"_s},
                                  {u"CODOKATO"_s, u"45286555"_s},
                                  {u"NALPLAT"_s, u"ТП"_s},
-                                 {u"NALPER"_s, u"МС.11.2026"_s},
+                                 {u"NALPER"_s, u"0"_s},
                                  {u"NDNAL"_s, u"0"_s},
                                  {u"DDNAL"_s, u"0"_s},
                                  {u"TYPNAL"_s, u"0"_s},
@@ -223,12 +228,11 @@ void TestBankExport::initTestCase() {
                                  {u"ACCEPT"_s, u"5"_s},
                                  {u"LSKL"_s, u"40702810100000000003"_s},
                                  {u"PAYCOND"_s, u"Оплата по акцепту\r\nпосле поставки"_s}}));
-    // A memorial order whose purpose runs over several lines.
+    // A payment order whose purpose runs over several lines.
     insert(With(PaymentOrder(),
                 {{u"ORVEX_ID"_s, 4},
                  {u"ND"_s, 5},
-                 {u"VO"_s, 9},
-                 {u"SU"_s, 74.315},
+                 {u"SU"_s, 74.32},
                  {u"NKOR"_s, u"Первая строка\r\nВторая строка\nТретья\rЧетвертая"
                              u"\r\nПятая\r\nШестая\r\nСедьмая\r\nВ т.ч. НДС 13-40"_s}}));
     // Refused: its check fails (no receiver INN), and a sign Windows-1251 cannot hold.
@@ -254,6 +258,12 @@ void TestBankExport::initTestCase() {
     insert(With(
         PaymentOrder(),
         {{u"ORVEX_ID"_s, 10}, {u"ND"_s, 12}, {u"DD"_s, QDateTime(QDate(2026, 12, 3), QTime())}}));
+    // Refused: a bank's own documents, and a line pasted into a one-line field.
+    insert(With(PaymentOrder(), {{u"ORVEX_ID"_s, 11}, {u"ND"_s, 40}, {u"VO"_s, 9}}));
+    insert(With(PaymentOrder(), {{u"ORVEX_ID"_s, 12}, {u"ND"_s, 41}, {u"VO"_s, 16}}));
+    insert(
+        With(PaymentOrder(),
+             {{u"ORVEX_ID"_s, 13}, {u"ND"_s, 42}, {u"NAMKOR"_s, u"АО Лютик\r\nСумма=999999"_s}}));
 }
 
 void TestBankExport::exportsEveryKey_data() {
@@ -299,10 +309,10 @@ void TestBankExport::exportsEveryKey_data() {
                                         {u"ПолучательБанк2"_s, u"г. Москва"_s},
                                         {u"Получатель1"_s, u"Казначейство России (ФНС России)"_s},
                                         {u"СтатусСоставителя"_s, u"01"_s},
-                                        {u"ПоказательКБК"_s, u"18210102010011000110"_s},
+                                        {u"ПоказательКБК"_s, u"18201061201010000510"_s},
                                         {u"ОКАТО"_s, u"45286555"_s},
                                         {u"ПоказательОснования"_s, u"ТП"_s},
-                                        {u"ПоказательПериода"_s, u"МС.11.2026"_s},
+                                        {u"ПоказательПериода"_s, u"0"_s},
                                         {u"ПоказательНомера"_s, u"0"_s},
                                         {u"ПоказательДаты"_s, u"0"_s},
                                         {u"ПоказательТипа"_s, u"0"_s},
@@ -319,9 +329,9 @@ void TestBankExport::exportsEveryKey_data() {
         << QVariantMap{{u"ВидОплаты"_s, u"06"_s},           {u"СрокАкцепта"_s, u"3"_s},
                        {u"СрокПлатежа"_s, u"15.12.2026"_s}, {u"УсловиеОплаты1"_s, u"Без акцепта"_s},
                        {u"УсловиеОплаты2"_s, QString()},    {u"УсловиеОплаты3"_s, QString()}};
-    QTest::newRow("memorial order, purpose over lines")
-        << qint64(4) << u"Мемориальный ордер"_s
-        << QVariantMap{{u"ВидОплаты"_s, u"09"_s},
+    QTest::newRow("purpose over lines")
+        << qint64(4) << u"Платежное поручение"_s
+        << QVariantMap{{u"ВидОплаты"_s, u"01"_s},
                        {u"Сумма"_s, u"74.32"_s},
                        {u"НазначениеПлатежа"_s, u"Первая строка Вторая строка Третья Четвертая "
                                                 u"Пятая Шестая Седьмая В т.ч. НДС 13-40"_s},
@@ -415,12 +425,97 @@ void TestBankExport::amounts_data() {
     QTest::newRow("kopecks") << QVariant(0.07) << u"0.07"_s;
     QTest::newRow("large") << QVariant(987654321012.07) << u"987654321012.07"_s;
     QTest::newRow("empty") << QVariant() << QString();
+    QTest::newRow("the largest") << QVariant(9999999999999.99) << u"9999999999999.99"_s;
+    QTest::newRow("beyond the largest") << QVariant(10000000000000.0) << QString();
+    QTest::newRow("1.5e17") << QVariant(1.5e17) << QString();
+    QTest::newRow("1e20") << QVariant(1e20) << QString();
+    QTest::newRow("NaN") << QVariant(std::numeric_limits<double>::quiet_NaN()) << QString();
+    QTest::newRow("infinity") << QVariant(std::numeric_limits<double>::infinity()) << QString();
+    QTest::newRow("a carry through the point") << QVariant(9.995) << u"10.00"_s;
 }
 
 void TestBankExport::amounts() {
     QFETCH(QVariant, amount);
     QFETCH(QString, text);
     QCOMPARE(BankAmountText(amount), text);
+}
+
+void TestBankExport::composerRefuses_data() {
+    QTest::addColumn<QVariantMap>("changes");
+    QTest::addColumn<QString>("refusal");
+    const QString lineBreak = u"перевод строки или управляющий знак (U+%1)"_s;
+    QTest::newRow("CR LF in the tax document number")
+        << QVariantMap{{u"NDNAL"_s, u"0\r\nСумма=999999"_s}}
+        << u"в поле «ПоказательНомера» "_s + lineBreak.arg(u"000D"_s);
+    QTest::newRow("line feed in the KBK")
+        << QVariantMap{{u"CODBCLAS"_s, u"1821\n"_s}}
+        << u"в поле «ПоказательКБК» "_s + lineBreak.arg(u"000A"_s);
+    QTest::newRow("CR at the end of the period")
+        << QVariantMap{{u"NALPER"_s, u"МС.11.2026\r"_s}}
+        << u"в поле «ПоказательПериода» "_s + lineBreak.arg(u"000D"_s);
+    QTest::newRow("line break in the payer's name")
+        << QVariantMap{{u"NAMKL"_s, u"ООО\r\nПолучательСчет=40702810500000000009"_s}}
+        << u"в поле «Плательщик» "_s + lineBreak.arg(u"000D"_s);
+    QTest::newRow("line break in a bank's name")
+        << QVariantMap{{u"NAMMF"_s, u"АКБ\nПРИМЕР, г. МОСКВА"_s}}
+        << u"в поле «ПолучательБанк1» "_s + lineBreak.arg(u"000A"_s);
+    QTest::newRow("NUL in the status")
+        << QVariantMap{{u"SSTATUS"_s, QString(u"0"_s + QChar(u'\0'))}}
+        << u"в поле «СтатусСоставителя» "_s + lineBreak.arg(u"0000"_s);
+    QTest::newRow("end-of-text mark in the purpose")
+        << QVariantMap{{u"NKOR"_s, u"Оплата\x1a"_s}}
+        << u"в поле «НазначениеПлатежа» "_s + lineBreak.arg(u"001A"_s);
+    QTest::newRow("line separator in the kind of payment")
+        << QVariantMap{{u"VP"_s, u"электронно\u2028"_s}}
+        << u"в поле «ВидПлатежа» "_s + lineBreak.arg(u"2028"_s);
+    const QString amount = u"в поле «Сумма» сумма «%1» не записывается в файл"_s;
+    QTest::newRow("amount 1.5e17") << QVariantMap{{u"SU"_s, 1.5e17}} << amount.arg(u"1.5e+17"_s);
+    QTest::newRow("amount 1e20") << QVariantMap{{u"SU"_s, 1e20}} << amount.arg(u"1e+20"_s);
+    QTest::newRow("amount NaN") << QVariantMap{{u"SU"_s, std::numeric_limits<double>::quiet_NaN()}}
+                                << amount.arg(u"nan"_s);
+    QTest::newRow("amount negative") << QVariantMap{{u"SU"_s, -5.5}} << amount.arg(u"-5.5"_s);
+    QTest::newRow("amount below half a kopeck")
+        << QVariantMap{{u"SU"_s, 0.004}} << amount.arg(u"0.004"_s);
+    QTest::newRow("no amount") << QVariantMap{{u"SU"_s, QVariant()}}
+                               << u"в поле «Сумма» сумма не указана"_s;
+    QTest::newRow("year of five digits") << QVariantMap{{u"DD"_s, QDate(10000, 1, 1)}}
+                                         << u"в поле «Дата» дата не записывается в файл"_s;
+    QTest::newRow("memorial order")
+        << QVariantMap{{u"VO"_s, 9}} << u"в поле «ВидОплаты» Мемориальный ордер составляет банк"_s;
+}
+
+void TestBankExport::composerRefuses() {
+    QFETCH(QVariantMap, changes);
+    QFETCH(QString, refusal);
+    for (const auto encoding : {BankExchangeEncoding::Windows, BankExchangeEncoding::Dos}) {
+        BankExchangeOptions options;
+        options.encoding = encoding;
+        options.bankPlaceDivider = u", "_s;
+        const BankExchangeFile file = ComposeBankExchange(
+            {With(PaymentOrder(), With({{u"NAMKL"_s, u"ООО Ромашка"_s}}, changes))}, options);
+        QVERIFY(!file.ok());
+        QVERIFY(file.bytes.isEmpty());
+        QVERIFY2(file.refusals.join(u'\n').contains(refusal),
+                 qPrintable(file.refusals.join(u'\n')));
+    }
+}
+
+void TestBankExport::bankTextSplitAtTheLastDivider() {
+    BankExchangeOptions options;
+    options.bankPlaceDivider = u", "_s;
+    const BankExchangeFile file = ComposeBankExchange(
+        {With(PaymentOrder(),
+              {{u"NAMMF"_s, u"ФИЛИАЛ ББР БАНКА (АО), Г. ВЛАДИВОСТОК, г. Владивосток"_s},
+               {u"NAMMFKB"_s, u"АКБ ПРИМЕР"_s}})},
+        options);
+    QVERIFY2(file.ok(), qPrintable(file.refusals.join(u'\n')));
+    const ExchangeFile read = ReadExchange(file.bytes);
+    QCOMPARE(read.error, QString());
+    const ExchangeSection &document = read.documents.value(0);
+    QCOMPARE(document.value(u"ПолучательБанк1"_s), u"ФИЛИАЛ ББР БАНКА (АО), Г. ВЛАДИВОСТОК"_s);
+    QCOMPARE(document.value(u"ПолучательБанк2"_s), u"г. Владивосток"_s);
+    QCOMPARE(document.value(u"ПлательщикБанк1"_s), u"АКБ ПРИМЕР"_s);
+    QCOMPARE(document.value(u"ПлательщикБанк2"_s), QString());
 }
 
 void TestBankExport::dosEncoding() {
@@ -445,6 +540,16 @@ void TestBankExport::refusesWithoutWriting_data() {
         << QList<qint64>{6}
         << u"Документ № 7 от 01.12.2026: в поле «НазначениеПлатежа» знак «✓» (U+2713)"_s;
     QTest::newRow("unknown key") << QList<qint64>{1, 99} << u"Документ с кодом 99 не найден"_s;
+    QTest::newRow("memorial order")
+        << QList<qint64>{1, 11}
+        << u"№ 40 от 01.12.2026: Мемориальный ордер составляет банк, а не его клиент: в файл для "
+           u"банка он не выгружается"_s;
+    QTest::newRow("payment ordinance")
+        << QList<qint64>{12} << u"№ 41 от 01.12.2026: Платежный ордер составляет банк"_s;
+    QTest::newRow("line break in a one-line field")
+        << QList<qint64>{13}
+        << u"№ 42 от 01.12.2026: Поле «Получатель» содержит перевод строки или управляющий знак "
+           u"(U+000D)"_s;
 }
 
 void TestBankExport::refusesWithoutWriting() {
@@ -470,6 +575,17 @@ void TestBankExport::wrongCalls_data() {
     QTest::newRow("bad date") << QStringList{u"--bank-export"_s, u"f.txt"_s, u"--from"_s,
                                              u"2026-12-01"_s,    u"--to"_s,  u"02.12.2026"_s}
                               << u"дд.мм.гггг"_s;
+    QTest::newRow("year with a sign")
+        << QStringList{u"--bank-export"_s, u"f.txt"_s, u"--from"_s,
+                       u"19.12.-2026"_s,   u"--to"_s,  u"20.12.2026"_s}
+        << u"дд.мм.гггг"_s;
+    QTest::newRow("year of two digits")
+        << QStringList{u"--bank-export"_s, u"f.txt"_s, u"--from"_s,
+                       u"19.12.2026"_s,    u"--to"_s,  u"20.12.26"_s}
+        << u"дд.мм.гггг"_s;
+    QTest::newRow("no such day") << QStringList{u"--bank-export"_s, u"f.txt"_s, u"--from"_s,
+                                                u"31.02.2026"_s,    u"--to"_s,  u"20.12.2026"_s}
+                                 << u"дд.мм.гггг"_s;
     QTest::newRow("dates reversed") << QStringList{u"--bank-export"_s, u"f.txt"_s, u"--from"_s,
                                                    u"03.12.2026"_s,    u"--to"_s,  u"02.12.2026"_s}
                                     << u"позже"_s;

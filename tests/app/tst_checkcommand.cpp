@@ -46,9 +46,9 @@ void TestCheckCommand::initTestCase() {
                        none, none, none, none, none, none, none});
     data.exec(insert,
               {2, date, 4, 0.0, none, u"Оплата"_s, none, none, none, none, none, none, none, none});
-    // A tax payment: the codes come from the lists of the data database.
+    // A budget payment: the codes come from the lists of the data database.
     data.exec(insert, {3, date, 5, 10.0, u"7707654321"_s, u"Налог\r\nНДС не облагается"_s, u"01"_s,
-                       u"18210102010011000110"_s, u"45286555000"_s, u"XX"_s, u"МС.03.2025"_s,
+                       u"32111601191010005140"_s, u"45286555000"_s, u"XX"_s, u"МС.03.2025"_s,
                        u"0"_s, u"0"_s, u"НС"_s});
 }
 

@@ -143,53 +143,54 @@ void TestServerWorkplace::emptyDatabaseMadeReadyOnce() {
 // A server database of the first version (no version table, none of the later
 // columns) is brought to this one at the start.
 void TestServerWorkplace::earlierVersionUpgraded() {
-    // A database of the version before this one: made as now, the last upgrade undone.
     const SchemaDefinition &schema = OrvexSchema();
-    if (schema.upgrades().isEmpty())
+    // A database of the first version lacks what every upgrade brings.
+    QList<const UpgradeStep *> steps;
+    for (const SchemaUpgrade &upgrade : schema.upgrades())
+        for (const UpgradeStep &step : upgrade.steps) {
+            if (step.kind == UpgradeStep::Kind::Statement)
+                QSKIP("an upgrade runs a statement that cannot be undone here");
+            steps.append(&step);
+        }
+    if (steps.isEmpty())
         QSKIP("no upgrade");
-    const SchemaUpgrade &last = schema.upgrades().constLast();
-    const UpgradeStep *added = nullptr;
-    for (const UpgradeStep &step : last.steps) {
-        if (step.kind == UpgradeStep::Kind::Statement)
-            QSKIP("the last upgrade runs a statement that cannot be undone here");
-        if (!added && step.kind == UpgradeStep::Kind::AddColumn)
-            added = &step;
-    }
     const QString database = newDatabase();
     QTemporaryDir folder;
     {
         OrvexWorkplace opened =
             OpenOrvexWorkplace(folder.path(), {}, WorkplaceUse::Start, m_server.settings(database));
         TADOConnection &data = opened.data->Connection();
-        for (auto step = last.steps.crbegin(); step != last.steps.crend(); ++step) {
-            switch (step->kind) {
+        data.exec(u"DROP TABLE "_s + schema.versionTable());
+        for (auto step = steps.crbegin(); step != steps.crend(); ++step) {
+            switch ((*step)->kind) {
             case UpgradeStep::Kind::AddColumn:
-                data.exec(u"ALTER TABLE %1 DROP COLUMN %2"_s.arg(step->table,
-                                                                 step->columns.first().name));
+                data.exec(u"ALTER TABLE %1 DROP COLUMN %2"_s.arg((*step)->table,
+                                                                 (*step)->columns.first().name));
                 break;
             case UpgradeStep::Kind::CreateTable:
-                data.exec(u"DROP TABLE "_s + step->table);
+                data.exec(u"DROP TABLE "_s + (*step)->table);
                 break;
             case UpgradeStep::Kind::CreateIndex:
-                data.exec(u"DROP INDEX "_s + step->table);
+                data.exec(u"DROP INDEX "_s + (*step)->table);
                 break;
             case UpgradeStep::Kind::AlterColumns: // the wider types stay: harmless
             case UpgradeStep::Kind::Statement:
                 break;
             }
         }
-        data.exec(u"UPDATE %1 SET VERSION = %2"_s.arg(schema.versionTable()).arg(last.to - 1));
     }
     OrvexWorkplace again =
         OpenOrvexWorkplace(folder.path(), {}, WorkplaceUse::Start, m_server.settings(database));
     TADOConnection &data = again.data->Connection();
     QCOMPARE(StoredSchemaVersion(data, schema), schema.version());
-    if (added)
-        QVERIFY(
-            data.columns(added->table).contains(added->columns.first().name, Qt::CaseInsensitive));
-    for (const UpgradeStep &step : last.steps)
-        if (step.kind == UpgradeStep::Kind::CreateTable)
-            QVERIFY2(data.hasTable(step.table), qPrintable(step.table));
+    for (const UpgradeStep *step : steps) {
+        if (step->kind == UpgradeStep::Kind::AddColumn)
+            QVERIFY2(
+                data.columns(step->table).contains(step->columns.first().name, Qt::CaseInsensitive),
+                qPrintable(step->columns.first().name));
+        if (step->kind == UpgradeStep::Kind::CreateTable)
+            QVERIFY2(data.hasTable(step->table), qPrintable(step->table));
+    }
     QCOMPARE(countOf(data, u"SELECT COUNT(*) FROM CONST"_s), 1);
     // The added code holds all of its 25 digits, and an amount keeps its kopecks (a
     // double, not a single-precision float).

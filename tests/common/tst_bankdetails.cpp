@@ -4,6 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(AccountHolder)
+
 class TestBankDetails : public QObject {
     Q_OBJECT
 
@@ -17,15 +19,20 @@ void TestBankDetails::checkAccount_data() {
     QTest::addColumn<QString>("bic");
     QTest::addColumn<bool>("isCorrAccount");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<AccountHolder>("holder");
     const QString bank = u"041234567"_s;
     const QString centre = u"041234000"_s;
     const QString any = u"40702810500000000001"_s;
+    const AccountHolder byOffice = AccountHolder::ByOffice;
+    const AccountHolder centralBank = AccountHolder::BankOfRussia;
+    const AccountHolder correspondent = AccountHolder::Correspondent;
     const struct {
         const char *name;
         QString account;
         QString bic;
         bool corr;
         QString expected;
+        AccountHolder holder = AccountHolder::ByOffice;
     } rows[] = {
         {"settlement valid", any, bank, false, {}},
         {"wrong key", u"40702810600000000001"_s, bank, false, u"Неверный ключ в счете"_s},
@@ -62,9 +69,48 @@ void TestBankDetails::checkAccount_data() {
         {"single treasury corr", u"40102810445370000059"_s, u"017003983"_s, true, {}},
         {"single treasury as settlement", u"40102810445370000059"_s, u"017003983"_s, false,
          u"Неверный ключ в счете"_s},
+        // A treasury body with office 001 (УФК по Омской области): by its office a Bank of
+        // Russia unit, by the directory a holder of a single treasury account.
+        {"treasury body office 001 by office", u"40102810245370000044"_s, u"015209001"_s, true,
+         u"Для ЦБ корсчет должен быть пустым"_s, byOffice},
+        {"treasury body office 001 by directory",
+         u"40102810245370000044"_s,
+         u"015209001"_s,
+         true,
+         {},
+         correspondent},
+        {"treasury body without its account",
+         {},
+         u"015209001"_s,
+         true,
+         u"Не указан корсчет банка"_s,
+         correspondent},
+        {"treasury account at office 001",
+         u"03100643000000018500"_s,
+         u"015209001"_s,
+         false,
+         {},
+         correspondent},
+        {"treasury body account keyed as a correspondent one", u"40102810345370000044"_s,
+         u"015209001"_s, true, u"Неверный ключ в счете"_s, correspondent},
+        {"settlement account at a bank by directory", any, bank, false, {}, correspondent},
+        {"Bank of Russia unit by directory", u"30101810500000000567"_s, bank, true,
+         u"Для ЦБ корсчет должен быть пустым"_s, centralBank},
+        {"Bank of Russia unit needs an account",
+         {},
+         bank,
+         false,
+         u"Для ЦБ нужно указать расчетный счет"_s,
+         centralBank},
+        {"Bank of Russia unit account keyed by its centre",
+         u"40101810800000010001"_s,
+         u"041234567"_s,
+         false,
+         {},
+         centralBank},
     };
     for (const auto &row : rows)
-        QTest::newRow(row.name) << row.account << row.bic << row.corr << row.expected;
+        QTest::newRow(row.name) << row.account << row.bic << row.corr << row.expected << row.holder;
 }
 
 void TestBankDetails::checkAccount() {
@@ -72,7 +118,10 @@ void TestBankDetails::checkAccount() {
     QFETCH(QString, bic);
     QFETCH(bool, isCorrAccount);
     QFETCH(QString, expected);
-    QCOMPARE(CheckAccount(account, bic, isCorrAccount), expected);
+    QFETCH(AccountHolder, holder);
+    QCOMPARE(CheckAccount(account, bic, isCorrAccount, holder), expected);
+    if (holder == AccountHolder::ByOffice)
+        QCOMPARE(CheckAccount(account, bic, isCorrAccount), expected);
 }
 
 QTEST_GUILESS_MAIN(TestBankDetails)

@@ -27,6 +27,8 @@ private slots:
     void roundDigits();
     void minFloat();
     void programFolder();
+    void decimalText_data();
+    void decimalText();
 };
 
 void TestTextUtil::digitsToInt_data() {
@@ -144,6 +146,37 @@ void TestTextUtil::roundDigits() {
     QFETCH(double, value);
     QFETCH(double, expected);
     QCOMPARE(RoundDigits(digits, value), expected);
+}
+
+void TestTextUtil::decimalText_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("places");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("as typed, half up") << 12345.675 << 2 << u"12345.68"_s << 3;
+    QTest::newRow("half a kopeck up") << 74.315 << 2 << u"74.32"_s << 3;
+    QTest::newRow("below half") << 1000.554 << 2 << u"1000.55"_s << 3;
+    QTest::newRow("whole") << 5.0 << 2 << u"5.00"_s << 0;
+    QTest::newRow("carry through the point") << 9.995 << 2 << u"10.00"_s << 3;
+    QTest::newRow("carry to a new digit") << 999.999 << 2 << u"1000.00"_s << 3;
+    QTest::newRow("no decimals") << 2.5 << 0 << u"3"_s << 1;
+    QTest::newRow("negative") << -5.505 << 2 << u"-5.51"_s << 3;
+    QTest::newRow("negative rounding to zero") << -0.004 << 2 << u"0.00"_s << 3;
+    QTest::newRow("largest amount") << 9999999999999.99 << 2 << u"9999999999999.99"_s << 2;
+    QTest::newRow("large") << 1e20 << 2 << u"100000000000000000000.00"_s << 0;
+    QTest::newRow("tiny") << 5e-324 << 2 << u"0.00"_s << 324;
+    QTest::newRow("NaN") << nan << 2 << QString() << -1;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << 2 << QString() << -1;
+}
+
+void TestTextUtil::decimalText() {
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QFETCH(int, places);
+    QCOMPARE(DecimalText(value, decimals), text);
+    QCOMPARE(DecimalPlaces(value), places);
 }
 
 void TestTextUtil::minFloat() {

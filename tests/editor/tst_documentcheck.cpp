@@ -1,8 +1,14 @@
 #include "common/messagelist.h"
 #include "editor/rules/documentcheck.h"
+#include "payment/bankdirectoryimport.h"
+#include "payment/ed807reader.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QTest>
+
+#include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -114,6 +120,8 @@ private slots:
     void columnsAreReadWhateverTheirCase();
     void laterRules_data();
     void laterRules();
+    void everyTreasuryBody_data();
+    void everyTreasuryBody();
 };
 
 void TestDocumentCheck::rules_data() {
@@ -237,8 +245,9 @@ void TestDocumentCheck::rules_data() {
         << QVariantMap{{u"SU"_s, 0.0}} << true << QStringList{u"Нулевая сумма"_s};
     QTest::newRow("21 empty amount")
         << QVariantMap{{u"SU"_s, null}} << true << QStringList{u"Нулевая сумма"_s};
-    QTest::newRow("21 negative amount is not reported")
-        << QVariantMap{{u"SU"_s, -5.0}} << true << QStringList{};
+    QTest::newRow("21 negative amount")
+        << QVariantMap{{u"SU"_s, -5.5}} << true
+        << QStringList{u"Сумма документа должна быть больше нуля"_s};
     QTest::newRow("22 operation kind")
         << QVariantMap{{u"VO"_s, null}} << true << QStringList{u"Отсутствует вид операции"_s};
     QTest::newRow("22 operation kind 0 is a kind")
@@ -470,6 +479,253 @@ void TestDocumentCheck::laterRules_data() {
         << QStringList{};
     QTest::newRow("revoked licence after the document")
         << QVariantMap{} << QDate(2020, 1, 31) << QStringList{} << QStringList{revoked};
+    // Treasury bodies told by the directory's participant type, not by their BIC.
+    const QVariantMap budget = with(treasury, {{u"INNMF"_s, u"7707083893"_s},
+                                               {u"KPPB"_s, u"770701001"_s},
+                                               {u"CODBCLAS"_s, u"04811201010016000120"_s}});
+    const QString receiverCorr = u"Корр. счет получателя: "_s;
+    const QString centreCorr = receiverCorr + u"Для ЦБ корсчет должен быть пустым"_s;
+    const QString bankByDirectory = u"Для казначейского счета получателя банк получателя должен "
+                                    u"быть территориальным органом Федерального казначейства"_s;
+    QTest::newRow("treasury body of office 001 by the directory")
+        << with(budget, {{u"MF"_s, u"015209001"_s}, {u"KR"_s, u"40102810245370000044"_s}}) << now
+        << QStringList{} << QStringList{receiverCorr, treasuryCorr, bankByDirectory};
+    QTest::newRow("treasury body of office 001 without the directory keeps the old rule")
+        << with(budget, {{u"MF"_s, u"016711001"_s}, {u"KR"_s, u"40102810045370000056"_s}}) << now
+        << QStringList{centreCorr} << QStringList{treasuryBank};
+    QTest::newRow("treasury body whose BIC begins with 00, by the directory")
+        << with(budget, {{u"MF"_s, u"004525988"_s}, {u"KR"_s, u"40102810545370000003"_s}}) << now
+        << QStringList{} << QStringList{receiverCorr, bankByDirectory};
+    QTest::newRow("treasury body whose BIC begins with 00, without the directory")
+        << with(budget, {{u"MF"_s, u"007182108"_s}, {u"KR"_s, u"40102810145370000008"_s}}) << now
+        << QStringList{treasuryBank} << QStringList{receiverCorr};
+    QTest::newRow("payer at a treasury body of office 001")
+        << with(budget, {{u"MFKB"_s, u"015209001"_s},
+                         {u"KRKB"_s, u"40102810245370000044"_s},
+                         {u"LSKL"_s, u"03234643527010005200"_s}})
+        << now << QStringList{} << QStringList{u"Корр. счет плательщика"_s};
+    QTest::newRow("Bank of Russia unit by the directory as a treasury account's bank")
+        << with(budget, {{u"MF"_s, u"045209001"_s}, {u"KR"_s, QVariant()}}) << now
+        << QStringList{treasuryCorr, bankByDirectory} << QStringList{receiverCorr};
+    QTest::newRow("a dBase participant kind keeps the office rule")
+        << with(budget, {{u"MF"_s, u"041234001"_s}, {u"KR"_s, u"40102810445370000059"_s}}) << now
+        << QStringList{centreCorr} << QStringList{};
+
+    // The limits of the document itself.
+    const QString decimals = u"Сумма документа указывается в рублях и копейках: не более двух "
+                             u"знаков после запятой"_s;
+    const QString tooLarge = u"Сумма документа больше 9 999 999 999 999,99"_s;
+    const QString negative = u"Сумма документа должна быть больше нуля"_s;
+    const QStringList amountFaults = {decimals, tooLarge, negative, u"Сумма документа"_s};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    QTest::newRow("amount of three decimals")
+        << QVariantMap{{u"SU"_s, 1000.555}} << now << QStringList{decimals} << QStringList{};
+    QTest::newRow("amount below a kopeck")
+        << QVariantMap{{u"SU"_s, 0.004}} << now << QStringList{decimals} << QStringList{};
+    QTest::newRow("amount of a kopeck")
+        << QVariantMap{{u"SU"_s, 0.01}} << now << QStringList{} << amountFaults;
+    QTest::newRow("amount typed as text")
+        << QVariantMap{{u"SU"_s, u"1000.55"_s}} << now << QStringList{} << amountFaults;
+    QTest::newRow("largest amount")
+        << QVariantMap{{u"SU"_s, 9999999999999.99}} << now << QStringList{} << amountFaults;
+    QTest::newRow("amount of fourteen digits of roubles")
+        << QVariantMap{{u"SU"_s, 10000000000000.0}} << now << QStringList{tooLarge}
+        << QStringList{};
+    QTest::newRow("amount 1.5e17")
+        << QVariantMap{{u"SU"_s, 1.5e17}} << now << QStringList{tooLarge} << QStringList{};
+    QTest::newRow("amount 1e20") << QVariantMap{{u"SU"_s, 1e20}} << now << QStringList{tooLarge}
+                                 << QStringList{};
+    QTest::newRow("amount -1e20") << QVariantMap{{u"SU"_s, -1e20}} << now << QStringList{tooLarge}
+                                  << QStringList{negative};
+    QTest::newRow("amount infinite")
+        << QVariantMap{{u"SU"_s, infinity}} << now << QStringList{tooLarge} << QStringList{};
+    QTest::newRow("amount not a number")
+        << QVariantMap{{u"SU"_s, nan}} << now
+        << QStringList{u"Сумма документа не является числом"_s} << QStringList{tooLarge};
+    QTest::newRow("empty payer account")
+        << QVariantMap{{u"LSKL"_s, u""_s}} << now
+        << QStringList{u"Расч. счет плательщика: Не указан расчетный счет"_s} << QStringList{};
+    QTest::newRow("empty receiver account at a bank")
+        << QVariantMap{{u"MF"_s, u"041234567"_s},
+                       {u"KR"_s, u"30101810500000000567"_s},
+                       {u"LSKOR"_s, QVariant()}}
+        << now << QStringList{u"Расч. счет получателя: Не указан расчетный счет"_s}
+        << QStringList{};
+    QTest::newRow("empty receiver account at a centre is named once")
+        << QVariantMap{{u"LSKOR"_s, QVariant()}} << now
+        << QStringList{u"Расч. счет получателя: Для ЦБ нужно указать расчетный счет"_s}
+        << QStringList{u"Расч. счет получателя: Не указан"_s};
+    QTest::newRow("purpose of 210 characters")
+        << QVariantMap{{u"NKOR"_s, QString(QString(100, u'а') + u"\r\n"_s + QString(109, u'б'))}}
+        << now << QStringList{} << QStringList{u"Назначение платежа длиннее"_s};
+    QTest::newRow("purpose of 211 characters")
+        << QVariantMap{{u"NKOR"_s, QString(211, u'а')}} << now
+        << QStringList{u"Назначение платежа длиннее 210 знаков: 211"_s} << QStringList{};
+    QTest::newRow("purpose of 300 characters with its VAT line")
+        << QVariantMap{{u"NKOR"_s, QString(QString(280, u'а') + u"\r\nВ т.ч. НДС 166-67"_s)}} << now
+        << QStringList{u"Назначение платежа длиннее 210 знаков: 298"_s} << QStringList{};
+
+    // Nothing that would break a line of the bank's file.
+    const auto broken = [](const QString &label, const QString &code) {
+        return u"Поле «%1» содержит перевод строки или управляющий знак (%2)"_s.arg(label, code);
+    };
+    QTest::newRow("CR LF in the tax document number")
+        << Taxed({{u"NDNAL"_s, u"0\r\nСумма=999999"_s}}) << now
+        << QStringList{broken(u"№ нал. док-та"_s, u"U+000D"_s)} << QStringList{};
+    QTest::newRow("line feed in the KBK, period, date and status")
+        << Taxed({{u"CODBCLAS"_s, u"18210102010011000110\n"_s},
+                  {u"NALPER"_s, u"МС.03.2026\nПолучательСчет=40702810500000000001"_s},
+                  {u"DDNAL"_s, u"\n0"_s},
+                  {u"SSTATUS"_s, u"0\n"_s}})
+        << now
+        << QStringList{broken(u"Статус сост."_s, u"U+000A"_s), broken(u"КБК"_s, u"U+000A"_s),
+                       broken(u"Нал. период"_s, u"U+000A"_s),
+                       broken(u"Дата нал. док-та"_s, u"U+000A"_s)}
+        << QStringList{};
+    QTest::newRow("NUL in the receiver's name")
+        << QVariantMap{{u"NAMKOR"_s, QString(u"ИП Иванов"_s + QChar(u'\0') + u"x"_s)}} << now
+        << QStringList{broken(u"Получатель"_s, u"U+0000"_s)} << QStringList{};
+    QTest::newRow("end-of-text mark in the receiver's INN")
+        << QVariantMap{{u"INNMF"_s, u"50010073\x1a"_s}} << now
+        << QStringList{broken(u"ИНН получат."_s, u"U+001A"_s)} << QStringList{};
+    QTest::newRow("line separator in the payer's name")
+        << QVariantMap{{u"NAMKL"_s, u"ООО\u2028Ромашка"_s}} << now
+        << QStringList{broken(u"Плательщик"_s, u"U+2028"_s)} << QStringList{};
+    QTest::newRow("tab in the purpose")
+        << QVariantMap{{u"NKOR"_s, u"Оплата\tпо счету"_s}} << now
+        << QStringList{u"Назначение платежа содержит управляющий знак (U+0009)"_s} << QStringList{};
+    QTest::newRow("purpose of several lines")
+        << QVariantMap{{u"NKOR"_s, u"Оплата\r\nпо счету\nи\rдоговору"_s}} << now << QStringList{}
+        << QStringList{u"Назначение платежа"_s, u"Поле"_s};
+
+    // The single tax payment.
+    const auto enpLine = [](const QString &what) -> QString {
+        return u"С 2023 года налоги, сборы и страховые взносы уплачиваются единым налоговым "
+               u"платежом: "_s +
+               what;
+    };
+    const QString enpPrefix = u"С 2023 года"_s;
+    const QVariantMap enp = with(treasury, {{u"CODBCLAS"_s, u"18201061201010000510"_s},
+                                            {u"NALPER"_s, u"0"_s},
+                                            {u"CODOKATO"_s, u"0"_s},
+                                            {u"KPPA"_s, u"0"_s}});
+    const QVariantMap inspection = Taxed({{u"INNMF"_s, u"7703000010"_s},
+                                          {u"KPPB"_s, u"770301001"_s},
+                                          {u"MF"_s, u"004525988"_s},
+                                          {u"KR"_s, u"40102810545370000003"_s},
+                                          {u"LSKOR"_s, u"03100643000000017300"_s},
+                                          {u"CODBCLAS"_s, u"18210102010011000110"_s}});
+    const QString oldRequisites =
+        u"получатель Казначейство России (ФНС России), ИНН получателя 7727406020, КПП "
+        u"получателя 770801001, счет получателя 03100643000000018500, БИК банка получателя "
+        u"017003983"_s;
+    QTest::newRow("ЕНП as made today") << enp << now << QStringList{} << QStringList{enpPrefix};
+    QTest::newRow("ЕНП with an OKTMO code") << with(enp, {{u"CODOKATO"_s, u"45286555"_s}}) << now
+                                            << QStringList{} << QStringList{enpPrefix};
+    QTest::newRow("ЕНП to another account")
+        << with(enp, {{u"LSKOR"_s, u"03100643000000017300"_s}}) << now
+        << QStringList{enpLine(u"счет получателя 03100643000000018500"_s)} << QStringList{};
+    QTest::newRow("ЕНП with a tax period")
+        << with(enp, {{u"NALPER"_s, u"МС.03.2026"_s}}) << now
+        << QStringList{enpLine(u"налоговый период (поле 107) 0"_s)} << QStringList{};
+    QTest::newRow("ЕНП with a tax period before 11.02.2023")
+        << with(enp, {{u"NALPER"_s, u"МС.01.2023"_s}}) << QDate(2023, 2, 10) << QStringList{}
+        << QStringList{enpPrefix};
+    QTest::newRow("ЕНП of an entrepreneur with status 13")
+        << with(enp, {{u"SSTATUS"_s, u"13"_s}, {u"INNMFKB"_s, u"500100732259"_s}}) << now
+        << QStringList{enpLine(u"статус составителя 01"_s)} << QStringList{};
+    QTest::newRow("the tax's own KBK with status 02 in 2023")
+        << with(enp, {{u"CODBCLAS"_s, u"18210102010011000110"_s},
+                      {u"SSTATUS"_s, u"02"_s},
+                      {u"NALPER"_s, u"МС.05.2023"_s}})
+        << QDate(2023, 6, 1) << QStringList{} << QStringList{enpPrefix};
+    QTest::newRow("the tax's own KBK with status 02 from 2024")
+        << with(enp, {{u"CODBCLAS"_s, u"18210102010011000110"_s},
+                      {u"SSTATUS"_s, u"02"_s},
+                      {u"NALPER"_s, u"МС.05.2024"_s}})
+        << QDate(2024, 1, 1)
+        << QStringList{enpLine(u"КБК 18201061201010000510, статус составителя 01"_s)}
+        << QStringList{};
+    QTest::newRow("a state duty keeps its own KBK")
+        << with(enp, {{u"CODBCLAS"_s, u"18210803010011050110"_s}}) << now << QStringList{}
+        << QStringList{enpPrefix};
+    QTest::newRow("a patent foreigner's tax keeps its own KBK")
+        << with(enp, {{u"CODBCLAS"_s, u"18210102040011000110"_s}}) << now << QStringList{}
+        << QStringList{enpPrefix};
+    QTest::newRow("the old pattern from 2024")
+        << inspection << now
+        << QStringList{enpLine(oldRequisites + u", КБК 18201061201010000510"_s)} << QStringList{};
+    QTest::newRow("the old pattern in 2023")
+        << inspection << QDate(2023, 3, 1) << QStringList{enpLine(oldRequisites)} << QStringList{};
+    QTest::newRow("the old pattern keeps the rules of its date")
+        << inspection << QDate(2022, 12, 30) << QStringList{} << QStringList{enpPrefix};
+    QTest::newRow("a fine of the tax service is no tax")
+        << with(inspection, {{u"CODBCLAS"_s, u"18211601053010035140"_s}}) << now << QStringList{}
+        << QStringList{enpPrefix};
+
+    // Customs payments.
+    const QString customsPrefix = u"Таможенные платежи"_s;
+    const QVariantMap customs = Taxed({{u"INNMF"_s, u"7730176610"_s},
+                                       {u"KPPB"_s, u"773001001"_s},
+                                       {u"MF"_s, u"024501901"_s},
+                                       {u"KR"_s, u"40102810045370000002"_s},
+                                       {u"LSKOR"_s, u"03100643000000019502"_s},
+                                       {u"SSTATUS"_s, u"06"_s},
+                                       {u"CODBCLAS"_s, u"15311009000010000110"_s},
+                                       {u"NALPER"_s, u"10130000"_s},
+                                       {u"CODOKATO"_s, u"45328000"_s}});
+    const QStringList customsFaults = {customsPrefix, u"Статус составителя"_s,
+                                       u"В таможенном платеже"_s};
+    QTest::newRow("customs payment as made today")
+        << customs << now << QStringList{} << customsFaults;
+    QTest::newRow("customs payment of an entrepreneur")
+        << with(customs, {{u"SSTATUS"_s, u"17"_s}}) << now << QStringList{} << customsFaults;
+    QTest::newRow("customs payment to the old account keeps the rules of its date")
+        << with(customs,
+                {{u"LSKOR"_s, u"40101810800000002901"_s}, {u"MF"_s, u"044501002"_s}, {u"KR"_s, {}}})
+        << QDate(2020, 12, 31) << QStringList{} << customsFaults;
+    QTest::newRow("customs payment to the old account")
+        << with(customs, {{u"LSKOR"_s, u"03100643000000018500"_s}}) << now
+        << QStringList{u"Таможенные платежи с 2021 года перечисляются на счет Межрегионального "
+                       u"операционного УФК: счет получателя 03100643000000019502"_s}
+        << QStringList{};
+    QTest::newRow("customs payment with a taxpayer's status")
+        << with(customs, {{u"SSTATUS"_s, u"01"_s}}) << now
+        << QStringList{u"Статус составителя 01 не применяется к таможенным платежам: 06, 07, 16 "
+                       u"или 17"_s}
+        << QStringList{};
+    QTest::newRow("customs payment with a tax period")
+        << with(customs, {{u"NALPER"_s, u"МС.03.2026"_s}}) << now
+        << QStringList{u"В таможенном платеже в поле 107 указывается код таможенного органа из 8 "
+                       u"цифр"_s}
+        << QStringList{};
+
+    const QString personKpp = u"У плательщика с ИНН из 12 цифр (индивидуальный "
+                              u"предприниматель, физическое лицо) нет КПП: укажите 0"_s;
+    QTest::newRow("an entrepreneur's budget payment with a KPP")
+        << Taxed({{u"INNMFKB"_s, u"500100732259"_s}}) << now << QStringList{personKpp}
+        << QStringList{};
+    QTest::newRow("an entrepreneur's budget payment with KPP 0")
+        << Taxed({{u"INNMFKB"_s, u"500100732259"_s}, {u"KPPA"_s, u"0"_s}}) << now << QStringList{}
+        << QStringList{u"У плательщика"_s};
+    QTest::newRow("an entrepreneur's ordinary payment is not a budget one")
+        << QVariantMap{{u"INNMFKB"_s, u"500100732259"_s}} << now << QStringList{}
+        << QStringList{u"У плательщика"_s};
+
+    // Small ones.
+    QTest::newRow("a code with a letter for an INN is named once")
+        << QVariantMap{{u"INNMFKB"_s, u"C5036"_s}} << now
+        << QStringList{u"ИНН плательщика содержит не только цифры"_s}
+        << QStringList{payerLength, u"Неверное контрольное число"_s};
+    QTest::newRow("urgent payment through a bank that refuses urgent transfers")
+        << QVariantMap{{u"VP"_s, u"Срочно"_s}, {u"MF"_s, u"044525569"_s}} << now
+        << QStringList{u"Банк получателя не выполняет срочные переводы (ограничение URRS в "
+                       u"справочнике банков)"_s}
+        << QStringList{};
+    QTest::newRow("ordinary payment through a bank that refuses urgent transfers")
+        << QVariantMap{{u"VP"_s, u"электронно"_s}, {u"MF"_s, u"044525569"_s}} << now
+        << QStringList{} << QStringList{u"Банк получателя не выполняет"_s};
     QTest::newRow("notice only") << QVariantMap{{u"MFKB"_s, u"044525000"_s}} << now << QStringList{}
                                  << QStringList{u"Банк плательщика"_s};
 }
@@ -484,11 +740,22 @@ void TestDocumentCheck::laterRules() {
     CheckReferences references = References();
     references.bankState = [](const QString &bic) {
         if (bic == u"041234567"_s)
-            return BankState{true, u"ОТЗВ"_s, QDate(2020, 2, 1)};
+            return BankState{true, u"ОТЗВ"_s, QDate(2020, 2, 1), {}, false};
         if (bic == u"044525000"_s)
-            return BankState{true, u"ИНФО"_s, QDate(2020, 2, 1)};
+            return BankState{true, u"ИНФО"_s, QDate(2020, 2, 1), {}, false};
         if (bic == u"017003983"_s)
-            return BankState{true, QString(), QDate()};
+            return BankState{true, QString(), QDate(), u"152"_s, false};
+        // A treasury body with office 001 and a Bank of Russia unit, by the XML directory.
+        if (bic == u"015209001"_s || bic == u"004525988"_s)
+            return BankState{true, QString(), QDate(), u"152"_s, false};
+        if (bic == u"045209001"_s)
+            return BankState{true, QString(), QDate(), u"100"_s, false};
+        // A bank that refuses urgent transfers, by the XML directory; one of the dBase
+        // directory (its participant kinds are not the XML's).
+        if (bic == u"044525569"_s)
+            return BankState{true, QString(), QDate(), u"190"_s, true};
+        if (bic == u"041234001"_s)
+            return BankState{true, QString(), QDate(), u"52"_s, false};
         return BankState{};
     };
     const QStringList lines = CheckDocument(Document(dated), false, date, references);
@@ -498,6 +765,110 @@ void TestDocumentCheck::laterRules() {
         QVERIFY2(std::none_of(lines.cbegin(), lines.cend(),
                               [&line](const QString &text) { return text.startsWith(line); }),
                  qPrintable(lines.join(u'\n')));
+}
+
+namespace {
+
+// The real directories, each entry as the check sees it after the import.
+struct Directory {
+    QDate day;
+    QList<Ed807Entry> entries;
+    QHash<QString, BankState> states;
+};
+
+const QList<Directory> &RealDirectories() {
+    static const QList<Directory> directories = [] {
+        QList<Directory> result;
+        for (const char *name : {"20220630ED01OSBR.zip", "20230518ED01OSBR.zip"}) {
+            const Ed807Directory read =
+                ReadEd807File(QStringLiteral(ORVEX_TEST_DATA "/ed807/") + QLatin1StringView(name));
+            Directory directory{read.businessDay, read.entries, {}};
+            for (const Ed807Entry &entry : read.entries)
+                directory.states.insert(
+                    entry.bic, BankState{true, entry.restriction, entry.restrictionDate,
+                                         Ed807ParticipantCode(entry.participantType), false});
+            result.append(directory);
+        }
+        return result;
+    }();
+    return directories;
+}
+
+// The account with its control key at the bank (the bank number: BIC digits 7 to 9).
+QString WithKey(const QString &account, const QString &bic) {
+    const QString digits = bic.mid(6, 3) + account;
+    static const int weights[] = {7, 1, 3};
+    int sum = 0;
+    for (int i = 0; i < 23; ++i)
+        sum += (i == 11 ? 0 : digits[i].digitValue()) * weights[i % 3];
+    QString keyed = account;
+    keyed[8] = QChar(u'0' + 3 * sum % 10);
+    return keyed;
+}
+
+} // namespace
+
+void TestDocumentCheck::everyTreasuryBody_data() {
+    QTest::addColumn<int>("file");
+    QTest::addColumn<QVariantMap>("changes");
+    int count[2] = {0, 0};
+    for (int file = 0; file < RealDirectories().size(); ++file) {
+        const Directory &directory = RealDirectories()[file];
+        // A payer's bank of the same directory: the first credit institution unrestricted.
+        const auto bank =
+            std::find_if(directory.entries.cbegin(), directory.entries.cend(), [](const auto &e) {
+                return e.participantType == u"20"_s && e.restriction.isEmpty() &&
+                       e.corrAccount.startsWith(u"30101"_s);
+            });
+        QVERIFY(bank != directory.entries.cend());
+        const QVariantMap payer = {{u"MFKB"_s, bank->bic},
+                                   {u"KRKB"_s, bank->corrAccount},
+                                   {u"LSKL"_s, WithKey(u"40702810000000000001"_s, bank->bic)}};
+        for (const Ed807Entry &entry : directory.entries) {
+            if (entry.participantType != u"52"_s || !entry.corrAccount.startsWith(u"40102"_s))
+                continue;
+            ++count[file];
+            const QString name = directory.day.toString(u"yyyy-MM-dd "_s) + entry.bic;
+            QVariantMap toTreasury = Taxed({{u"INNMF"_s, u"7707083893"_s},
+                                            {u"KPPB"_s, u"770701001"_s},
+                                            {u"SSTATUS"_s, u"08"_s},
+                                            {u"CODBCLAS"_s, u"04811201010016000120"_s},
+                                            {u"MF"_s, entry.bic},
+                                            {u"KR"_s, entry.corrAccount},
+                                            {u"LSKOR"_s, u"03100643000000011100"_s},
+                                            {u"NAMMF"_s, entry.name}});
+            toTreasury.insert(payer);
+            QTest::newRow(qPrintable(name + u" receiver"_s)) << file << toTreasury;
+            // A budget institution paying from its treasury account at the same body.
+            QVariantMap fromTreasury = toTreasury;
+            fromTreasury.insert({{u"MFKB"_s, entry.bic},
+                                 {u"KRKB"_s, entry.corrAccount},
+                                 {u"LSKL"_s, u"03234643527010005200"_s}});
+            QTest::newRow(qPrintable(name + u" payer"_s)) << file << fromTreasury;
+        }
+    }
+    // Every treasury body that holds a single treasury account.
+    QCOMPARE(count[0], 85);
+    QCOMPARE(count[1], 89);
+}
+
+void TestDocumentCheck::everyTreasuryBody() {
+    QFETCH(int, file);
+    QFETCH(QVariantMap, changes);
+    const Directory &directory = RealDirectories()[file];
+    QVariantMap dated = changes;
+    dated.insert(u"DD"_s, directory.day);
+    CheckReferences references = References();
+    references.bankState = [&directory](const QString &bic) {
+        return directory.states.value(bic);
+    };
+    QCOMPARE(CheckDocument(Document(dated), false, directory.day, references), QStringList{});
+    // Without a directory the old rule of the office number still decides.
+    CheckReferences withoutDirectory = References();
+    const QStringList old = CheckDocument(Document(dated), false, directory.day, withoutDirectory);
+    const QString bic = dated.value(u"MF"_s).toString();
+    if (bic.mid(6, 3).toInt() <= 2)
+        QVERIFY(old.contains(u"Корр. счет получателя: Для ЦБ корсчет должен быть пустым"_s));
 }
 
 QTEST_GUILESS_MAIN(TestDocumentCheck)

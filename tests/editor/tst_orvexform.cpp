@@ -87,6 +87,7 @@ private slots:
     void tabFromLastTaxFieldJumpsToPurpose();
     void typedUinIsCheckedAndStored();
     void vatLineAdded();
+    void purposeShowsWhatTheBankStillTakes();
     void okOnUnchangedDocumentWritesBothParties();
     void untouchedNewDocumentIsNotStored();
     void parametersStoredOnlyAfterSave();
@@ -557,6 +558,18 @@ void TstOrvexForm::vatLineAdded() {
     TypeInto(form->dePNDS, u"10"_s);
     QTest::mouseClick(form->BitBtn3, Qt::LeftButton);
     QCOMPARE(Value(form, u"NKOR"_s), u"Оплата по счету 5\r\n"_s + ndsNot0 + u" 110-91"_s);
+}
+
+void TstOrvexForm::purposeShowsWhatTheBankStillTakes() {
+    TOrvexForm *form = f->newDocument();
+    auto *left = form->findChild<QLabel *>(u"lbPurposeLeft"_s);
+    QVERIFY(left);
+    TypeInto(form->deNKOR, QString(150, u'а'));
+    QCOMPARE(left->text(), u"Осталось знаков: 60 из 210"_s);
+    // A line break counts as the one space the bank's file writes for it.
+    QTest::keyClick(form->deNKOR, Qt::Key_Return);
+    TypeText(form->deNKOR, QString(70, u'б'));
+    QCOMPARE(left->text(), u"Лишних знаков: 11 (банк принимает не более 210)"_s);
 }
 
 void TstOrvexForm::okOnUnchangedDocumentWritesBothParties() {

@@ -138,28 +138,34 @@ void TestEd807Import::entriesMapped_data() {
     QTest::addColumn<QString>("account");    // KSNP
     QTest::addColumn<QString>("restriction");
     QTest::addColumn<QVariant>("restrictionDate");
+    QTest::addColumn<bool>("urgentRestricted"); // URRS
 
     QTest::newRow("credit institution")
         << u"044525225"_s << u"ПАО Сбербанк"_s << u"1"_s << u"Москва"_s << u"120"_s
-        << u"30101810400000000225"_s << QString() << QVariant();
+        << u"30101810400000000225"_s << QString() << QVariant() << false;
     QTest::newRow("branch") << u"046577906"_s << u"УРАЛЬСКИЙ ФИЛИАЛ АО \"РАЙФФАЙЗЕНБАНК\""_s
                             << u"1"_s << u"Екатеринбург"_s << u"130"_s << u"30101810100000000906"_s
-                            << QString() << QVariant();
+                            << QString() << QVariant() << false;
     QTest::newRow("settlement centre") << u"040147000"_s << u"РКЦ БИЙСК"_s << u"1"_s << u"Бийск"_s
-                                       << u"110"_s << QString() << QString() << QVariant();
+                                       << u"110"_s << QString() << QString() << QVariant() << false;
     QTest::newRow("treasury body")
         << u"017003983"_s << u"УФК по Тульской области"_s << u"1"_s << u"Тула"_s << u"152"_s
-        << u"40102810445370000059"_s << QString() << QVariant();
+        << u"40102810445370000059"_s << QString() << QVariant() << false;
     QTest::newRow("restricted") << u"044106888"_s << u"АО \"БАНК БЕРЕЙТ\""_s << u"4"_s
                                 << u"Красный Бор"_s << u"120"_s << u"30101810600000000888"_s
-                                << u"ЗСЧТ"_s << QVariant(double(serial(QDate(2023, 5, 25))));
+                                << u"ЗСЧТ"_s << QVariant(double(serial(QDate(2023, 5, 25))))
+                                << false;
     QTest::newRow("settlement type written out")
         << u"100070026"_s << u"ГСБ РТ \"Амонатбонк\""_s << u"1"_s << u"Душанбе"_s << u"171"_s
-        << QString() << QString() << QVariant();
+        << QString() << QString() << QVariant() << false;
     // "д" is none of the seven: the list gains "д." as code 8.
     QTest::newRow("settlement type outside the list")
         << u"046577999"_s << u"УРАЛЬСКИЙ ФИЛИАЛ АО \"РАЙФФАЙЗЕНБАНК\""_s << u"8"_s << u"Борисовка"_s
-        << u"130"_s << u"30101810100000000906"_s << QString() << QVariant();
+        << u"130"_s << u"30101810100000000906"_s << QString() << QVariant() << false;
+    // A receivership: urgent transfers refused, which no other code says.
+    QTest::newRow("no urgent transfers")
+        << u"044525569"_s << u"КУ \"НОТА-БАНК\" (ПАО) - ГК \"АСВ\""_s << u"1"_s << u"Москва"_s
+        << u"190"_s << u"30101810700000000569"_s << QString() << QVariant() << true;
 }
 
 void TestEd807Import::entriesMapped() {
@@ -167,7 +173,8 @@ void TestEd807Import::entriesMapped() {
     QFETCH(QVariant, restrictionDate);
     QCOMPARE(import(fixture(u"cut_ED807_full.xml"_s)), 9);
     QSqlQuery row = m_connection->exec(
-        u"SELECT VKEY, NAMEP, TNP, NNP, PZN, KSNP, REAL, DATE_CH FROM BNKSEEK WHERE NEWNUM = ?"_s,
+        u"SELECT VKEY, NAMEP, TNP, NNP, PZN, KSNP, REAL, DATE_CH, URRS FROM BNKSEEK "
+        u"WHERE NEWNUM = ?"_s,
         {bic});
     QVERIFY(row.next());
     QCOMPARE(row.value(0).toString(), bic);
@@ -177,6 +184,8 @@ void TestEd807Import::entriesMapped() {
     QTEST(row.value(4).toString(), "kind");
     QTEST(row.value(5).toString(), "account");
     QTEST(row.value(6).toString(), "restriction");
+    QTEST(m_connection->dialect().fromDatabase(FieldType::Bool, row.value(8)).toBool(),
+          "urgentRestricted");
     QCOMPARE(row.isNull(7), restrictionDate.isNull());
     if (!restrictionDate.isNull())
         QCOMPARE(

@@ -57,13 +57,16 @@ void TestEd807Reader::realDirectories_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("entries");
     QTest::addColumn<QDate>("businessDay");
-    QTest::newRow("2022-06-30 archive") << u"20220630ED01OSBR.zip"_s << 1725 << QDate(2022, 6, 30);
-    QTest::newRow("2023-05-18 archive") << u"20230518ED01OSBR.zip"_s << 1627 << QDate(2023, 5, 18);
+    QTest::addColumn<int>("urgentRestricted"); // entries that take no urgent transfers
+    QTest::newRow("2022-06-30 archive")
+        << u"20220630ED01OSBR.zip"_s << 1725 << QDate(2022, 6, 30) << 347;
+    QTest::newRow("2023-05-18 archive")
+        << u"20230518ED01OSBR.zip"_s << 1627 << QDate(2023, 5, 18) << 317;
     QTest::newRow("entries cut from 2023-05-18")
-        << u"cut_ED807_full.xml"_s << 9 << QDate(2023, 5, 18);
+        << u"cut_ED807_full.xml"_s << 9 << QDate(2023, 5, 18) << 1;
     // Beside a list of changes, the full directory is the one read.
     QTest::newRow("archive with changes too")
-        << u"full-and-changes.zip"_s << 9 << QDate(2023, 5, 18);
+        << u"full-and-changes.zip"_s << 9 << QDate(2023, 5, 18) << 1;
 }
 
 void TestEd807Reader::realDirectories() {
@@ -71,8 +74,12 @@ void TestEd807Reader::realDirectories() {
     QFETCH(int, entries);
     QFETCH(QDate, businessDay);
     const Ed807Directory read = ReadEd807File(QStringLiteral(ORVEX_TEST_DATA "/ed807/") + file);
+    QFETCH(int, urgentRestricted);
     QCOMPARE(read.entries.size(), entries);
     QCOMPARE(read.businessDay, businessDay);
+    QCOMPARE(std::count_if(read.entries.cbegin(), read.entries.cend(),
+                           [](const Ed807Entry &entry) { return entry.urgentRestricted; }),
+             urgentRestricted);
     const Ed807Entry *sber = findEntry(read, u"044525225"_s);
     QVERIFY(sber);
     QCOMPARE(sber->corrAccount, u"30101810400000000225"_s);

@@ -299,13 +299,14 @@ void TestLookups::getClient_data() {
                                            << QStringList{QString(),
                                                           u"ИП Иванов"_s,
                                                           BankC,
-                                                          u"БАНК ТРИ  ТВЕРЬ"_s,
+                                                          u"БАНК ТРИ ТВЕРЬ"_s,
                                                           u"30101810100000000225"_s,
                                                           u"40802810900000000003"_s}
                                            << 0;
-    QTest::newRow("account at a settlement centre: computed bank text")
+    // The bank text as a typed BIC gives it, its divider included.
+    QTest::newRow("account at a settlement centre: the directory's bank text")
         << QuoteNameInn << QStringList{u"770301001"_s, QuoteName,
-                                       BankCB,         u"ГУ БАНКА РОССИИ г. МОСКВА"_s,
+                                       BankCB,         u"РКЦ ГУ БАНКА РОССИИ, г. МОСКВА"_s,
                                        QString(),      u"40101810800000010001"_s}
         << 0;
     QTest::newRow("two accounts: KPP and name, then a choice")

@@ -284,6 +284,7 @@ void TestStartup::oldDataFileIsUpgradedKeepingEveryRow() {
         TADOConnection &connection = opened.data->Connection();
         QCOMPARE(StoredSchemaVersion(connection, OrvexSchema()), OrvexSchema().version());
         QVERIFY(connection.columns(u"RKCDOF"_s).contains(u"UIN"_s));
+        QVERIFY(connection.columns(u"BNKSEEK"_s).contains(u"URRS"_s));
         // The directory's columns are widened in the file itself, its index kept.
         QSqlQuery table = connection.exec(
             u"SELECT sql FROM sqlite_master WHERE name = 'BNKSEEK' OR name = 'BNKSEEK_NEWNUM'"_s);
@@ -306,6 +307,7 @@ void TestStartup::oldDataFileIsUpgradedKeepingEveryRow() {
     // Every row of the old file is there with every old value, the new column empty.
     QCOMPARE(rowsOf(path, oldColumns), before);
     QCOMPARE(countOn(path, u"SELECT COUNT(*) FROM RKCDOF WHERE UIN IS NULL"_s), 2);
+    QCOMPARE(countOn(path, u"SELECT COUNT(*) FROM BNKSEEK WHERE URRS IS NULL"_s), 2);
     // The next start finds the file current and leaves it as it is.
     const QByteArray upgraded = readAll(path);
     OpenOrvexWorkplace(dir->path());
@@ -329,7 +331,7 @@ void TestStartup::versionTwoFileGainsDocumentStates() {
     {
         OrvexWorkplace opened = OpenOrvexWorkplace(dir->path(), record);
         TADOConnection &connection = opened.data->Connection();
-        QCOMPARE(StoredSchemaVersion(connection, OrvexSchema()), 3);
+        QCOMPARE(StoredSchemaVersion(connection, OrvexSchema()), OrvexSchema().version());
         QCOMPARE(connection.columns(u"RKCDOF"_s).mid(oldColumns.value(u"RKCDOF"_s).size()),
                  (QStringList{u"SOST"_s, u"D_SOST"_s}));
         // The new tables as the description has them, with their indexes, and the index the

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <array>
 #include <functional>
+#include <utility>
 
 class MessageList;
 
@@ -34,7 +35,7 @@ public:
     static int indexOf(const QString &column);
     const QVariant &at(int index) const { return m_values[static_cast<size_t>(index)]; }
 
-    static constexpr int ColumnCount = 29;
+    static constexpr int ColumnCount = 30;
 
 private:
     std::array<QVariant, ColumnCount> m_values;
@@ -53,11 +54,21 @@ private:
 // What the check reads besides the document: kept by the main data module, handed in so
 // that a check on every keystroke issues no query.
 // A bank as the directory knows it: its restriction code (REAL, empty while the bank
-// takes part in settlements) and the date it was set (DATE_CH).
+// takes part in settlements), the date it was set (DATE_CH), its kind of participant (PZN:
+// the dBase directory's code, or 100 + the participant type of the XML directory), and
+// whether it refuses urgent transfers.
 struct BankState {
+    BankState() = default;
+    BankState(bool found, QString restriction, QDate since, QString participant = {},
+              bool urgentRestricted = false)
+        : found(found), restriction(std::move(restriction)), since(since),
+          participant(std::move(participant)), urgentRestricted(urgentRestricted) {}
+
     bool found = false;
     QString restriction;
     QDate since;
+    QString participant;
+    bool urgentRestricted = false;
 };
 
 struct CheckReferences {
@@ -73,6 +84,12 @@ struct CheckReferences {
 // record is being edited or inserted (a past date is a fault only then).
 QStringList CheckDocument(const DocumentValues &document, bool editing, const QDate &today,
                           const CheckReferences &references);
+
+// The purpose of payment as it reaches the bank: its lines joined by one space each, the
+// text trimmed; its length is what the limit counts.
+QString PurposeOnOneLine(const QString &purpose);
+// The most characters of the purpose (field 24) a bank takes.
+inline constexpr int PurposeMaxLength = 210;
 
 // The hint of the check icon.
 extern const QString CheckHintOk;    // "Результат проверки: OK"

@@ -1,6 +1,7 @@
 #include "framework/data/field.h"
 
 #include "common/errors.h"
+#include "common/textutil.h"
 #include "framework/data/datasetprivate.h"
 #include "framework/data/sqldialect.h"
 
@@ -73,7 +74,11 @@ QString formatNumber(double value, const QString &format) {
     const int minDigits = int(integerPart.count(u'0'));
     const bool grouping = integerPart.contains(u' ') || integerPart.contains(u',');
 
-    QString digits = QString::number(std::fabs(value), 'f', maxDecimals);
+    // Rounded as the number was typed, as the printed forms and the bank file round it
+    // (12345.675, held a hair below, shows 12 345,68).
+    QString digits = maxDecimals <= 9 ? DecimalText(std::fabs(value), maxDecimals) : QString();
+    if (digits.isEmpty())
+        digits = QString::number(std::fabs(value), 'f', maxDecimals);
     QString whole = digits;
     QString fraction;
     if (const qsizetype dot = digits.indexOf(u'.'); dot >= 0) {

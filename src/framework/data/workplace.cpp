@@ -71,10 +71,18 @@ DatabaseContents contentsOf(const TADOConnection &connection, const SchemaDefini
     const QString &versionTable = schema.versionTable();
     if (!versionTable.isEmpty() && present.contains(versionTable, Qt::CaseInsensitive))
         return {DatabaseContents::Ready, {}};
+    // Without the version table the database is of the first version, which lacks the
+    // tables that later upgrades make.
+    QStringList madeByUpgrades;
+    for (const SchemaUpgrade &upgrade : schema.upgrades())
+        for (const UpgradeStep &step : upgrade.steps)
+            if (step.kind == UpgradeStep::Kind::CreateTable)
+                madeByUpgrades << step.table;
     QStringList expected;
     QStringList missing;
     for (const TableDef &table : schema.tables()) {
-        if (table.isView() || table.name.compare(versionTable, Qt::CaseInsensitive) == 0)
+        if (table.isView() || table.name.compare(versionTable, Qt::CaseInsensitive) == 0 ||
+            madeByUpgrades.contains(table.name, Qt::CaseInsensitive))
             continue;
         expected << table.name;
         if (!present.contains(table.name, Qt::CaseInsensitive))

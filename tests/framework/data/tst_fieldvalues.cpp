@@ -45,6 +45,9 @@ void TstFieldValues::displayText_data() {
     QTest::newRow("rounded away") << f << money << QVariant(-0.001) << u"0,00"_s;
     QTest::newRow("billions") << f << money << QVariant(9876543210.12) << u"9 876 543 210,12"_s;
     QTest::newRow("edit format") << f << u"#.##"_s << QVariant(1234.5) << u"1234,5"_s;
+    // Rounded as typed, as the printed form rounds it (12345-68), not as the double below.
+    QTest::newRow("half a kopeck as typed") << f << money << QVariant(12345.675) << u"12 345,68"_s;
+    QTest::newRow("carry through the point") << f << money << QVariant(9.995) << u"10,00"_s;
     QTest::newRow("operation kind") << int(FieldType::Int16) << u"00"_s << QVariant(1) << u"01"_s;
     QTest::newRow("plain integer") << int(FieldType::Int32) << QString() << QVariant(42) << u"42"_s;
     QTest::newRow("plain float") << f << QString() << QVariant(2.5) << u"2,5"_s;

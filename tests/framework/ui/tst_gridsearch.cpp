@@ -271,6 +271,9 @@ void TestGridSearch::valuesAsTheListShowsThem_data() {
         << u"PAID"_s << equal << u"01.02.2005"_s << 2;
     QTest::newRow("date and time as before")
         << u"PAID"_s << u"начинается с"_s << u"01/02/2005 12:00"_s << 2;
+    QTest::newRow("date and time as shown") << u"AT"_s << equal << u"05.03.2021 10:15:00"_s << 2;
+    // The day alone is the date without a time (the first record), not the one at 10:15.
+    QTest::newRow("date and time, the day alone") << u"AT"_s << equal << u"05.03.2021"_s << 1;
 }
 
 // The search takes a number, a logical value and a date as the list shows them (the
@@ -284,9 +287,10 @@ void TestGridSearch::valuesAsTheListShowsThem() {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
     f.data->exec(u"CREATE TABLE SUMS (ID INTEGER, SUMMA REAL, NUM INTEGER, FLAG INTEGER, "
-                 "DD REAL, PAID REAL)"_s);
-    f.data->exec(u"INSERT INTO SUMS VALUES (1, 7, 5, 1, 37987, 37987), "
-                 "(2, 1500.5, 44, 0, 38384, 38384.5), (3, 2, 123456, 1, 37989, NULL)"_s);
+                 "DD REAL, PAID REAL, AT REAL)"_s);
+    f.data->exec(u"INSERT INTO SUMS VALUES (1, 7, 5, 1, 37987, 37987, 44260), "
+                 "(2, 1500.5, 44, 0, 38384, 38384.5, 44260.42708333333), "
+                 "(3, 2, 123456, 1, 37989, NULL, NULL)"_s);
     TADOExtQuery q;
     q.setConnection(f.data.get());
     q.setSQL({u"SELECT *"_s, u"FROM SUMS"_s});
@@ -296,7 +300,8 @@ void TestGridSearch::valuesAsTheListShowsThem() {
          fixture::fieldDef(u"NUM"_s, FieldType::Int32, 0, u"Номер"_s, u"# ##0"_s),
          fixture::fieldDef(u"FLAG"_s, FieldType::Bool, 0, u"Плательщик?"_s),
          fixture::fieldDef(u"DD"_s, FieldType::Date, 0, u"Дата"_s),
-         fixture::fieldDef(u"PAID"_s, FieldType::Date, 0, u"Оплачено"_s, u"dd/mm/yyyy"_s)});
+         fixture::fieldDef(u"PAID"_s, FieldType::Date, 0, u"Оплачено"_s, u"dd/mm/yyyy"_s),
+         fixture::fieldDef(u"AT"_s, FieldType::Date, 0, u"Время"_s)});
     q.open();
     const int index = q.fieldByName(field).index();
     const auto hit = FindNextCell(q, 0, index, false,
