@@ -458,8 +458,7 @@ void TOrvexForm::setUpGestures() {
         };
     };
     auto value = [this](const QString &column) {
-        const TField *field = document().findField(column);
-        return field ? field->asString() : QString();
+        return fieldText(column);
     };
 
     add(deINNMFKB,
@@ -491,17 +490,17 @@ void TOrvexForm::setUpGestures() {
          chooser(OrvexChooserKind::ReceiverClient, deINNMF, u"INNMF"_s, u" - Выбор получателя"_s),
          false});
     add(deMFKB,
-        {nullptr, [this] { OldPayerBIC = deMFKB->text(); },
-         [this] {
-             if (deMFKB->text() != OldPayerBIC)
+        {nullptr, [this, value] { OldPayerBIC = value(u"MFKB"_s); },
+         [this, value] {
+             if (value(u"MFKB"_s) != OldPayerBIC)
                  GetBankA();
          },
          chooser(OrvexChooserKind::PayerBank, deMFKB, u"MFKB"_s, u" - Выбор банка плательщика"_s),
          false});
     add(deMF,
-        {nullptr, [this] { OldReceiverBIC = deMF->text(); },
-         [this] {
-             if (deMF->text() != OldReceiverBIC)
+        {nullptr, [this, value] { OldReceiverBIC = value(u"MF"_s); },
+         [this, value] {
+             if (value(u"MF"_s) != OldReceiverBIC)
                  GetBankB();
          },
          chooser(OrvexChooserKind::ReceiverBank, deMF, u"MF"_s, u" - Выбор банка получателя"_s),
@@ -601,6 +600,13 @@ TOrvexMainData &TOrvexForm::mainData() const {
     return OrvexMainDataOf();
 }
 
+QString TOrvexForm::fieldText(const QString &column) const {
+    if (!m_data || !m_data->MainQuery().active())
+        return {};
+    const TField *field = m_data->MainQuery().findField(column);
+    return field ? field->asString() : QString();
+}
+
 bool TOrvexForm::editing() const {
     return m_data && m_data->MainQuery().isEditing();
 }
@@ -637,6 +643,10 @@ void TOrvexForm::NewRecord() {
 
 void TOrvexForm::SaveRecord() {
     commitTypedText();
+    // Saving from a box is leaving it: a changed INN or BIC is looked up first, so the
+    // document is stored with the bank of its BIC.
+    if (FieldGesture *gesture = m_gestures.value(focusWidget()); gesture && gesture->leave)
+        gesture->leave();
     // A new document the user has not changed is not stored, as with every editor; the
     // date and the client that the window put in are no input of the user's.
     if (TDataSet &doc = document(); doc.state() == DataSetState::Insert && !m_changed) {
@@ -731,18 +741,52 @@ void TOrvexForm::closeEvent(QCloseEvent *event) {
     }
 }
 
+namespace {
+
+// The fields whose change starts a look-up when their box is left.
+struct LookedUpField {
+    const char16_t *column;
+    QString TOrvexForm::*remembered;
+    TDBEditBS *TOrvexForm::*box;
+};
+const LookedUpField lookedUpFields[] = {
+    {u"INNMFKB", &TOrvexForm::OldPayerINN, &TOrvexForm::deINNMFKB},
+    {u"INNMF", &TOrvexForm::OldReceiverINN, &TOrvexForm::deINNMF},
+    {u"MFKB", &TOrvexForm::OldPayerBIC, &TOrvexForm::deMFKB},
+    {u"MF", &TOrvexForm::OldReceiverBIC, &TOrvexForm::deMF},
+};
+
+} // namespace
+
+QString TOrvexForm::vpBanks() const {
+    return fieldText(u"MFKB"_s).left(6) + u'|' + fieldText(u"MF"_s).left(6);
+}
+
 void TOrvexForm::fieldChanged(TField *field) {
     if (!field) {
         m_changed = false;
-        // Another record (opened, re-read, cancelled): the field that has the focus
-        // remembers what it shows now, as on entering it.
-        FieldGesture *gesture = m_gestures.value(focusWidget());
-        if (gesture && gesture->enter && gesture->leave)
-            gesture->enter();
+        // Another record (opened, re-read, cancelled): what it holds is what leaving a
+        // box compares with, and its kind of payment is a choice made before.
+        for (const LookedUpField &looked : lookedUpFields)
+            this->*looked.remembered = fieldText(QString::fromUtf16(looked.column));
+        AutoVP = false;
+        m_vpBanks = vpBanks();
         return;
     }
     if (!m_settingUp)
         m_changed = true;
+    // A value written by a look-up, a chooser or the window itself is no change of the
+    // user's to look up again; only what is typed into the box is compared on leaving.
+    for (const LookedUpField &looked : lookedUpFields) {
+        if (field->fieldName().compare(QString::fromUtf16(looked.column), Qt::CaseInsensitive) ==
+                0 &&
+            !(this->*looked.box)->WritesToField())
+            this->*looked.remembered = field->asString();
+    }
+    if (!m_settingVP && field->fieldName().compare(u"VP"_s, Qt::CaseInsensitive) == 0) {
+        AutoVP = false;
+        m_vpBanks = vpBanks();
+    }
     if (editing())
         Check();
 }
@@ -988,18 +1032,25 @@ void TOrvexForm::applyTaxPeriodMask() {
     deNALPER->setEditMask(mask.isValid() ? mask.toString() : QString());
 }
 
+// The kind of payment is set for far banks while no choice of the user's stands in the
+// field: it is empty, it was set here, or a bank changed since the user chose it.
 void TOrvexForm::deVPEnter() {
-    if (AutoVP && editing()) {
-        TDataSet &doc = document();
-        TOrvexMainData &data = mainData();
-        OpenIfClosed(data.qrConst);
-        const bool farElectronic =
-            data.qrConst.lookup(u"CONST_ID"_s, {1}, u"FARELECTRONICAL"_s).toBool();
-        if (farElectronic && doc.fieldByName(u"MFKB"_s).asString().left(6) !=
-                                 doc.fieldByName(u"MF"_s).asString().left(6))
-            doc.fieldByName(u"VP"_s).setValue(u"электронно"_s);
+    if (!editing())
+        return;
+    if (!AutoVP && !fieldText(u"VP"_s).isEmpty() && vpBanks() == m_vpBanks)
+        return;
+    TDataSet &doc = document();
+    TOrvexMainData &data = mainData();
+    OpenIfClosed(data.qrConst);
+    const bool farElectronic =
+        data.qrConst.lookup(u"CONST_ID"_s, {1}, u"FARELECTRONICAL"_s).toBool();
+    if (farElectronic && fieldText(u"MFKB"_s).left(6) != fieldText(u"MF"_s).left(6)) {
+        m_settingVP = true;
+        const auto settled = qScopeGuard([this] { m_settingVP = false; });
+        doc.fieldByName(u"VP"_s).setValue(u"электронно"_s);
+        AutoVP = true;
+        m_vpBanks = vpBanks();
     }
-    AutoVP = true;
 }
 
 void TOrvexForm::leaveTaxStatus() {
@@ -1114,9 +1165,9 @@ bool TOrvexForm::eventFilter(QObject *watched, QEvent *event) {
         return TADOEditor::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
-        // Also when the window becomes active again: a chooser may have written the
-        // field meanwhile, and what it shows now is what leaving compares with.
-        if (gesture->enter)
+        // The window or the application becoming active again is no entering of the
+        // field (what a chooser wrote meanwhile is remembered as it is written).
+        if (gesture->enter && MovesWithinWindow(static_cast<QFocusEvent *>(event)))
             Guarded(gesture->enter);
         break;
     case QEvent::FocusOut: {

@@ -14,10 +14,12 @@
 #include "payment/lookupfixture.h"
 #include "payment/orvexdata.h"
 #include "print/form/printfill.h"
+#include "support/nextmodal.h"
 
 #include <QAction>
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -70,8 +72,12 @@ private slots:
     void choosersAreRequested_data();
     void choosersAreRequested();
     void bicLastDigitsCompletedFromDefault();
+    void retypedBicLookedUpAfterFocusElsewhere_data();
+    void retypedBicLookedUpAfterFocusElsewhere();
+    void storedMaximizedStateOpensTheDocument();
     void kindOfPaymentChosenAutomatically_data();
     void kindOfPaymentChosenAutomatically();
+    void kindOfPaymentChosenFromListIsKept_data();
     void kindOfPaymentChosenFromListIsKept();
     void taxPeriodCodeSetsMask();
     void storedTaxPeriodIsKept();
@@ -232,6 +238,62 @@ void TstOrvexForm::bicLastDigitsCompletedFromDefault() {
     QCOMPARE(Value(form, u"KRKB"_s), u"1"_s);
 }
 
+void TstOrvexForm::retypedBicLookedUpAfterFocusElsewhere_data() {
+    QTest::addColumn<QString>("elsewhere");
+    QTest::newRow("another application") << u"application"_s;
+    QTest::newRow("another window of the program") << u"window"_s;
+    QTest::newRow("a message box") << u"message"_s;
+    QTest::newRow("saved with F11 from the box") << u"save"_s;
+}
+
+void TstOrvexForm::retypedBicLookedUpAfterFocusElsewhere() {
+    QFETCH(QString, elsewhere);
+    TOrvexForm *form = f->newDocument();
+    TypeInto(form->deMFKB, fixture::BankA);
+    FocusTo(form->deNAMMFKB);
+    QCOMPARE(Value(form, u"KRKB"_s), u"30101810500000000567"_s);
+    TypeInto(form->deMFKB, fixture::BankC);
+    if (elsewhere == u"application"_s) {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        f->main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->main.get()));
+    } else if (elsewhere == u"window"_s) {
+        TOrvexForm *second = f->openDocument(2);
+        QCOMPARE(f->main->ActiveChild(), second);
+        f->main->ClientArea()->setActiveSubWindow(form);
+        Settle();
+    } else if (elsewhere == u"message"_s) {
+        fixture::onNextModal([](QWidget *box) { box->close(); });
+        QMessageBox::information(form, u"Сообщение"_s, u"Текст"_s);
+        f->main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->main.get()));
+    }
+    if (elsewhere == u"save"_s) {
+        QTest::keyClick(form->deMFKB, Qt::Key_F11);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), form->deMFKB, 2000);
+        FocusTo(form->deNAMMFKB);
+    }
+    QCOMPARE(Value(form, u"MFKB"_s), fixture::BankC);
+    QVERIFY2(Value(form, u"NAMMFKB"_s).startsWith(u"БАНК ТРИ"_s),
+             qPrintable(Value(form, u"NAMMFKB"_s)));
+    QCOMPARE(Value(form, u"KRKB"_s), u"30101810100000000225"_s);
+}
+
+void TstOrvexForm::storedMaximizedStateOpensTheDocument() {
+    f->main->SaveParam(u"TOrvexForm.WindowState"_s, 2);
+    TOrvexForm *created = f->newDocument();
+    QVERIFY(created->isMaximized());
+    QVERIFY(created->OrvexData()->MainQuery().isEditing());
+    TOrvexForm *opened = f->openDocument(2);
+    QVERIFY(opened->isMaximized());
+    QCOMPARE(Value(opened, u"ND"_s), u"7"_s);
+    QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(u"; "_s)));
+}
+
 void TstOrvexForm::kindOfPaymentChosenAutomatically_data() {
     QTest::addColumn<bool>("farElectronic");
     QTest::addColumn<QString>("payerBic");
@@ -259,7 +321,17 @@ void TstOrvexForm::kindOfPaymentChosenAutomatically() {
     QTEST(form->deVP->text(), "kind");
 }
 
+void TstOrvexForm::kindOfPaymentChosenFromListIsKept_data() {
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("focus back from the list") << QString() << u"почтой"_s;
+    QTest::newRow("Tab away and back") << u"tab"_s << u"почтой"_s;
+    QTest::newRow("another window active and back") << u"activate"_s << u"почтой"_s;
+    QTest::newRow("a bank changed since") << u"bank"_s << u"электронно"_s;
+}
+
 void TstOrvexForm::kindOfPaymentChosenFromListIsKept() {
+    QFETCH(QString, then);
     f->exec(u"UPDATE CONST SET FARELECTRONICAL=1 WHERE CONST_ID=1"_s);
     f->data().qrConst.Requery();
     TOrvexForm *form = f->newDocument();
@@ -272,8 +344,28 @@ void TstOrvexForm::kindOfPaymentChosenFromListIsKept() {
     ChooseFromList(form, form->deVP, form->cbVP, post - 1);
     QCOMPARE(QApplication::focusWidget(), form->deVP);
     QCOMPARE(Value(form, u"VP"_s), u"почтой"_s);
-    QVERIFY(form->AutoVP);
     QVERIFY(form->cbVP->isHidden());
+    // The closed list leaves the offscreen platform with no active window: back first.
+    f->main->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(form->isActiveWindow(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), form->deVP, 2000);
+    if (then == u"tab"_s) {
+        FocusTo(form->deVO);
+        FocusTo(form->deVP);
+    } else if (then == u"activate"_s) {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        f->main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->main.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), form->deVP, 2000);
+    } else if (then == u"bank"_s) {
+        FocusTo(form->deVO);
+        SetValue(form, u"MF"_s, u"045004001"_s);
+        FocusTo(form->deVP);
+    }
+    QTEST(Value(form, u"VP"_s), "kind");
 }
 
 void TstOrvexForm::taxPeriodCodeSetsMask() {

@@ -96,6 +96,10 @@ void TDBEdit::UpdateRecord() {
     m_dirty = false;
 }
 
+bool TDBEdit::WritesToField() const {
+    return m_link->writing();
+}
+
 void TDBEdit::focusOutEvent(QFocusEvent *event) {
     QLineEdit::focusOutEvent(event);
     // Only leaving the control within its window writes the text: the focus also goes
