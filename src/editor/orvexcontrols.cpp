@@ -8,6 +8,7 @@
 #include "framework/ui/datasetmodel.h"
 #include "framework/ui/errorhandler.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -164,12 +165,20 @@ void TOrvexLookupList::showPopup() {
         m_view->setColumnWidth(0, fontMetrics().horizontalAdvance(QString(chars, u'0')) + 12);
     }
     m_view->setMinimumWidth(m_dropDownWidth);
+    // Opened by a double click: the button still held is released over the list's frame,
+    // which would close it at once.
+    m_swallowRelease = QGuiApplication::mouseButtons() != Qt::NoButton;
     QComboBox::showPopup();
+    if (QWidget *frame = m_view->parentWidget(); frame && frame != m_filteredFrame) {
+        frame->installEventFilter(this);
+        m_filteredFrame = frame;
+    }
     if (currentIndex() >= 0)
         m_view->scrollTo(m_model->index(currentIndex(), 0), QAbstractItemView::PositionAtCenter);
 }
 
 void TOrvexLookupList::hidePopup() {
+    m_swallowRelease = false;
     QComboBox::hidePopup();
     if (!m_droppedDown)
         return;
@@ -194,6 +203,11 @@ void TOrvexLookupList::choose(int row) {
 }
 
 bool TOrvexLookupList::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_filteredFrame && event->type() == QEvent::MouseButtonRelease &&
+        m_swallowRelease) {
+        m_swallowRelease = false;
+        return true;
+    }
     // The list takes Enter at its shortcut override, before the key press.
     if (watched == m_view &&
         (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {

@@ -77,4 +77,6 @@ private:
     int m_pendingRow = -1;
     bool m_droppedDown = false;
     bool m_choiceWritten = false;
+    QPointer<QWidget> m_filteredFrame; // the drop-down's frame, whose events are seen here
+    bool m_swallowRelease = false;
 };

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -496,7 +497,7 @@ void TOrvexForm::setUpGestures() {
                  GetBankA();
          },
          chooser(OrvexChooserKind::PayerBank, deMFKB, u"MFKB"_s, u" - Выбор банка плательщика"_s),
-         false});
+         true});
     add(deMF,
         {nullptr, [this, value] { OldReceiverBIC = value(u"MF"_s); },
          [this, value] {
@@ -504,7 +505,7 @@ void TOrvexForm::setUpGestures() {
                  GetBankB();
          },
          chooser(OrvexChooserKind::ReceiverBank, deMF, u"MF"_s, u" - Выбор банка получателя"_s),
-         false});
+         true});
     add(deDD, {nullptr, {}, {}, [this] { showCalendar(); }, true});
     add(deND, {nullptr, {}, {}, list(cbND, deND), true});
     add(deVP, {nullptr, [this] { deVPEnter(); }, {}, list(cbVP, deVP), true});
@@ -529,8 +530,22 @@ void TOrvexForm::setUpGestures() {
          [this] { JumpToPurpose = false; },
          {},
          chooser(OrvexChooserKind::Purpose, this, u"NKOR"_s, u" - Выбор назначения платежа"_s),
-         false});
+         true});
     add(dePNDS, {nullptr, {}, {}, [this] { AddNDS(); }, true});
+
+    // The fields with a drop-down list show its arrow, which opens it too.
+    const QIcon arrow = style()->standardIcon(QStyle::SP_ArrowDown);
+    for (QLineEdit *field : std::initializer_list<QLineEdit *>{
+             deND, deVP, deVO, dePRIOR, deSSTATUS, deCODOKATO, deNALPLAT, deNALPER, deTYPNAL}) {
+        FieldGesture *gesture = m_gestures.value(field);
+        QAction *open = field->addAction(arrow, QLineEdit::TrailingPosition);
+        open->setObjectName(field->objectName() + u"DropDown"_s);
+        open->setToolTip(u"Открыть список (Ctrl+Enter)"_s);
+        connect(open, &QAction::triggered, this, [this, field, gesture] {
+            field->setFocus(Qt::MouseFocusReason);
+            Guarded(gesture->choose);
+        });
+    }
 }
 
 void TOrvexForm::setFocusOrder() {

@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -83,6 +84,8 @@ private slots:
     void storedTaxPeriodIsKept();
     void nextNumberList_data();
     void nextNumberList();
+    void listsOpenByDoubleClickAndArrow_data();
+    void listsOpenByDoubleClickAndArrow();
     void listsKeepOKAndCancelRolesWhileOpen();
     void calendarWritesDate();
     void captionFollowsNumber();
@@ -183,13 +186,13 @@ void TstOrvexForm::choosersAreRequested_data() {
                                   << u"INNMF"_s << u" - Выбор получателя"_s;
     QTest::newRow("receiver name") << u"deNAMKOR"_s << false << K::ReceiverClient << u"deINNMF"_s
                                    << u"INNMF"_s << u" - Выбор получателя"_s;
-    QTest::newRow("payer bank") << u"deMFKB"_s << false << K::PayerBank << u"deMFKB"_s << u"MFKB"_s
+    QTest::newRow("payer bank") << u"deMFKB"_s << true << K::PayerBank << u"deMFKB"_s << u"MFKB"_s
                                 << u" - Выбор банка плательщика"_s;
-    QTest::newRow("receiver bank") << u"deMF"_s << false << K::ReceiverBank << u"deMF"_s << u"MF"_s
+    QTest::newRow("receiver bank") << u"deMF"_s << true << K::ReceiverBank << u"deMF"_s << u"MF"_s
                                    << u" - Выбор банка получателя"_s;
     QTest::newRow("budget code") << u"deCODBCLAS"_s << true << K::BudgetCode << QString()
                                  << u"CODBCLAS"_s << u" - Выбор кода бюджетной классификации"_s;
-    QTest::newRow("purpose") << u"deNKOR"_s << false << K::Purpose << QString() << u"NKOR"_s
+    QTest::newRow("purpose") << u"deNKOR"_s << true << K::Purpose << QString() << u"NKOR"_s
                              << u" - Выбор назначения платежа"_s;
 }
 
@@ -425,6 +428,54 @@ void TstOrvexForm::nextNumberList() {
     QTEST(form->cbND->tableView()->model()->index(0, 0).data().toString(), "offered");
     QTest::keyClick(form->cbND->tableView(), Qt::Key_Return);
     QTEST(Value(form, u"ND"_s), "offered");
+}
+
+void TstOrvexForm::listsOpenByDoubleClickAndArrow_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("byArrow");
+    const std::pair<const char *, const char *> lists[] = {{"deND", "cbND"},
+                                                           {"deVP", "cbVP"},
+                                                           {"deVO", "cbVO"},
+                                                           {"dePRIOR", "cbPrior"},
+                                                           {"deSSTATUS", "cbTaxStatus"},
+                                                           {"deCODOKATO", "cbOKATO"},
+                                                           {"deNALPLAT", "cbTaxBase"},
+                                                           {"deNALPER", "cbTaxPeriod"},
+                                                           {"deTYPNAL", "cbTaxType"}};
+    for (const auto &[field, list] : lists)
+        for (const bool byArrow : {false, true})
+            QTest::addRow("%s, %s", field, byArrow ? "arrow" : "double click")
+                << QString::fromLatin1(field) << QString::fromLatin1(list) << byArrow;
+}
+
+void TstOrvexForm::listsOpenByDoubleClickAndArrow() {
+    QFETCH(QString, field);
+    QFETCH(QString, list);
+    QFETCH(bool, byArrow);
+    TOrvexForm *form = f->openDocument(1);
+    auto *edit = form->findChild<QLineEdit *>(field);
+    auto *dropDown = form->findChild<TOrvexLookupList *>(list);
+    QVERIFY(edit && dropDown);
+    form->PageControl1->setCurrentWidget(form->tsTax);
+    FocusTo(edit);
+    if (byArrow) {
+        auto *arrow = edit->findChild<QAction *>(field + u"DropDown"_s);
+        QVERIFY(arrow);
+        QVERIFY(edit->actions().contains(arrow));
+        arrow->trigger();
+    } else {
+        // Through the window, as the system delivers it: the second release comes after
+        // the list has opened, and goes to the list.
+        QWindow *window = edit->window()->windowHandle();
+        QTest::mouseDClick(window, Qt::LeftButton, {},
+                           edit->mapTo(edit->window(), edit->rect().center()));
+    }
+    Settle();
+    QVERIFY(dropDown->isDroppedDown());
+    QTest::keyClick(dropDown->tableView(), Qt::Key_Escape);
+    QVERIFY(!dropDown->isDroppedDown());
+    QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(u"; "_s)));
 }
 
 void TstOrvexForm::listsKeepOKAndCancelRolesWhileOpen() {
