@@ -56,6 +56,7 @@ TOrvexLookupList::TOrvexLookupList(QWidget *parent)
     m_view->setWordWrap(false);
     m_view->horizontalHeader()->setVisible(false);
     m_view->horizontalHeader()->setStretchLastSection(true);
+    m_view->horizontalHeader()->setMinimumSectionSize(1);
     m_view->verticalHeader()->setVisible(false);
     // Fixed row heights: the view never measures the rows of a long list.
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -169,6 +170,14 @@ void TOrvexLookupList::showPopup() {
     // which would close it at once.
     m_swallowRelease = QGuiApplication::mouseButtons() != Qt::NoButton;
     QComboBox::showPopup();
+    // The last column takes the rest of the list's width: a list as narrow as its field
+    // (the next number) would otherwise show its value beyond the right edge.
+    if (const int last = m_model->columnCount() - 1; last >= 0) {
+        int others = 0;
+        for (int column = 0; column < last; ++column)
+            others += m_view->columnWidth(column);
+        m_view->setColumnWidth(last, qMax(1, m_view->viewport()->width() - others));
+    }
     if (QWidget *frame = m_view->parentWidget(); frame && frame != m_filteredFrame) {
         frame->installEventFilter(this);
         m_filteredFrame = frame;

@@ -76,6 +76,8 @@ private slots:
     void retypedBicLookedUpAfterFocusElsewhere_data();
     void retypedBicLookedUpAfterFocusElsewhere();
     void storedMaximizedStateOpensTheDocument();
+    void amountInTheApplicationsFormat_data();
+    void amountInTheApplicationsFormat();
     void kindOfPaymentChosenAutomatically_data();
     void kindOfPaymentChosenAutomatically();
     void kindOfPaymentChosenFromListIsKept_data();
@@ -297,6 +299,25 @@ void TstOrvexForm::storedMaximizedStateOpensTheDocument() {
     QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(u"; "_s)));
 }
 
+void TstOrvexForm::amountInTheApplicationsFormat_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("as the list shows it") << u"2 000,75"_s << 2000.75 << u"2 000,75"_s;
+    QTest::newRow("with a full stop") << u"1500.5"_s << 1500.5 << u"1 500,50"_s;
+    QTest::newRow("whole roubles") << u"1234567"_s << 1234567.0 << u"1 234 567,00"_s;
+}
+
+void TstOrvexForm::amountInTheApplicationsFormat() {
+    TOrvexForm *form = f->openDocument(1);
+    QCOMPARE(form->deSU->text(), u"100,00"_s);
+    QFETCH(QString, typed);
+    TypeInto(form->deSU, typed);
+    FocusTo(form->deVP);
+    QTEST(form->OrvexData()->MainQuery().fieldByName(u"SU"_s).asFloat(), "stored");
+    QTEST(form->deSU->text(), "shown");
+}
+
 void TstOrvexForm::kindOfPaymentChosenAutomatically_data() {
     QTest::addColumn<bool>("farElectronic");
     QTest::addColumn<QString>("payerBic");
@@ -426,6 +447,10 @@ void TstOrvexForm::nextNumberList() {
     QCOMPARE(form->cbND->dropDownWidth(), form->deND->width());
     QCOMPARE(form->cbND->tableView()->model()->rowCount(), 1);
     QTEST(form->cbND->tableView()->model()->index(0, 0).data().toString(), "offered");
+    // The number is in sight: its cell lies within the list.
+    QTableView *view = form->cbND->tableView();
+    const QRect cell = view->visualRect(view->model()->index(0, 0));
+    QVERIFY(view->viewport()->rect().contains(cell));
     QTest::keyClick(form->cbND->tableView(), Qt::Key_Return);
     QTEST(Value(form, u"ND"_s), "offered");
 }

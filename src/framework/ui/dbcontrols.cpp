@@ -55,6 +55,9 @@ TField *TDBEdit::field() const {
 }
 
 QString TDBEdit::textOf(const TField &field) const {
+    // An amount shows as the lists show it ("1 500,50"); either form may be typed.
+    if (field.dataType() == FieldType::Float && !field.isNull())
+        return field.displayText();
     return field.asString();
 }
 
@@ -94,6 +97,10 @@ void TDBEdit::UpdateRecord() {
         return;
     m_link->setValue(valueOf(text()));
     m_dirty = false;
+    // An amount typed in another form shows as stored.
+    if (const TField *current = m_link->field();
+        current && current->dataType() == FieldType::Float && text() != textOf(*current))
+        showField();
 }
 
 bool TDBEdit::WritesToField() const {
