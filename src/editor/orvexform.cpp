@@ -54,6 +54,10 @@ bool IsCtrlEnter(const QKeyEvent *event) {
 }
 
 // Focus that comes from another window or a popup is no entering or leaving a field.
+bool validVatRate(const QString &text) {
+    return !text.trimmed().isEmpty() && VatRateOf(text.trimmed()).has_value();
+}
+
 bool MovesWithinWindow(const QFocusEvent *event) {
     return event->reason() != Qt::ActiveWindowFocusReason &&
            event->reason() != Qt::PopupFocusReason;
@@ -301,6 +305,7 @@ void TOrvexForm::buildControls() {
     purposeLayout->addWidget(BitBtn3, 2, 2);
     purposeLayout->setColumnStretch(3, 1);
     connect(BitBtn3, &QPushButton::clicked, this, Guard([this] { AddNDS(); }));
+    connect(dePNDS, &QLineEdit::editingFinished, this, Guard([this] { followVatLine(); }));
 
     auto *conditionLayout = new QGridLayout(tsCondition);
     conditionLayout->setContentsMargins(6, 6, 6, 6);
@@ -568,8 +573,9 @@ void TOrvexForm::FormCreate() {
     AutoVP = true;
     TADOMainForm *main = MainForm();
     const bool settings = main && main->HasSettings();
-    dePNDS->setText(settings ? main->LoadStrParam(PercentNDSParam, kDefaultVatRate)
-                             : kDefaultVatRate);
+    const QString rate =
+        settings ? main->LoadStrParam(PercentNDSParam, kDefaultVatRate) : QString();
+    dePNDS->setText(validVatRate(rate) ? rate : kDefaultVatRate);
     seCopies->setValue(settings ? main->LoadIntParam(CopiesParam, 1) : 1);
 }
 
@@ -678,7 +684,9 @@ void TOrvexForm::btOKClick() {
     SaveRecord();
     // Stored only once the document is saved.
     if (TADOMainForm *main = MainForm(); main && main->HasSettings()) {
-        main->SaveParam(PercentNDSParam, dePNDS->text());
+        // An empty or wrong rate is no rate for the next documents: the last one stays.
+        if (validVatRate(dePNDS->text()))
+            main->SaveParam(PercentNDSParam, dePNDS->text().trimmed());
         main->SaveParam(CopiesParam, seCopies->value());
     }
     m_discard = true;
@@ -786,6 +794,7 @@ void TOrvexForm::fieldChanged(TField *field) {
             this->*looked.remembered = fieldText(QString::fromUtf16(looked.column));
         AutoVP = false;
         m_vpBanks = vpBanks();
+        recogniseVatLine();
         return;
     }
     if (!m_settingUp)
@@ -802,6 +811,8 @@ void TOrvexForm::fieldChanged(TField *field) {
         AutoVP = false;
         m_vpBanks = vpBanks();
     }
+    if (field->fieldName().compare(u"SU"_s, Qt::CaseInsensitive) == 0)
+        followVatLine();
     if (editing())
         Check();
 }
@@ -933,11 +944,49 @@ void TOrvexForm::AddNDS() {
     const QString rate = dePNDS->text().trimmed();
     if (!rate.isEmpty())
         VatRate = ParseVatRate(rate);
-    const QString purpose =
-        ::AddNDS(doc.fieldByName(u"NKOR"_s).asString(), doc.fieldByName(u"SU"_s).asFloat(), rate,
-                 VatTextsOf(mainData()));
+    const VatTexts texts = VatTextsOf(mainData());
+    const QString purpose = ::AddNDS(doc.fieldByName(u"NKOR"_s).asString(),
+                                     doc.fieldByName(u"SU"_s).asFloat(), rate, texts);
     EnsureEditing(doc);
     doc.fieldByName(u"NKOR"_s).setValue(purpose);
+    m_vatLine = VatLineOf(purpose, texts);
+}
+
+// The VAT line that the program wrote follows the amount and the rate; a line the user
+// has changed since is the user's and stays as it is.
+void TOrvexForm::followVatLine() {
+    if (m_vatLine.isEmpty() || !editing())
+        return;
+    const VatTexts texts = VatTextsOf(mainData());
+    const QString purpose = fieldText(u"NKOR"_s);
+    if (VatLineOf(purpose, texts) != m_vatLine) {
+        m_vatLine.clear();
+        return;
+    }
+    const QString rate = dePNDS->text().trimmed();
+    if (rate.isEmpty())
+        return;
+    const QString updated =
+        ::AddNDS(purpose, document().fieldByName(u"SU"_s).asFloat(), rate, texts);
+    if (updated != purpose)
+        document().fieldByName(u"NKOR"_s).setValue(updated);
+    m_vatLine = VatLineOf(updated, texts);
+}
+
+// A stored VAT line that is just what the program writes for the amount at the rate
+// shown is taken for the program's own.
+void TOrvexForm::recogniseVatLine() {
+    m_vatLine.clear();
+    const QString rate = dePNDS->text().trimmed();
+    if (!m_data || !document().active() || !validVatRate(rate))
+        return;
+    const VatTexts texts = VatTextsOf(mainData());
+    const QString purpose = fieldText(u"NKOR"_s);
+    const QString line = VatLineOf(purpose, texts);
+    if (!line.isEmpty() &&
+        VatLineOf(::AddNDS(purpose, document().fieldByName(u"SU"_s).asFloat(), rate, texts),
+                  texts) == line)
+        m_vatLine = line;
 }
 
 // --- choosers, lists and the calendar ---

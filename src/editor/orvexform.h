@@ -141,6 +141,8 @@ private:
     void jumpToPurpose();
     void updateCaption();
     void fieldChanged(TField *field);
+    void followVatLine();
+    void recogniseVatLine();
     void printForm(PrintLayoutId layout, bool preview);
 
     QPointer<QObject> m_owner;
@@ -157,6 +159,7 @@ private:
     bool m_showingCalendar = false;
     bool m_settingVP = false; // the kind of payment is being set automatically
     QString m_vpBanks;        // the banks when the kind of payment was last chosen
+    QString m_vatLine;        // the VAT line the program wrote, while it stands unchanged
     QString m_lastTaxPeriodCode;
 
 public:

@@ -95,6 +95,9 @@ private slots:
     void tabFromLastTaxFieldJumpsToPurpose();
     void typedUinIsCheckedAndStored();
     void vatLineAdded();
+    void vatLineFollowsAmountAndRate_data();
+    void vatLineFollowsAmountAndRate();
+    void emptyRateIsNotStored();
     void okOnUnchangedDocumentWritesBothParties();
     void untouchedNewDocumentIsNotStored();
     void parametersStoredOnlyAfterSave();
@@ -660,6 +663,57 @@ void TstOrvexForm::vatLineAdded() {
     TypeInto(form->dePNDS, u"10"_s);
     QTest::mouseClick(form->BitBtn3, Qt::LeftButton);
     QCOMPARE(Value(form, u"NKOR"_s), u"Оплата по счету 5\r\n"_s + ndsNot0 + u" 110-91"_s);
+}
+
+void TstOrvexForm::vatLineFollowsAmountAndRate_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("line"); // after the lead-in; empty: the user's own line
+    QTest::newRow("amount changed") << u"amount"_s << u" 196-67"_s;
+    QTest::newRow("rate changed") << u"rate"_s << u" 90-91"_s;
+    QTest::newRow("stored document, amount changed") << u"reopened"_s << u" 196-67"_s;
+    QTest::newRow("line changed by the user") << u"user"_s << QString();
+}
+
+void TstOrvexForm::vatLineFollowsAmountAndRate() {
+    QFETCH(QString, change);
+    const QString ndsNot0 = f->data().qrConst.lookup(u"CONST_ID"_s, {1}, u"NDSNOT0"_s).toString();
+    TOrvexForm *form = f->newDocument();
+    TypeInto(form->deSU, u"1000"_s);
+    TypeInto(form->deNKOR, u"Оплата по счету 5"_s);
+    TypeInto(form->dePNDS, u"20"_s);
+    QTest::mouseClick(form->BitBtn3, Qt::LeftButton);
+    QCOMPARE(Value(form, u"NKOR"_s), u"Оплата по счету 5\r\n"_s + ndsNot0 + u" 166-67"_s);
+    const QString userLine = ndsNot0 + u" 166-67 (по счету)"_s;
+    if (change == u"reopened"_s) {
+        // OK keeps the rate for the next editor, which recognises the line as the program's.
+        const int id = int(form->OrvexData()->MainQuery().fieldByName(u"ORVEX_ID"_s).asInteger());
+        QTest::mouseClick(form->OKButton(), Qt::LeftButton);
+        Settle();
+        form = f->openDocument(id);
+        QCOMPARE(form->dePNDS->text(), u"20"_s);
+    } else if (change == u"user"_s) {
+        SetValue(form, u"NKOR"_s, QString(u"Оплата по счету 5\r\n"_s + userLine));
+    }
+    if (change == u"rate"_s)
+        TypeInto(form->dePNDS, u"10"_s);
+    else
+        TypeInto(form->deSU, u"1180"_s);
+    FocusTo(form->deVP);
+    QFETCH(QString, line);
+    QCOMPARE(Value(form, u"NKOR"_s),
+             u"Оплата по счету 5\r\n"_s + (line.isEmpty() ? userLine : ndsNot0 + line));
+}
+
+void TstOrvexForm::emptyRateIsNotStored() {
+    f->main->SaveParam(TOrvexForm::PercentNDSParam, u"18"_s);
+    TOrvexForm *form = f->openDocument(1);
+    QCOMPARE(form->dePNDS->text(), u"18"_s);
+    TypeInto(form->dePNDS, QString());
+    TypeInto(form->deNAMKOR, u"ООО Другой"_s);
+    QTest::mouseClick(form->OKButton(), Qt::LeftButton);
+    Settle();
+    QCOMPARE(f->main->LoadStrParam(TOrvexForm::PercentNDSParam, {}), u"18"_s);
+    QCOMPARE(f->newDocument()->dePNDS->text(), u"18"_s);
 }
 
 void TstOrvexForm::okOnUnchangedDocumentWritesBothParties() {
