@@ -277,7 +277,7 @@ void TOrvexForm::buildControls() {
     // Field 22: the payment's identifier, 20 or 25 digits.
     place(taxGrid, u"Код (УИН)"_s, deUIN, 3, 0, 3);
     deCODBCLAS->setFixedWidth(170);
-    deNALPER->setMinimumWidth(100);
+    deNALPER->setMinimumWidth(120);
     deUIN->setMinimumWidth(deUIN->fontMetrics().horizontalAdvance(QString(25, u'0')) + 16);
     deDDNAL->setMinimumWidth(90);
     taxGrid->setColumnStretch(3, 1);

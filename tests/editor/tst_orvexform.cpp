@@ -24,11 +24,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWindow>
 
 using namespace Qt::StringLiterals;
@@ -110,6 +112,7 @@ private slots:
     void previewUsesOperationKind_data();
     void previewUsesOperationKind();
     void wholeDocumentByKeyboard();
+    void typingPastTheFieldSizeIsSaid();
     void shortFieldsShowTheirWholeValue_data();
     void shortFieldsShowTheirWholeValue();
 
@@ -985,6 +988,18 @@ void TstOrvexForm::wholeDocumentByKeyboard() {
     QVERIFY(f->scalar(u"SELECT NKOR"_s + where).toString().startsWith(u"Оплата по договору\r\n"_s));
 }
 
+void TstOrvexForm::typingPastTheFieldSizeIsSaid() {
+    TOrvexForm *form = f->openDocument(1);
+    form->PageControl1->setCurrentWidget(form->tsPartial);
+    const QString text = u"Оплата по договору поставки № 15"_s;
+    TypeInto(form->deOPERATION, text);
+    QTRY_VERIFY2_WITH_TIMEOUT(QToolTip::text().contains(u"не более 25 знаков"_s),
+                              qPrintable(QToolTip::text()), 2000);
+    QVERIFY(QToolTip::text().contains(u"Содержание операции"_s));
+    FocusTo(form->deSU_OST);
+    QCOMPARE(Value(form, u"OPERATION"_s), text.left(25));
+}
+
 void TstOrvexForm::shortFieldsShowTheirWholeValue_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("value");
@@ -996,6 +1011,8 @@ void TstOrvexForm::shortFieldsShowTheirWholeValue_data() {
     QTest::newRow("budget code") << u"deCODBCLAS"_s << u"18210102010011000110"_s;
     QTest::newRow("tax period") << u"deNALPER"_s << u"МС.12.2026"_s;
     QTest::newRow("tax document date") << u"deDDNAL"_s << u"28.12.2026"_s;
+    QTest::newRow("kind of operation") << u"deVO"_s << u"01"_s;
+    QTest::newRow("number") << u"deND"_s << u"32767"_s;
 }
 
 void TstOrvexForm::shortFieldsShowTheirWholeValue() {
@@ -1007,7 +1024,10 @@ void TstOrvexForm::shortFieldsShowTheirWholeValue() {
     form->PageControl1->setCurrentWidget(form->tsTax);
     Settle();
     // The text, the line edit's margins and its frame fit in the box.
-    const int needed = edit->fontMetrics().horizontalAdvance(value) + 8;
+    // A drop-down arrow takes its icon's place besides.
+    const int needed =
+        edit->fontMetrics().horizontalAdvance(value) + 8 +
+        int(edit->actions().size()) * (edit->style()->pixelMetric(QStyle::PM_SmallIconSize) + 6);
     QVERIFY2(edit->width() >= needed, qPrintable(u"%1 px of %2"_s.arg(edit->width()).arg(needed)));
 }
 
