@@ -199,6 +199,21 @@ void TOrvexLookupList::hidePopup() {
     emit closedUp(chosen);
 }
 
+void TOrvexLookupList::keyPressEvent(QKeyEvent *event) {
+    // Ctrl+Backspace empties the field, as in the editors' boxes.
+    if (!IsClearFieldKey(event)) {
+        QComboBox::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    Guarded([this] {
+        if (!m_source || !m_source->dataSet())
+            throw DatabaseError(u"Список не связан с полем документа."_s);
+        m_source->setFieldValue(m_fieldName, QVariant());
+        showCurrent();
+    });
+}
+
 void TOrvexLookupList::choose(int row) {
     TDataSet *rows = list();
     TField *target = field();

@@ -112,6 +112,7 @@ private slots:
     void previewUsesOperationKind_data();
     void previewUsesOperationKind();
     void wholeDocumentByKeyboard();
+    void ctrlBackspaceClearsTheBudgetCode();
     void typingPastTheFieldSizeIsSaid();
     void shortFieldsShowTheirWholeValue_data();
     void shortFieldsShowTheirWholeValue();
@@ -986,6 +987,22 @@ void TstOrvexForm::wholeDocumentByKeyboard() {
     QCOMPARE(f->scalar(u"SELECT CODOKATO"_s + where).toString(), u"45000000000"_s);
     QCOMPARE(f->scalar(u"SELECT UIN"_s + where).toString(), u"18801771012345678918"_s);
     QVERIFY(f->scalar(u"SELECT NKOR"_s + where).toString().startsWith(u"Оплата по договору\r\n"_s));
+}
+
+void TstOrvexForm::ctrlBackspaceClearsTheBudgetCode() {
+    f->exec(u"INSERT INTO CBC (CODE, NAME) VALUES ('18210102010011000110', 'НДФЛ')"_s);
+    f->data().qrCBC.Requery();
+    f->exec(u"UPDATE RKCDOF SET CODBCLAS='18210102010011000110' WHERE ORVEX_ID=1"_s);
+    TOrvexForm *form = f->openDocument(1);
+    form->PageControl1->setCurrentWidget(form->tsTax);
+    Settle();
+    QCOMPARE(form->cbCBC->currentText(), u"НДФЛ"_s);
+    FocusTo(form->cbCBC);
+    QTest::keyClick(form->cbCBC, Qt::Key_Backspace, Qt::ControlModifier);
+    QVERIFY(form->OrvexData()->MainQuery().fieldByName(u"CODBCLAS"_s).isNull());
+    QVERIFY(form->OrvexData()->MainQuery().isEditing());
+    QCOMPARE(form->cbCBC->currentIndex(), -1);
+    QCOMPARE(form->deCODBCLAS->text(), QString());
 }
 
 void TstOrvexForm::typingPastTheFieldSizeIsSaid() {
