@@ -118,7 +118,7 @@ void TstEditorChoosers::closingEditorWithChooserOpen_data() {
     QTest::addColumn<QString>("chooser");
     QTest::addColumn<QString>("closeBy");
     for (const char *chooser : {"payer INN", "payer name", "bank", "account"})
-        for (const char *closeBy : {"OK", "Отмена", "close box", "list"})
+        for (const char *closeBy : {"OK", "Отмена", "close box", "list", "program"})
             QTest::addRow("%s, %s", chooser, closeBy)
                 << QString::fromUtf8(chooser) << QString::fromUtf8(closeBy);
 }
@@ -155,12 +155,14 @@ void TstEditorChoosers::closingEditorWithChooserOpen() {
         editor->CancelButton()->click();
     else if (closeBy == u"close box"_s)
         editor->close();
-    else
+    else if (closeBy == u"list"_s)
         list->close();
+    else
+        f->main->close();
     Settle();
     QVERIFY(!editor);
     QVERIFY(!open);
-    QCOMPARE(list.isNull(), closeBy == u"list"_s);
+    QCOMPARE(list.isNull(), closeBy == u"list"_s || closeBy == u"program"_s);
     QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(u"; "_s)));
 }
 
