@@ -8,6 +8,7 @@
 #include "framework/ui/datasetmodel.h"
 #include "framework/ui/errorhandler.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -55,6 +56,7 @@ TOrvexLookupList::TOrvexLookupList(QWidget *parent)
     m_view->setWordWrap(false);
     m_view->horizontalHeader()->setVisible(false);
     m_view->horizontalHeader()->setStretchLastSection(true);
+    m_view->horizontalHeader()->setMinimumSectionSize(1);
     m_view->verticalHeader()->setVisible(false);
     // Fixed row heights: the view never measures the rows of a long list.
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -164,12 +166,28 @@ void TOrvexLookupList::showPopup() {
         m_view->setColumnWidth(0, fontMetrics().horizontalAdvance(QString(chars, u'0')) + 12);
     }
     m_view->setMinimumWidth(m_dropDownWidth);
+    // Opened by a double click: the button still held is released over the list's frame,
+    // which would close it at once.
+    m_swallowRelease = QGuiApplication::mouseButtons() != Qt::NoButton;
     QComboBox::showPopup();
+    // The last column takes the rest of the list's width: a list as narrow as its field
+    // (the next number) would otherwise show its value beyond the right edge.
+    if (const int last = m_model->columnCount() - 1; last >= 0) {
+        int others = 0;
+        for (int column = 0; column < last; ++column)
+            others += m_view->columnWidth(column);
+        m_view->setColumnWidth(last, qMax(1, m_view->viewport()->width() - others));
+    }
+    if (QWidget *frame = m_view->parentWidget(); frame && frame != m_filteredFrame) {
+        frame->installEventFilter(this);
+        m_filteredFrame = frame;
+    }
     if (currentIndex() >= 0)
         m_view->scrollTo(m_model->index(currentIndex(), 0), QAbstractItemView::PositionAtCenter);
 }
 
 void TOrvexLookupList::hidePopup() {
+    m_swallowRelease = false;
     QComboBox::hidePopup();
     if (!m_droppedDown)
         return;
@@ -179,6 +197,21 @@ void TOrvexLookupList::hidePopup() {
     const bool chosen = row >= 0 && Guarded([this, row] { choose(row); });
     m_choiceWritten = chosen;
     emit closedUp(chosen);
+}
+
+void TOrvexLookupList::keyPressEvent(QKeyEvent *event) {
+    // Ctrl+Backspace empties the field, as in the editors' boxes.
+    if (!IsClearFieldKey(event)) {
+        QComboBox::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    Guarded([this] {
+        if (!m_source || !m_source->dataSet())
+            throw DatabaseError(u"Список не связан с полем документа."_s);
+        m_source->setFieldValue(m_fieldName, QVariant());
+        showCurrent();
+    });
 }
 
 void TOrvexLookupList::choose(int row) {
@@ -194,6 +227,11 @@ void TOrvexLookupList::choose(int row) {
 }
 
 bool TOrvexLookupList::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_filteredFrame && event->type() == QEvent::MouseButtonRelease &&
+        m_swallowRelease) {
+        m_swallowRelease = false;
+        return true;
+    }
     // The list takes Enter at its shortcut override, before the key press.
     if (watched == m_view &&
         (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {

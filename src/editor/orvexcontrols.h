@@ -63,6 +63,7 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void choose(int row);
@@ -77,4 +78,6 @@ private:
     int m_pendingRow = -1;
     bool m_droppedDown = false;
     bool m_choiceWritten = false;
+    QPointer<QWidget> m_filteredFrame; // the drop-down's frame, whose events are seen here
+    bool m_swallowRelease = false;
 };

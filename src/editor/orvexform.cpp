@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -54,6 +55,10 @@ bool IsCtrlEnter(const QKeyEvent *event) {
 }
 
 // Focus that comes from another window or a popup is no entering or leaving a field.
+bool validVatRate(const QString &text) {
+    return !text.trimmed().isEmpty() && VatRateOf(text.trimmed()).has_value();
+}
+
 bool MovesWithinWindow(const QFocusEvent *event) {
     return event->reason() != Qt::ActiveWindowFocusReason &&
            event->reason() != Qt::PopupFocusReason;
@@ -273,7 +278,7 @@ void TOrvexForm::buildControls() {
     // Field 22: the payment's identifier, 20 or 25 digits.
     place(taxGrid, u"Код (УИН)"_s, deUIN, 3, 0, 3);
     deCODBCLAS->setFixedWidth(170);
-    deNALPER->setMinimumWidth(100);
+    deNALPER->setMinimumWidth(120);
     deUIN->setMinimumWidth(deUIN->fontMetrics().horizontalAdvance(QString(25, u'0')) + 16);
     deDDNAL->setMinimumWidth(90);
     taxGrid->setColumnStretch(3, 1);
@@ -316,6 +321,7 @@ void TOrvexForm::buildControls() {
     purposeLayout->addWidget(BitBtn3, 2, 2);
     purposeLayout->setColumnStretch(3, 1);
     connect(BitBtn3, &QPushButton::clicked, this, Guard([this] { AddNDS(); }));
+    connect(dePNDS, &QLineEdit::editingFinished, this, Guard([this] { followVatLine(); }));
 
     auto *conditionLayout = new QGridLayout(tsCondition);
     conditionLayout->setContentsMargins(6, 6, 6, 6);
@@ -475,8 +481,7 @@ void TOrvexForm::setUpGestures() {
         };
     };
     auto value = [this](const QString &column) {
-        const TField *field = document().findField(column);
-        return field ? field->asString() : QString();
+        return fieldText(column);
     };
 
     add(deINNMFKB,
@@ -508,21 +513,21 @@ void TOrvexForm::setUpGestures() {
          chooser(OrvexChooserKind::ReceiverClient, deINNMF, u"INNMF"_s, u" - Выбор получателя"_s),
          false});
     add(deMFKB,
-        {nullptr, [this] { OldPayerBIC = deMFKB->text(); },
-         [this] {
-             if (deMFKB->text() != OldPayerBIC)
+        {nullptr, [this, value] { OldPayerBIC = value(u"MFKB"_s); },
+         [this, value] {
+             if (value(u"MFKB"_s) != OldPayerBIC)
                  GetBankA();
          },
          chooser(OrvexChooserKind::PayerBank, deMFKB, u"MFKB"_s, u" - Выбор банка плательщика"_s),
-         false});
+         true});
     add(deMF,
-        {nullptr, [this] { OldReceiverBIC = deMF->text(); },
-         [this] {
-             if (deMF->text() != OldReceiverBIC)
+        {nullptr, [this, value] { OldReceiverBIC = value(u"MF"_s); },
+         [this, value] {
+             if (value(u"MF"_s) != OldReceiverBIC)
                  GetBankB();
          },
          chooser(OrvexChooserKind::ReceiverBank, deMF, u"MF"_s, u" - Выбор банка получателя"_s),
-         false});
+         true});
     add(deDD, {nullptr, {}, {}, [this] { showCalendar(); }, true});
     add(deND, {nullptr, {}, {}, list(cbND, deND), true});
     add(deVP, {nullptr, [this] { deVPEnter(); }, {}, list(cbVP, deVP), true});
@@ -547,8 +552,22 @@ void TOrvexForm::setUpGestures() {
          [this] { JumpToPurpose = false; },
          {},
          chooser(OrvexChooserKind::Purpose, this, u"NKOR"_s, u" - Выбор назначения платежа"_s),
-         false});
+         true});
     add(dePNDS, {nullptr, {}, {}, [this] { AddNDS(); }, true});
+
+    // The fields with a drop-down list show its arrow, which opens it too.
+    const QIcon arrow = style()->standardIcon(QStyle::SP_ArrowDown);
+    for (QLineEdit *field : std::initializer_list<QLineEdit *>{
+             deND, deVP, deVO, dePRIOR, deSSTATUS, deCODOKATO, deNALPLAT, deNALPER, deTYPNAL}) {
+        FieldGesture *gesture = m_gestures.value(field);
+        QAction *open = field->addAction(arrow, QLineEdit::TrailingPosition);
+        open->setObjectName(field->objectName() + u"DropDown"_s);
+        open->setToolTip(u"Открыть список (Ctrl+Enter)"_s);
+        connect(open, &QAction::triggered, this, [this, field, gesture] {
+            field->setFocus(Qt::MouseFocusReason);
+            Guarded(gesture->choose);
+        });
+    }
 }
 
 void TOrvexForm::setFocusOrder() {
@@ -571,8 +590,9 @@ void TOrvexForm::FormCreate() {
     AutoVP = true;
     TADOMainForm *main = MainForm();
     const bool settings = main && main->HasSettings();
-    dePNDS->setText(settings ? main->LoadStrParam(PercentNDSParam, kDefaultVatRate)
-                             : kDefaultVatRate);
+    const QString rate =
+        settings ? main->LoadStrParam(PercentNDSParam, kDefaultVatRate) : QString();
+    dePNDS->setText(validVatRate(rate) ? rate : kDefaultVatRate);
     seCopies->setValue(settings ? main->LoadIntParam(CopiesParam, 1) : 1);
 }
 
@@ -618,6 +638,13 @@ TOrvexMainData &TOrvexForm::mainData() const {
     return OrvexMainDataOf();
 }
 
+QString TOrvexForm::fieldText(const QString &column) const {
+    if (!m_data || !m_data->MainQuery().active())
+        return {};
+    const TField *field = m_data->MainQuery().findField(column);
+    return field ? field->asString() : QString();
+}
+
 bool TOrvexForm::editing() const {
     return m_data && m_data->MainQuery().isEditing();
 }
@@ -654,6 +681,10 @@ void TOrvexForm::NewRecord() {
 
 void TOrvexForm::SaveRecord() {
     commitTypedText();
+    // Saving from a box is leaving it: a changed INN or BIC is looked up first, so the
+    // document is stored with the bank of its BIC.
+    if (FieldGesture *gesture = m_gestures.value(focusWidget()); gesture && gesture->leave)
+        gesture->leave();
     // A new document the user has not changed is not stored, as with every editor; the
     // date and the client that the window put in are no input of the user's.
     if (TDataSet &doc = document(); doc.state() == DataSetState::Insert && !m_changed) {
@@ -670,7 +701,9 @@ void TOrvexForm::btOKClick() {
     SaveRecord();
     // Stored only once the document is saved.
     if (TADOMainForm *main = MainForm(); main && main->HasSettings()) {
-        main->SaveParam(PercentNDSParam, dePNDS->text());
+        // An empty or wrong rate is no rate for the next documents: the last one stays.
+        if (validVatRate(dePNDS->text()))
+            main->SaveParam(PercentNDSParam, dePNDS->text().trimmed());
         main->SaveParam(CopiesParam, seCopies->value());
     }
     m_discard = true;
@@ -748,18 +781,55 @@ void TOrvexForm::closeEvent(QCloseEvent *event) {
     }
 }
 
+namespace {
+
+// The fields whose change starts a look-up when their box is left.
+struct LookedUpField {
+    const char16_t *column;
+    QString TOrvexForm::*remembered;
+    TDBEditBS *TOrvexForm::*box;
+};
+const LookedUpField lookedUpFields[] = {
+    {u"INNMFKB", &TOrvexForm::OldPayerINN, &TOrvexForm::deINNMFKB},
+    {u"INNMF", &TOrvexForm::OldReceiverINN, &TOrvexForm::deINNMF},
+    {u"MFKB", &TOrvexForm::OldPayerBIC, &TOrvexForm::deMFKB},
+    {u"MF", &TOrvexForm::OldReceiverBIC, &TOrvexForm::deMF},
+};
+
+} // namespace
+
+QString TOrvexForm::vpBanks() const {
+    return fieldText(u"MFKB"_s).left(6) + u'|' + fieldText(u"MF"_s).left(6);
+}
+
 void TOrvexForm::fieldChanged(TField *field) {
     if (!field) {
         m_changed = false;
-        // Another record (opened, re-read, cancelled): the field that has the focus
-        // remembers what it shows now, as on entering it.
-        FieldGesture *gesture = m_gestures.value(focusWidget());
-        if (gesture && gesture->enter && gesture->leave)
-            gesture->enter();
+        // Another record (opened, re-read, cancelled): what it holds is what leaving a
+        // box compares with, and its kind of payment is a choice made before.
+        for (const LookedUpField &looked : lookedUpFields)
+            this->*looked.remembered = fieldText(QString::fromUtf16(looked.column));
+        AutoVP = false;
+        m_vpBanks = vpBanks();
+        recogniseVatLine();
         return;
     }
     if (!m_settingUp)
         m_changed = true;
+    // A value written by a look-up, a chooser or the window itself is no change of the
+    // user's to look up again; only what is typed into the box is compared on leaving.
+    for (const LookedUpField &looked : lookedUpFields) {
+        if (field->fieldName().compare(QString::fromUtf16(looked.column), Qt::CaseInsensitive) ==
+                0 &&
+            !(this->*looked.box)->WritesToField())
+            this->*looked.remembered = field->asString();
+    }
+    if (!m_settingVP && field->fieldName().compare(u"VP"_s, Qt::CaseInsensitive) == 0) {
+        AutoVP = false;
+        m_vpBanks = vpBanks();
+    }
+    if (field->fieldName().compare(u"SU"_s, Qt::CaseInsensitive) == 0)
+        followVatLine();
     if (editing())
         Check();
 }
@@ -891,11 +961,49 @@ void TOrvexForm::AddNDS() {
     const QString rate = dePNDS->text().trimmed();
     if (!rate.isEmpty())
         VatRate = ParseVatRate(rate);
-    const QString purpose =
-        ::AddNDS(doc.fieldByName(u"NKOR"_s).asString(), doc.fieldByName(u"SU"_s).asFloat(), rate,
-                 VatTextsOf(mainData()));
+    const VatTexts texts = VatTextsOf(mainData());
+    const QString purpose = ::AddNDS(doc.fieldByName(u"NKOR"_s).asString(),
+                                     doc.fieldByName(u"SU"_s).asFloat(), rate, texts);
     EnsureEditing(doc);
     doc.fieldByName(u"NKOR"_s).setValue(purpose);
+    m_vatLine = VatLineOf(purpose, texts);
+}
+
+// The VAT line that the program wrote follows the amount and the rate; a line the user
+// has changed since is the user's and stays as it is.
+void TOrvexForm::followVatLine() {
+    if (m_vatLine.isEmpty() || !editing())
+        return;
+    const VatTexts texts = VatTextsOf(mainData());
+    const QString purpose = fieldText(u"NKOR"_s);
+    if (VatLineOf(purpose, texts) != m_vatLine) {
+        m_vatLine.clear();
+        return;
+    }
+    const QString rate = dePNDS->text().trimmed();
+    if (rate.isEmpty())
+        return;
+    const QString updated =
+        ::AddNDS(purpose, document().fieldByName(u"SU"_s).asFloat(), rate, texts);
+    if (updated != purpose)
+        document().fieldByName(u"NKOR"_s).setValue(updated);
+    m_vatLine = VatLineOf(updated, texts);
+}
+
+// A stored VAT line that is just what the program writes for the amount at the rate
+// shown is taken for the program's own.
+void TOrvexForm::recogniseVatLine() {
+    m_vatLine.clear();
+    const QString rate = dePNDS->text().trimmed();
+    if (!m_data || !document().active() || !validVatRate(rate))
+        return;
+    const VatTexts texts = VatTextsOf(mainData());
+    const QString purpose = fieldText(u"NKOR"_s);
+    const QString line = VatLineOf(purpose, texts);
+    if (!line.isEmpty() &&
+        VatLineOf(::AddNDS(purpose, document().fieldByName(u"SU"_s).asFloat(), rate, texts),
+                  texts) == line)
+        m_vatLine = line;
 }
 
 // --- choosers, lists and the calendar ---
@@ -1005,18 +1113,25 @@ void TOrvexForm::applyTaxPeriodMask() {
     deNALPER->setEditMask(mask.isValid() ? mask.toString() : QString());
 }
 
+// The kind of payment is set for far banks while no choice of the user's stands in the
+// field: it is empty, it was set here, or a bank changed since the user chose it.
 void TOrvexForm::deVPEnter() {
-    if (AutoVP && editing()) {
-        TDataSet &doc = document();
-        TOrvexMainData &data = mainData();
-        OpenIfClosed(data.qrConst);
-        const bool farElectronic =
-            data.qrConst.lookup(u"CONST_ID"_s, {1}, u"FARELECTRONICAL"_s).toBool();
-        if (farElectronic && doc.fieldByName(u"MFKB"_s).asString().left(6) !=
-                                 doc.fieldByName(u"MF"_s).asString().left(6))
-            doc.fieldByName(u"VP"_s).setValue(u"электронно"_s);
+    if (!editing())
+        return;
+    if (!AutoVP && !fieldText(u"VP"_s).isEmpty() && vpBanks() == m_vpBanks)
+        return;
+    TDataSet &doc = document();
+    TOrvexMainData &data = mainData();
+    OpenIfClosed(data.qrConst);
+    const bool farElectronic =
+        data.qrConst.lookup(u"CONST_ID"_s, {1}, u"FARELECTRONICAL"_s).toBool();
+    if (farElectronic && fieldText(u"MFKB"_s).left(6) != fieldText(u"MF"_s).left(6)) {
+        m_settingVP = true;
+        const auto settled = qScopeGuard([this] { m_settingVP = false; });
+        doc.fieldByName(u"VP"_s).setValue(u"электронно"_s);
+        AutoVP = true;
+        m_vpBanks = vpBanks();
     }
-    AutoVP = true;
 }
 
 void TOrvexForm::leaveTaxStatus() {
@@ -1132,9 +1247,9 @@ bool TOrvexForm::eventFilter(QObject *watched, QEvent *event) {
         return TADOEditor::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
-        // Also when the window becomes active again: a chooser may have written the
-        // field meanwhile, and what it shows now is what leaving compares with.
-        if (gesture->enter)
+        // The window or the application becoming active again is no entering of the
+        // field (what a chooser wrote meanwhile is remembered as it is written).
+        if (gesture->enter && MovesWithinWindow(static_cast<QFocusEvent *>(event)))
             Guarded(gesture->enter);
         break;
     case QEvent::FocusOut: {

@@ -85,6 +85,7 @@ public:
     bool SavedDefault = true;
     bool SavedCancel = true;
     bool JumpToPurpose = false;
+    // The kind of payment may be set automatically: no choice of the user's stands in it.
     bool AutoVP = true;
     double VatRate = 0;
 
@@ -115,6 +116,10 @@ private:
     TDataSet &document() const;
     TOrvexMainData &mainData() const;
     bool editing() const;
+    // The text of a document field; empty while no record is open.
+    QString fieldText(const QString &column) const;
+    // The first six characters of both BICs, as the kind of payment depends on them.
+    QString vpBanks() const;
     // The text the user is typing in the focused control goes into its field.
     void commitTypedText();
     bool hasUnsavedChanges();
@@ -136,6 +141,8 @@ private:
     void jumpToPurpose();
     void updateCaption();
     void fieldChanged(TField *field);
+    void followVatLine();
+    void recogniseVatLine();
     void printForm(PrintLayoutId layout, bool preview);
 
     QPointer<QObject> m_owner;
@@ -150,6 +157,9 @@ private:
     bool m_changed = false;   // a field changed since the record was opened or started
     bool m_settingUp = false; // the window fills in a new record itself
     bool m_showingCalendar = false;
+    bool m_settingVP = false; // the kind of payment is being set automatically
+    QString m_vpBanks;        // the banks when the kind of payment was last chosen
+    QString m_vatLine;        // the VAT line the program wrote, while it stands unchanged
     QString m_lastTaxPeriodCode;
 
 public:

@@ -1,5 +1,7 @@
 #include "references/clientwindows.h"
 
+#include "common/bankdetails.h"
+#include "common/errors.h"
 #include "framework/data/field.h"
 #include "framework/ui/adomainform.h"
 #include "framework/ui/dbcontrols.h"
@@ -86,6 +88,17 @@ TClientData::TClientData(TADOConnection &connection, QObject *owner)
     tbAccount.setMasterSource(&MainSource, u"CLIENT_ID"_s, u"CLIENT_ID"_s);
     dsAccount.setObjectName(u"dsAccount"_s);
     dsAccount.setDataSet(&tbAccount);
+    // An account is checked against its bank as a document checks it: one whose key
+    // does not match would later stand beside the corrected one in the client book.
+    tbAccount.BeforePost = [](TDataSet &accounts) {
+        const QString account = accounts.fieldByName(u"ACCOUNT"_s).asString().trimmed();
+        if (account.isEmpty())
+            return;
+        const QString fault =
+            CheckAccount(account, accounts.fieldByName(u"BIC"_s).asString().trimmed(), false);
+        if (!fault.isEmpty())
+            throw DatabaseError(u"Расч. счет %1: %2. Счет не записан."_s.arg(account, fault));
+    };
 }
 
 void TClientData::MainQueryAfterOpen(TDataSet &dataSet) {

@@ -14,19 +14,24 @@
 #include "payment/lookupfixture.h"
 #include "payment/orvexdata.h"
 #include "print/form/printfill.h"
+#include "support/nextmodal.h"
 
 #include <QAction>
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -73,13 +78,21 @@ private slots:
     void bicLeftLooksUpItsOwnParty_data();
     void bicLeftLooksUpItsOwnParty();
     void pastDateNamedWhileEditing();
+    void retypedBicLookedUpAfterFocusElsewhere_data();
+    void retypedBicLookedUpAfterFocusElsewhere();
+    void storedMaximizedStateOpensTheDocument();
+    void amountInTheApplicationsFormat_data();
+    void amountInTheApplicationsFormat();
     void kindOfPaymentChosenAutomatically_data();
     void kindOfPaymentChosenAutomatically();
+    void kindOfPaymentChosenFromListIsKept_data();
     void kindOfPaymentChosenFromListIsKept();
     void taxPeriodCodeSetsMask();
     void storedTaxPeriodIsKept();
     void nextNumberList_data();
     void nextNumberList();
+    void listsOpenByDoubleClickAndArrow_data();
+    void listsOpenByDoubleClickAndArrow();
     void listsKeepOKAndCancelRolesWhileOpen();
     void calendarWritesDate();
     void captionFollowsNumber();
@@ -88,6 +101,9 @@ private slots:
     void typedUinIsCheckedAndStored();
     void vatLineAdded();
     void purposeShowsWhatTheBankStillTakes();
+    void vatLineFollowsAmountAndRate_data();
+    void vatLineFollowsAmountAndRate();
+    void emptyRateIsNotStored();
     void okOnUnchangedDocumentWritesBothParties();
     void untouchedNewDocumentIsNotStored();
     void parametersStoredOnlyAfterSave();
@@ -100,6 +116,8 @@ private slots:
     void previewUsesOperationKind_data();
     void previewUsesOperationKind();
     void wholeDocumentByKeyboard();
+    void ctrlBackspaceClearsTheBudgetCode();
+    void typingPastTheFieldSizeIsSaid();
     void shortFieldsShowTheirWholeValue_data();
     void shortFieldsShowTheirWholeValue();
 
@@ -181,13 +199,13 @@ void TstOrvexForm::choosersAreRequested_data() {
                                   << u"INNMF"_s << u" - Выбор получателя"_s;
     QTest::newRow("receiver name") << u"deNAMKOR"_s << false << K::ReceiverClient << u"deINNMF"_s
                                    << u"INNMF"_s << u" - Выбор получателя"_s;
-    QTest::newRow("payer bank") << u"deMFKB"_s << false << K::PayerBank << u"deMFKB"_s << u"MFKB"_s
+    QTest::newRow("payer bank") << u"deMFKB"_s << true << K::PayerBank << u"deMFKB"_s << u"MFKB"_s
                                 << u" - Выбор банка плательщика"_s;
-    QTest::newRow("receiver bank") << u"deMF"_s << false << K::ReceiverBank << u"deMF"_s << u"MF"_s
+    QTest::newRow("receiver bank") << u"deMF"_s << true << K::ReceiverBank << u"deMF"_s << u"MF"_s
                                    << u" - Выбор банка получателя"_s;
     QTest::newRow("budget code") << u"deCODBCLAS"_s << true << K::BudgetCode << QString()
                                  << u"CODBCLAS"_s << u" - Выбор кода бюджетной классификации"_s;
-    QTest::newRow("purpose") << u"deNKOR"_s << false << K::Purpose << QString() << u"NKOR"_s
+    QTest::newRow("purpose") << u"deNKOR"_s << true << K::Purpose << QString() << u"NKOR"_s
                              << u" - Выбор назначения платежа"_s;
 }
 
@@ -298,6 +316,81 @@ void TstOrvexForm::pastDateNamedWhileEditing() {
     QVERIFY2(!form->CheckLines().contains(past), qPrintable(form->CheckLines().join(u"; "_s)));
 }
 
+void TstOrvexForm::retypedBicLookedUpAfterFocusElsewhere_data() {
+    QTest::addColumn<QString>("elsewhere");
+    QTest::newRow("another application") << u"application"_s;
+    QTest::newRow("another window of the program") << u"window"_s;
+    QTest::newRow("a message box") << u"message"_s;
+    QTest::newRow("saved with F11 from the box") << u"save"_s;
+}
+
+void TstOrvexForm::retypedBicLookedUpAfterFocusElsewhere() {
+    QFETCH(QString, elsewhere);
+    TOrvexForm *form = f->newDocument();
+    TypeInto(form->deMFKB, fixture::BankA);
+    FocusTo(form->deNAMMFKB);
+    QCOMPARE(Value(form, u"KRKB"_s), u"30101810500000000567"_s);
+    TypeInto(form->deMFKB, fixture::BankC);
+    if (elsewhere == u"application"_s) {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        f->main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->main.get()));
+    } else if (elsewhere == u"window"_s) {
+        TOrvexForm *second = f->openDocument(2);
+        QCOMPARE(f->main->ActiveChild(), second);
+        f->main->ClientArea()->setActiveSubWindow(form);
+        Settle();
+    } else if (elsewhere == u"message"_s) {
+        fixture::onNextModal([](QWidget *box) { box->close(); });
+        QMessageBox::information(form, u"Сообщение"_s, u"Текст"_s);
+        f->main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->main.get()));
+    }
+    if (elsewhere == u"save"_s) {
+        QTest::keyClick(form->deMFKB, Qt::Key_F11);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), form->deMFKB, 2000);
+        FocusTo(form->deNAMMFKB);
+    }
+    QCOMPARE(Value(form, u"MFKB"_s), fixture::BankC);
+    QVERIFY2(Value(form, u"NAMMFKB"_s).startsWith(u"БАНК ТРИ"_s),
+             qPrintable(Value(form, u"NAMMFKB"_s)));
+    QCOMPARE(Value(form, u"KRKB"_s), u"30101810100000000225"_s);
+}
+
+void TstOrvexForm::storedMaximizedStateOpensTheDocument() {
+    f->main->SaveParam(u"TOrvexForm.WindowState"_s, 2);
+    TOrvexForm *created = f->newDocument();
+    QVERIFY(created->isMaximized());
+    QVERIFY(created->OrvexData()->MainQuery().isEditing());
+    TOrvexForm *opened = f->openDocument(2);
+    QVERIFY(opened->isMaximized());
+    QCOMPARE(Value(opened, u"ND"_s), u"7"_s);
+    QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(u"; "_s)));
+}
+
+void TstOrvexForm::amountInTheApplicationsFormat_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("as the list shows it") << u"2 000,75"_s << 2000.75 << u"2 000,75"_s;
+    QTest::newRow("with a full stop") << u"1500.5"_s << 1500.5 << u"1 500,50"_s;
+    QTest::newRow("whole roubles") << u"1234567"_s << 1234567.0 << u"1 234 567,00"_s;
+}
+
+void TstOrvexForm::amountInTheApplicationsFormat() {
+    TOrvexForm *form = f->openDocument(1);
+    QCOMPARE(form->deSU->text(), u"100,00"_s);
+    QFETCH(QString, typed);
+    TypeInto(form->deSU, typed);
+    FocusTo(form->deVP);
+    QTEST(form->OrvexData()->MainQuery().fieldByName(u"SU"_s).asFloat(), "stored");
+    QTEST(form->deSU->text(), "shown");
+}
+
 void TstOrvexForm::kindOfPaymentChosenAutomatically_data() {
     QTest::addColumn<bool>("farElectronic");
     QTest::addColumn<QString>("payerBic");
@@ -325,7 +418,17 @@ void TstOrvexForm::kindOfPaymentChosenAutomatically() {
     QTEST(form->deVP->text(), "kind");
 }
 
+void TstOrvexForm::kindOfPaymentChosenFromListIsKept_data() {
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("focus back from the list") << QString() << u"почтой"_s;
+    QTest::newRow("Tab away and back") << u"tab"_s << u"почтой"_s;
+    QTest::newRow("another window active and back") << u"activate"_s << u"почтой"_s;
+    QTest::newRow("a bank changed since") << u"bank"_s << u"электронно"_s;
+}
+
 void TstOrvexForm::kindOfPaymentChosenFromListIsKept() {
+    QFETCH(QString, then);
     f->exec(u"UPDATE CONST SET FARELECTRONICAL=1 WHERE CONST_ID=1"_s);
     f->data().qrConst.Requery();
     TOrvexForm *form = f->newDocument();
@@ -338,8 +441,28 @@ void TstOrvexForm::kindOfPaymentChosenFromListIsKept() {
     ChooseFromList(form, form->deVP, form->cbVP, post - 1);
     QCOMPARE(QApplication::focusWidget(), form->deVP);
     QCOMPARE(Value(form, u"VP"_s), u"почтой"_s);
-    QVERIFY(form->AutoVP);
     QVERIFY(form->cbVP->isHidden());
+    // The closed list leaves the offscreen platform with no active window: back first.
+    f->main->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(form->isActiveWindow(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), form->deVP, 2000);
+    if (then == u"tab"_s) {
+        FocusTo(form->deVO);
+        FocusTo(form->deVP);
+    } else if (then == u"activate"_s) {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        f->main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->main.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), form->deVP, 2000);
+    } else if (then == u"bank"_s) {
+        FocusTo(form->deVO);
+        SetValue(form, u"MF"_s, u"045004001"_s);
+        FocusTo(form->deVP);
+    }
+    QTEST(Value(form, u"VP"_s), "kind");
 }
 
 void TstOrvexForm::taxPeriodCodeSetsMask() {
@@ -397,8 +520,60 @@ void TstOrvexForm::nextNumberList() {
     QCOMPARE(form->cbND->dropDownWidth(), form->deND->width());
     QCOMPARE(form->cbND->tableView()->model()->rowCount(), 1);
     QTEST(form->cbND->tableView()->model()->index(0, 0).data().toString(), "offered");
+    // The number is in sight: its cell lies within the list.
+    QTableView *view = form->cbND->tableView();
+    const QRect cell = view->visualRect(view->model()->index(0, 0));
+    QVERIFY(view->viewport()->rect().contains(cell));
     QTest::keyClick(form->cbND->tableView(), Qt::Key_Return);
     QTEST(Value(form, u"ND"_s), "offered");
+}
+
+void TstOrvexForm::listsOpenByDoubleClickAndArrow_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("byArrow");
+    const std::pair<const char *, const char *> lists[] = {{"deND", "cbND"},
+                                                           {"deVP", "cbVP"},
+                                                           {"deVO", "cbVO"},
+                                                           {"dePRIOR", "cbPrior"},
+                                                           {"deSSTATUS", "cbTaxStatus"},
+                                                           {"deCODOKATO", "cbOKATO"},
+                                                           {"deNALPLAT", "cbTaxBase"},
+                                                           {"deNALPER", "cbTaxPeriod"},
+                                                           {"deTYPNAL", "cbTaxType"}};
+    for (const auto &[field, list] : lists)
+        for (const bool byArrow : {false, true})
+            QTest::addRow("%s, %s", field, byArrow ? "arrow" : "double click")
+                << QString::fromLatin1(field) << QString::fromLatin1(list) << byArrow;
+}
+
+void TstOrvexForm::listsOpenByDoubleClickAndArrow() {
+    QFETCH(QString, field);
+    QFETCH(QString, list);
+    QFETCH(bool, byArrow);
+    TOrvexForm *form = f->openDocument(1);
+    auto *edit = form->findChild<QLineEdit *>(field);
+    auto *dropDown = form->findChild<TOrvexLookupList *>(list);
+    QVERIFY(edit && dropDown);
+    form->PageControl1->setCurrentWidget(form->tsTax);
+    FocusTo(edit);
+    if (byArrow) {
+        auto *arrow = edit->findChild<QAction *>(field + u"DropDown"_s);
+        QVERIFY(arrow);
+        QVERIFY(edit->actions().contains(arrow));
+        arrow->trigger();
+    } else {
+        // Through the window, as the system delivers it: the second release comes after
+        // the list has opened, and goes to the list.
+        QWindow *window = edit->window()->windowHandle();
+        QTest::mouseDClick(window, Qt::LeftButton, {},
+                           edit->mapTo(edit->window(), edit->rect().center()));
+    }
+    Settle();
+    QVERIFY(dropDown->isDroppedDown());
+    QTest::keyClick(dropDown->tableView(), Qt::Key_Escape);
+    QVERIFY(!dropDown->isDroppedDown());
+    QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(u"; "_s)));
 }
 
 void TstOrvexForm::listsKeepOKAndCancelRolesWhileOpen() {
@@ -570,6 +745,57 @@ void TstOrvexForm::purposeShowsWhatTheBankStillTakes() {
     QTest::keyClick(form->deNKOR, Qt::Key_Return);
     TypeText(form->deNKOR, QString(70, u'б'));
     QCOMPARE(left->text(), u"Лишних знаков: 11 (банк принимает не более 210)"_s);
+}
+
+void TstOrvexForm::vatLineFollowsAmountAndRate_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("line"); // after the lead-in; empty: the user's own line
+    QTest::newRow("amount changed") << u"amount"_s << u" 196-67"_s;
+    QTest::newRow("rate changed") << u"rate"_s << u" 90-91"_s;
+    QTest::newRow("stored document, amount changed") << u"reopened"_s << u" 196-67"_s;
+    QTest::newRow("line changed by the user") << u"user"_s << QString();
+}
+
+void TstOrvexForm::vatLineFollowsAmountAndRate() {
+    QFETCH(QString, change);
+    const QString ndsNot0 = f->data().qrConst.lookup(u"CONST_ID"_s, {1}, u"NDSNOT0"_s).toString();
+    TOrvexForm *form = f->newDocument();
+    TypeInto(form->deSU, u"1000"_s);
+    TypeInto(form->deNKOR, u"Оплата по счету 5"_s);
+    TypeInto(form->dePNDS, u"20"_s);
+    QTest::mouseClick(form->BitBtn3, Qt::LeftButton);
+    QCOMPARE(Value(form, u"NKOR"_s), u"Оплата по счету 5\r\n"_s + ndsNot0 + u" 166-67"_s);
+    const QString userLine = ndsNot0 + u" 166-67 (по счету)"_s;
+    if (change == u"reopened"_s) {
+        // OK keeps the rate for the next editor, which recognises the line as the program's.
+        const int id = int(form->OrvexData()->MainQuery().fieldByName(u"ORVEX_ID"_s).asInteger());
+        QTest::mouseClick(form->OKButton(), Qt::LeftButton);
+        Settle();
+        form = f->openDocument(id);
+        QCOMPARE(form->dePNDS->text(), u"20"_s);
+    } else if (change == u"user"_s) {
+        SetValue(form, u"NKOR"_s, QString(u"Оплата по счету 5\r\n"_s + userLine));
+    }
+    if (change == u"rate"_s)
+        TypeInto(form->dePNDS, u"10"_s);
+    else
+        TypeInto(form->deSU, u"1180"_s);
+    FocusTo(form->deVP);
+    QFETCH(QString, line);
+    QCOMPARE(Value(form, u"NKOR"_s),
+             u"Оплата по счету 5\r\n"_s + (line.isEmpty() ? userLine : ndsNot0 + line));
+}
+
+void TstOrvexForm::emptyRateIsNotStored() {
+    f->main->SaveParam(TOrvexForm::PercentNDSParam, u"18"_s);
+    TOrvexForm *form = f->openDocument(1);
+    QCOMPARE(form->dePNDS->text(), u"18"_s);
+    TypeInto(form->dePNDS, QString());
+    TypeInto(form->deNAMKOR, u"ООО Другой"_s);
+    QTest::mouseClick(form->OKButton(), Qt::LeftButton);
+    Settle();
+    QCOMPARE(f->main->LoadStrParam(TOrvexForm::PercentNDSParam, {}), u"18"_s);
+    QCOMPARE(f->newDocument()->dePNDS->text(), u"18"_s);
 }
 
 void TstOrvexForm::okOnUnchangedDocumentWritesBothParties() {
@@ -850,6 +1076,34 @@ void TstOrvexForm::wholeDocumentByKeyboard() {
     QVERIFY(f->scalar(u"SELECT NKOR"_s + where).toString().startsWith(u"Оплата по договору\r\n"_s));
 }
 
+void TstOrvexForm::ctrlBackspaceClearsTheBudgetCode() {
+    f->exec(u"INSERT INTO CBC (CODE, NAME) VALUES ('18210102010011000110', 'НДФЛ')"_s);
+    f->data().qrCBC.Requery();
+    f->exec(u"UPDATE RKCDOF SET CODBCLAS='18210102010011000110' WHERE ORVEX_ID=1"_s);
+    TOrvexForm *form = f->openDocument(1);
+    form->PageControl1->setCurrentWidget(form->tsTax);
+    Settle();
+    QCOMPARE(form->cbCBC->currentText(), u"НДФЛ"_s);
+    FocusTo(form->cbCBC);
+    QTest::keyClick(form->cbCBC, Qt::Key_Backspace, Qt::ControlModifier);
+    QVERIFY(form->OrvexData()->MainQuery().fieldByName(u"CODBCLAS"_s).isNull());
+    QVERIFY(form->OrvexData()->MainQuery().isEditing());
+    QCOMPARE(form->cbCBC->currentIndex(), -1);
+    QCOMPARE(form->deCODBCLAS->text(), QString());
+}
+
+void TstOrvexForm::typingPastTheFieldSizeIsSaid() {
+    TOrvexForm *form = f->openDocument(1);
+    form->PageControl1->setCurrentWidget(form->tsPartial);
+    const QString text = u"Оплата по договору поставки № 15"_s;
+    TypeInto(form->deOPERATION, text);
+    QTRY_VERIFY2_WITH_TIMEOUT(QToolTip::text().contains(u"не более 25 знаков"_s),
+                              qPrintable(QToolTip::text()), 2000);
+    QVERIFY(QToolTip::text().contains(u"Содержание операции"_s));
+    FocusTo(form->deSU_OST);
+    QCOMPARE(Value(form, u"OPERATION"_s), text.left(25));
+}
+
 void TstOrvexForm::shortFieldsShowTheirWholeValue_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("value");
@@ -861,6 +1115,8 @@ void TstOrvexForm::shortFieldsShowTheirWholeValue_data() {
     QTest::newRow("budget code") << u"deCODBCLAS"_s << u"18210102010011000110"_s;
     QTest::newRow("tax period") << u"deNALPER"_s << u"МС.12.2026"_s;
     QTest::newRow("tax document date") << u"deDDNAL"_s << u"28.12.2026"_s;
+    QTest::newRow("kind of operation") << u"deVO"_s << u"01"_s;
+    QTest::newRow("number") << u"deND"_s << u"32767"_s;
 }
 
 void TstOrvexForm::shortFieldsShowTheirWholeValue() {
@@ -872,7 +1128,10 @@ void TstOrvexForm::shortFieldsShowTheirWholeValue() {
     form->PageControl1->setCurrentWidget(form->tsTax);
     Settle();
     // The text, the line edit's margins and its frame fit in the box.
-    const int needed = edit->fontMetrics().horizontalAdvance(value) + 8;
+    // A drop-down arrow takes its icon's place besides.
+    const int needed =
+        edit->fontMetrics().horizontalAdvance(value) + 8 +
+        int(edit->actions().size()) * (edit->style()->pixelMetric(QStyle::PM_SmallIconSize) + 6);
     QVERIFY2(edit->width() >= needed, qPrintable(u"%1 px of %2"_s.arg(edit->width()).arg(needed)));
 }
 

@@ -225,8 +225,16 @@ void TestClientWindows::clientCaptionFollowsTheNameLetterByLetter() {
 void TestClientWindows::newAccountRowTakesItsKeysAndBankName_data() {
     QTest::addColumn<QString>("bic");
     QTest::addColumn<QString>("bank");
-    QTest::newRow("BIC of the directory") << BankA << u"АКБ ПРИМЕР"_s;
-    QTest::newRow("unknown BIC") << u"049999999"_s << QString();
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("fault"); // empty: the account is stored
+    QTest::newRow("BIC of the directory")
+        << BankA << u"АКБ ПРИМЕР"_s << u"40802810200000000777"_s << QString();
+    QTest::newRow("unknown BIC") << u"049999999"_s << QString() << u"40802810300000000777"_s
+                                 << QString();
+    // The key of one bank's account does not fit another's.
+    QTest::newRow("key of another bank") << BankA << u"АКБ ПРИМЕР"_s << u"40802810300000000777"_s
+                                         << u"Расч. счет 40802810300000000777: Неверный ключ в "
+                                            "счете. Счет не записан."_s;
 }
 
 void TestClientWindows::newAccountRowTakesItsKeysAndBankName() {
@@ -248,19 +256,27 @@ void TestClientWindows::newAccountRowTakesItsKeysAndBankName() {
     QCOMPARE(accounts.state(), DataSetState::Insert);
     QCOMPARE(accounts.fieldByName(u"ACCOUNT_ID"_s).value().toInt(), 7);
     QCOMPARE(accounts.fieldByName(u"CLIENT_ID"_s).value().toInt(), 2);
-    accounts.fieldByName(u"ACCOUNT"_s).setValue(u"40802810000000000777"_s);
+    QFETCH(QString, account);
+    accounts.fieldByName(u"ACCOUNT"_s).setValue(account);
     accounts.fieldByName(u"BIC"_s).setValue(bic);
     QCOMPARE(accounts.fieldByName(u"BANK"_s).asString(), bank);
     QStringList titles;
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         titles << grid->model()->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(titles, (QStringList{u"Расч. счет"_s, u"БИК"_s, u"Банк"_s}));
+    QPointer<TClientForm> alive(form);
     form->OKButton()->click();
     settle();
-    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u"; "_s)));
+    QFETCH(QString, fault);
+    QCOMPARE(messages.join(u"; "_s), fault);
     QCOMPARE(count(u"SELECT COUNT(*) FROM ACCOUNT WHERE ACCOUNT_ID=7 AND CLIENT_ID=2 AND "
-                   "ACCOUNT='40802810000000000777'"_s),
-             1);
+                   "ACCOUNT='"_s +
+                   account + u"'"_s),
+             fault.isEmpty() ? 1 : 0);
+    // A refused account keeps the window open with what was typed.
+    QCOMPARE(alive.isNull(), fault.isEmpty());
+    if (alive)
+        QCOMPARE(accounts.fieldByName(u"ACCOUNT"_s).asString(), account);
 }
 
 void TestClientWindows::newClientKeepsTheAccountTypedFirst() {
@@ -277,7 +293,7 @@ void TestClientWindows::newClientKeepsTheAccountTypedFirst() {
     QTest::keyClick(grid, Qt::Key_Insert);
     TDataSet &accounts = form->ClientData()->tbAccount;
     QCOMPARE(accounts.state(), DataSetState::Insert);
-    accounts.fieldByName(u"ACCOUNT"_s).setValue(u"40702810000000000707"_s);
+    accounts.fieldByName(u"ACCOUNT"_s).setValue(u"40702810600000000707"_s);
     accounts.fieldByName(u"BIC"_s).setValue(BankA);
     auto *name = form->findChild<QLineEdit *>(u"DBEditBS1"_s);
     name->setFocus();
@@ -287,7 +303,7 @@ void TestClientWindows::newClientKeepsTheAccountTypedFirst() {
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u"; "_s)));
     QCOMPARE(count(u"SELECT COUNT(*) FROM CLIENT WHERE CLIENT_ID=7 AND NAME='Novy'"_s), 1);
     QCOMPARE(count(u"SELECT COUNT(*) FROM ACCOUNT WHERE CLIENT_ID=7 AND "
-                   "ACCOUNT='40702810000000000707'"_s),
+                   "ACCOUNT='40702810600000000707'"_s),
              1);
 }
 

@@ -98,7 +98,13 @@ int NDSFound(const QString &purpose, const VatTexts &texts) {
     return FindVatLine(purpose, SplitLines(purpose), texts);
 }
 
-double ParseVatRate(const QString &rateText) {
+QString VatLineOf(const QString &purpose, const VatTexts &texts) {
+    const QList<Line> lines = SplitLines(purpose);
+    const int pos = FindVatLine(purpose, lines, texts);
+    return pos < 0 ? QString() : purpose.mid(lines[pos].start, lines[pos].length);
+}
+
+std::optional<double> VatRateOf(const QString &rateText) {
     bool ok = false;
     double rate = QLocale().toDouble(rateText, &ok);
     if (!ok) {
@@ -107,8 +113,15 @@ double ParseVatRate(const QString &rateText) {
         rate = c.toDouble(rateText.trimmed(), &ok);
     }
     if (!ok || !std::isfinite(rate))
-        throw ConversionError(u"«%1» не является правильным числом"_s.arg(rateText));
+        return std::nullopt;
     return rate;
+}
+
+double ParseVatRate(const QString &rateText) {
+    const std::optional<double> rate = VatRateOf(rateText);
+    if (!rate)
+        throw ConversionError(u"«%1» не является правильным числом"_s.arg(rateText));
+    return *rate;
 }
 
 QString AddNDS(const QString &purpose, double amount, const QString &rateText,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // The VAT line of a payment purpose. Its wording is data (the constants row): the
 // lead-in followed by the amount when the VAT is not zero, a whole line when it is.
@@ -12,10 +13,14 @@ struct VatTexts {
 // Index (from 0) of the first line of the purpose that begins with either text, -1 when
 // none does. Lines are separated by CR LF, LF or CR; an empty text matches no line.
 int NDSFound(const QString &purpose, const VatTexts &texts);
+// The text of that line; empty when there is none.
+QString VatLineOf(const QString &purpose, const VatTexts &texts);
 
 // The rate text read as a number in the current locale's notation (a full stop is
 // accepted too). Throws ConversionError naming the text when it is not a usable rate.
 double ParseVatRate(const QString &rateText);
+// The same reading without the error: nothing when the text is no usable rate.
+std::optional<double> VatRateOf(const QString &rateText);
 
 // The purpose with its VAT line for the amount at the rate: appended as the last line
 // when there is none, else replacing the first one; with an empty rate the first VAT

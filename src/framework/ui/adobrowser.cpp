@@ -6,6 +6,7 @@
 #include "framework/ui/errorhandler.h"
 #include "framework/ui/extdbgrid.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -94,9 +95,32 @@ void TADOBrowser::SetSelectMode(QObject *owner, TField *selectField) {
     m_selectOwner = owner;
     m_selectDataSet = selectField ? &selectField->dataSet() : nullptr;
     m_selectFieldName = selectField ? selectField->fieldName() : QString();
+    // The chooser closes before its owner goes, while the owner's window is still whole:
+    // closing walks the main window's children, which a window halfway through its
+    // deletion would break. An owner outside any window closes it after it has gone.
+    for (QObject *object = owner; object; object = object->parent()) {
+        if (auto *form = qobject_cast<TADOForm *>(object)) {
+            connect(form, &TADOForm::Going, this, [this] {
+                if (!IsDestroyed())
+                    close();
+            });
+            break;
+        }
+    }
     if (owner)
-        connect(owner, &QObject::destroyed, this, [this] { close(); });
+        connect(owner, &QObject::destroyed, this, [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!IsDestroyed())
+                        close();
+                },
+                Qt::QueuedConnection);
+        });
     MenuItem(u"miSelect"_s)->setVisible(true);
+    // A chooser is for choosing: its reference rows are never edited, added or deleted
+    // from it; typing moves to a row instead.
+    m_grid->setReadOnly(true);
     m_grid->installEventFilter(this);
 }
 
@@ -182,16 +206,66 @@ void TADOBrowser::pnBottom3DblClick() {
         ShowText(sql);
 }
 
-bool TADOBrowser::eventFilter(QObject *watched, QEvent *event) {
-    // In select mode Enter on a row chooses it, as a double click does.
-    if (watched == m_grid && m_selectMode && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            Guarded([this] { Select(); });
+bool TADOBrowser::TypeAhead(const QString &text) {
+    QAbstractItemModel *model = m_grid->model();
+    if (!model || model->rowCount() == 0)
+        return false;
+    if (!m_typedAt.isValid() || m_typedAt.elapsed() > QApplication::keyboardInputInterval())
+        m_typed.clear();
+    m_typedAt.start();
+    const QString wanted = m_typed + text;
+    const QModelIndex current = m_grid->currentIndex();
+    const int column = current.isValid() ? current.column() : 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, column);
+        if (index.data(Qt::DisplayRole).toString().startsWith(wanted, Qt::CaseInsensitive)) {
+            m_typed = wanted;
+            m_grid->setCurrentIndex(index);
             return true;
         }
     }
+    // Nothing starts so: the list stays where it is and the letter is dropped.
+    QApplication::beep();
+    return false;
+}
+
+bool TADOBrowser::selectModeKey(const QKeyEvent *key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter on a row chooses it, as a double click does.
+        if (mods != Qt::NoModifier)
+            return false;
+        Guarded([this] { Select(); });
+        return true;
+    case Qt::Key_Escape:
+        if (mods != Qt::NoModifier)
+            return false;
+        close();
+        return true;
+    case Qt::Key_Backspace:
+        if (mods != Qt::NoModifier || m_typed.isEmpty())
+            return false;
+        m_typed.chop(1);
+        m_typedAt.start();
+        return true;
+    default:
+        break;
+    }
+    const QString text = key->text();
+    if (text.isEmpty() || (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    if (!text.at(0).isPrint() || (text.at(0).isSpace() && m_typed.isEmpty()))
+        return false;
+    TypeAhead(text);
+    return true;
+}
+
+bool TADOBrowser::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_grid && m_selectMode && event->type() == QEvent::KeyPress &&
+        selectModeKey(static_cast<QKeyEvent *>(event)))
+        return true;
     if (watched == pnBottom3() && event->type() == QEvent::MouseButtonDblClick) {
         Guarded([this] { pnBottom3DblClick(); });
         return true;

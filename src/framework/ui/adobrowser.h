@@ -2,9 +2,11 @@
 
 #include "framework/ui/adoform.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 class QAction;
+class QKeyEvent;
 class TDataSet;
 class TExtDBGrid;
 class TField;
@@ -41,6 +43,10 @@ public:
     // Saves the row typed in the grid (an untouched new row is given up); false when
     // the field or the database refused it, after its message.
     bool SaveTypedRow();
+    // Select mode: what the user types moves to the first row whose current column
+    // starts with all that was typed within the keyboard interval; false, and the list
+    // stays, when no row does.
+    bool TypeAhead(const QString &text);
 
 protected:
     void FormCreate() override;
@@ -62,10 +68,15 @@ protected:
 
 private:
     void buildMenu();
+    // The keys of select mode on the grid: Enter chooses, Escape closes without choosing,
+    // letters and digits search; true when the key was taken.
+    bool selectModeKey(const QKeyEvent *key);
 
     TExtDBGrid *m_grid;
     bool m_selectMode = false;
     QPointer<QObject> m_selectOwner;
     QPointer<TDataSet> m_selectDataSet;
     QString m_selectFieldName;
+    QString m_typed;
+    QElapsedTimer m_typedAt;
 };

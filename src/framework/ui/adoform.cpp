@@ -95,6 +95,10 @@ TADOForm::TADOForm(QWidget *parent) : QMdiSubWindow(parent) {
 }
 
 TADOForm::~TADOForm() {
+    if (!m_destroyed) {
+        m_destroyed = true;
+        emit Going();
+    }
     if (MainForm())
         MainForm()->ChildDestroyed(this);
 }
@@ -177,6 +181,7 @@ void TADOForm::runDestroy() {
         return;
     // Marked first, so the frame no longer counts the window while it goes.
     m_destroyed = true;
+    emit Going();
     if (!Guarded([this] { FormDestroy(); }))
         DisableButtons();
     if (MainForm())

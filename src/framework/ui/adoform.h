@@ -53,6 +53,11 @@ public:
     void Activated();
     void Deactivated();
 
+signals:
+    // Sent once when the window starts to go (closed, destroyed at shutdown or deleted),
+    // while it and its children are still whole: the windows it opened close then.
+    void Going();
+
 protected:
     // LoadPosition, then CreateDataModule; derived windows call the base first.
     virtual void FormCreate();

@@ -9,6 +9,7 @@
 #include "framework/data/field.h"
 
 #include <QKeyEvent>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +37,16 @@ TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent), m_link(new TFieldLink(thi
     };
     connect(this, &QLineEdit::textEdited, this, [this] { userEdited(); });
     connect(this, &QLineEdit::returnPressed, this, [this] { Guarded([this] { UpdateRecord(); }); });
+    // What does not fit into the field is not dropped in silence.
+    connect(this, &QLineEdit::inputRejected, this, [this] {
+        const TField *current = m_link->field();
+        if (!current || current->size() <= 0 || text().size() < maxLength())
+            return;
+        QToolTip::showText(mapToGlobal(QPoint(0, height())),
+                           u"Поле «%1» вмещает не более %2 знаков: лишнее не записано."_s.arg(
+                               current->displayLabel(), QString::number(maxLength())),
+                           this);
+    });
 }
 
 void TDBEdit::setDataSource(TDataSource *source) {
@@ -55,6 +66,9 @@ TField *TDBEdit::field() const {
 }
 
 QString TDBEdit::textOf(const TField &field) const {
+    // An amount shows as the lists show it ("1 500,50"); either form may be typed.
+    if (field.dataType() == FieldType::Float && !field.isNull())
+        return field.displayText();
     return field.asString();
 }
 
@@ -94,6 +108,14 @@ void TDBEdit::UpdateRecord() {
         return;
     m_link->setValue(valueOf(text()));
     m_dirty = false;
+    // An amount typed in another form shows as stored.
+    if (const TField *current = m_link->field();
+        current && current->dataType() == FieldType::Float && text() != textOf(*current))
+        showField();
+}
+
+bool TDBEdit::WritesToField() const {
+    return m_link->writing();
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent *event) {

@@ -31,6 +31,9 @@ public:
     // Writes the typed text into the field, if the user changed it; throws the
     // layer's error (a text that is not a number, a data set not editing).
     void UpdateRecord();
+    // The control is writing into its field now (typed text, Ctrl+Backspace): the field's
+    // change notifications at this moment come from the user's input in this control.
+    bool WritesToField() const;
 
 protected:
     TFieldLink *link() const { return m_link; }

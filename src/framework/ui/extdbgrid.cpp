@@ -632,7 +632,7 @@ bool TExtDBGrid::CommitEdit() {
 
 void TExtDBGrid::CopyRecord() {
     auto *query = qobject_cast<TADOExtQuery *>(DataSet());
-    if (!query || !canModify() || query->isEmpty())
+    if (!query || m_readOnly || !canModify() || query->isEmpty())
         return;
     if (!CommitEdit())
         return;

@@ -32,6 +32,8 @@ public:
     void setValue(const QVariant &value);
     // Ctrl+Backspace: the record goes into editing and the field becomes null.
     void clearField();
+    // A value of the control's is being written now (the change it causes is the user's).
+    bool writing() const { return m_writing; }
 
     // Called to show the field (the record moved, the data set opened or closed, the
     // field changed from elsewhere, editing ended).
