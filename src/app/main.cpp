@@ -3,6 +3,7 @@
 #include "app/importcommand.h"
 #include "app/pdfcommand.h"
 #include "common/errors.h"
+#include "common/numericlocale.h"
 #include "framework/data/databaseurl.h"
 #include "framework/data/workplace.h"
 #include "framework/ui/adoapplication.h"
@@ -32,6 +33,7 @@ struct LaunchRequest {
 
 LaunchRequest ParseCommandLine(int &argc, char **argv) {
     QCoreApplication core(argc, argv);
+    UseCNumericLocale(); // the tools write files
     QTextStream out(stdout);
     QTextStream err(stderr);
 
@@ -121,6 +123,7 @@ int RunPdfWithoutWindows(int &argc, char **argv, const LaunchRequest &request) {
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication gui(argc, argv);
+    UseCNumericLocale();
     QTextStream err(stderr);
     return RunPdfCommand(*request.pdf, request.workplaceFolder, err, request.database);
 }
