@@ -3,6 +3,7 @@
 #include "common/errors.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <array>
 #include <cmath>
@@ -109,4 +110,24 @@ QString ProgramFolder() {
     if (folder.isEmpty() || folder.endsWith(u'/'))
         return folder;
     return folder + u'/';
+}
+
+QString ShortText(const QString &text, int maxLength) {
+    if (text.size() <= maxLength || maxLength < 1)
+        return text;
+    qsizetype size = maxLength - 1;
+    if (size > 0 && text.at(size - 1).isHighSurrogate())
+        --size;
+    return text.left(size) + QChar(0x2026);
+}
+
+QString ShortList(const QStringList &items, int shown) {
+    QStringList parts;
+    for (qsizetype i = 0; i < items.size() && i < shown; ++i)
+        parts << ShortText(items[i]);
+    QString text = parts.join(u", "_s);
+    if (items.size() > shown)
+        text += u" и ещё "_s +
+                QLocale(QLocale::Russian, QLocale::Russia).toString(items.size() - shown);
+    return text;
 }
