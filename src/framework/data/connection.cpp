@@ -54,6 +54,10 @@ constexpr KnownError knownErrors[] = {
     {u"NOT NULL constraint failed: ([^\\s,]+)|null value in column \"([^\"]+)\"",
      u"Не заполнено обязательное поле %1."},
     {u"file is not a database|file is encrypted", u"Файл не является базой данных."},
+    {u"database disk image is malformed|malformed database schema",
+     u"Файл базы данных поврежден: восстановите его из резервной копии."},
+    {u"duplicate column name: ([^\\s]+)|column \"([^\"]+)\" of relation \"[^\"]+\" already exists",
+     u"Поле %1 уже есть в таблице базы данных."},
 };
 
 // Why a server refused the connection, in the server's (libpq's) wording.
