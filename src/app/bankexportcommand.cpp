@@ -117,7 +117,7 @@ int RunBankExportCommand(const BankExportCommand &command, const QString &workpl
                          const std::optional<ConnectionSettings> &database) {
     try {
         OrvexWorkplace workplace =
-            OpenOrvexWorkplace(workplaceFolder, {}, WorkplaceUse::Start, database);
+            OpenOrvexWorkplace(workplaceFolder, {}, WorkplaceUse::Tool, database);
         TOrvexMainData &data = *workplace.data;
         QList<BankDocument> documents;
         if (!command.keys.isEmpty()) {

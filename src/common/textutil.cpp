@@ -3,7 +3,10 @@
 #include "common/errors.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QStorageInfo>
 
 #include <array>
 #include <cmath>
@@ -130,4 +133,16 @@ QString ShortList(const QStringList &items, int shown) {
         text += u" и ещё "_s +
                 QLocale(QLocale::Russian, QLocale::Russia).toString(items.size() - shown);
     return text;
+}
+
+QString WriteFailureReason(const QString &path, const QString &errorString) {
+    const QStorageInfo storage(QFileInfo(path).absolutePath());
+    constexpr qint64 AlmostNothing = 1 << 20;
+    static const QRegularExpression noSpace(
+        u"no space|disk full|нет места|не осталось свободного места"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    if ((storage.isValid() && storage.isReady() && storage.bytesAvailable() < AlmostNothing) ||
+        noSpace.match(errorString).hasMatch())
+        return u"На диске нет места"_s;
+    return errorString.isEmpty() ? u"ошибка записи"_s : errorString;
 }

@@ -116,6 +116,22 @@ int nativeCode(const QSqlError &error) {
     return ok ? code : -1;
 }
 
+// SQLite's busy and locked (also as extended codes), PostgreSQL's lock not available
+// and deadlock.
+bool isBusy(const QSqlError &error) {
+    const QString code = error.nativeErrorCode();
+    if (code == u"55P03"_s || code == u"40P01"_s)
+        return true;
+    const int sqlite = nativeCode(error);
+    return sqlite >= 0 && ((sqlite & 0xFF) == sqliteBusy || (sqlite & 0xFF) == sqliteLocked);
+}
+
+[[noreturn]] void throwError(const QSqlError &error) {
+    if (isBusy(error))
+        throw DatabaseBusyError(DatabaseErrorText(error));
+    throw DatabaseError(DatabaseErrorText(error));
+}
+
 } // namespace
 
 TADOConnection::TADOConnection()
@@ -224,7 +240,7 @@ QSqlQuery TADOConnection::prepare(const QString &sql) {
     QSqlQuery query(database());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw DatabaseError(DatabaseErrorText(query.lastError()));
+        throwError(query.lastError());
     return query;
 }
 
@@ -243,7 +259,7 @@ QSqlQuery TADOConnection::exec(const QString &sql, const QVariantList &bindValue
         }
     }
     if (!ok)
-        throw DatabaseError(DatabaseErrorText(query.lastError()));
+        throwError(query.lastError());
     return query;
 }
 
@@ -256,7 +272,7 @@ void TADOConnection::beginWriteTransaction() {
         if (begin.isEmpty()) {
             QSqlDatabase db = database();
             if (!db.transaction())
-                throw DatabaseError(DatabaseErrorText(db.lastError()));
+                throwError(db.lastError());
         } else {
             exec(begin);
         }
@@ -272,7 +288,7 @@ void TADOConnection::commit() {
     } else if (m_dialect->beginWriteTransaction().isEmpty()) {
         QSqlDatabase db = database();
         if (!db.commit())
-            throw DatabaseError(DatabaseErrorText(db.lastError()));
+            throwError(db.lastError());
     } else {
         exec(u"COMMIT"_s);
     }
@@ -309,7 +325,7 @@ QStringList TADOConnection::columns(const QString &table) const {
         // reading no row of it tells which, with the engine's own reason.
         QSqlQuery probe(database());
         if (!probe.exec(u"SELECT * FROM "_s + m_dialect->quoteIdentifier(table) + u" WHERE 1=0"_s))
-            throw DatabaseError(DatabaseErrorText(probe.lastError()));
+            throwError(probe.lastError());
         record = probe.record();
     }
     QStringList names;

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/numericlocale.h"
+#include "common/textutil.h"
 #include "framework/data/dataset.h"
 
 #include <QDateTime>
@@ -30,8 +31,8 @@ QString cannotCreate(const QString &path) {
            "программой."_s.arg(path);
 }
 
-QString cannotWrite(const QString &path) {
-    return u"Файл «%1» не удалось записать: нет места на диске или нет доступа к нему."_s.arg(path);
+QString cannotWrite(const QString &path, const QString &errorString) {
+    return u"Файл «%1» не удалось записать: %2."_s.arg(path, WriteFailureReason(path, errorString));
 }
 
 // The data set's field behind each column; nullptr for a column without one.
@@ -85,14 +86,15 @@ public:
     void commit() {
         flush();
         if (!m_file.commit())
-            throw OrvexError(cannotWrite(m_path));
+            throw OrvexError(cannotWrite(m_path, m_file.errorString()));
     }
 
 private:
     void flush() {
         if (m_file.write(m_buffer) != m_buffer.size()) {
+            const QString error = m_file.errorString();
             m_file.cancelWriting();
-            throw OrvexError(cannotWrite(m_path));
+            throw OrvexError(cannotWrite(m_path, error));
         }
         m_buffer.clear();
     }
@@ -119,8 +121,8 @@ QString workbookError(const QString &path, lxw_error error) {
     case LXW_ERROR_CREATING_TMPFILE: // made in the workbook's folder
         return cannotCreate(path);
     default:
-        return u"Книгу «%1» не удалось записать (%2)."_s.arg(
-            path, QString::fromUtf8(lxw_strerror(error)));
+        return u"Книгу «%1» не удалось записать: %2."_s.arg(
+            path, WriteFailureReason(path, QString::fromUtf8(lxw_strerror(error))));
     }
 }
 
