@@ -50,7 +50,19 @@ constexpr ParticipantType kParticipantTypes[] = {
     {u"99", u"Клиент Банка России, не являющийся участником платежной системы"},
 };
 
-QString participantName(const QString &type) {
+// A participant type as two digits ("5" is written for "05"); empty for no type.
+QString twoDigitType(const QString &participantType) {
+    const QString type = participantType.trimmed();
+    if (type.isEmpty() || type.size() > 2)
+        return QString();
+    for (QChar c : type)
+        if (c < u'0' || c > u'9')
+            return QString();
+    return type.rightJustified(2, u'0');
+}
+
+QString participantName(const QString &participantType) {
+    const QString type = twoDigitType(participantType);
     for (const ParticipantType &known : kParticipantTypes)
         if (known.type == type)
             return known.name.toString() + u" (ED807)"_s;
@@ -241,11 +253,8 @@ bool IsEd807Choice(const QString &chosenFile) {
 }
 
 QString Ed807ParticipantCode(const QString &participantType) {
-    bool number = false;
-    const int type = participantType.toInt(&number);
-    if (!number || participantType.size() != 2 || type < 0)
-        return QString();
-    return QString::number(100 + type);
+    const QString type = twoDigitType(participantType);
+    return type.isEmpty() ? QString() : QString::number(100 + type.toInt());
 }
 
 int ImportEd807(TADOConnection &connection, const QString &statusText, const QString &chosenFile,

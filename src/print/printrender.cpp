@@ -1,6 +1,7 @@
 #include "print/printrender.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
@@ -14,6 +15,22 @@ constexpr double kMmPerInch = 25.4;
 // A line that reaches into the bottom of its box by less than this still prints:
 // the boxes are rounded to 0.1 mm.
 constexpr double kFitToleranceMm = 0.05;
+
+// Text is laid out and measured at one resolution whatever the device's, and drawn
+// scaled to it: a line break, the lines a box holds and the size a word prints in are
+// the same on a printer of 180 dpi, on the screen and in the PDF.
+constexpr int kTextDpi = 1200;
+
+const QPaintDevice &TextDevice() {
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const int dotsPerMeter = qRound(kTextDpi / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return device;
+}
 
 QFont MakeFont(const QString &family, double points, QFont::StyleHint hint) {
     InstallPrintFontSubstitutes();
@@ -68,13 +85,15 @@ void DrawText(QPainter &painter, const MmScale &scale, const QString &text, cons
     bool first = true;
     if (wrap == Wrap::Words) {
         painter.save();
-        // Only the right and left edges cut: the first line prints even when taller.
-        painter.setClipRect(QRectF(box.left(), box.top() - box.height(), box.width(),
-                                   box.height() * 3 + painter.device()->height()),
+        // Only the right and left edges cut (with the tolerance of the boxes): the first
+        // line prints even when taller.
+        const double slack = scale.width(kFitToleranceMm);
+        painter.setClipRect(QRectF(box.left() - slack, box.top() - box.height(),
+                                   box.width() + 2 * slack, box.height() * 3 + scale.y(400)),
                             Qt::IntersectClip);
     }
     for (const QString &paragraph : text.split(u'\n')) {
-        QTextLayout layout(paragraph, font, painter.device());
+        QTextLayout layout(paragraph, font, &TextDevice());
         layout.setTextOption(option);
         layout.setCacheEnabled(true);
         layout.beginLayout();
@@ -105,19 +124,21 @@ void DrawText(QPainter &painter, const MmScale &scale, const QString &text, cons
 // and then narrowed down to kMinDataStretch, in which the widest word of the text fits the
 // box's width. A word is never split: dates, accounts and codes print whole, or (wider
 // than the box even so) cut at the box's edge.
-QFont FitWords(const QString &text, const QFont &font, const QRectF &box, QPaintDevice *device) {
-    const auto widest = [&text, device](const QFont &f) {
-        const QFontMetricsF metrics(f, device);
+QFont FitWords(const QString &text, const QFont &font, const QRectF &box) {
+    const auto widest = [&text](const QFont &f) {
+        const QFontMetricsF metrics(f, &TextDevice());
         double width = 0;
         for (const QStringView line : QStringView(text).tokenize(u'\n'))
             for (const QStringView word : line.tokenize(u' ', Qt::SkipEmptyParts))
                 width = std::max(width, metrics.horizontalAdvance(word.toString()));
         return width;
     };
-    const double room = box.width() * 0.995;
+    // A word that fits keeps its size; one that does not is made a little narrower than
+    // the box, so that it does not touch the box's edges.
     double width = widest(font);
-    if (width <= room)
+    if (width <= box.width())
         return font;
+    const double room = box.width() * 0.995;
     QFont smaller = font;
     double points = font.pointSizeF();
     while (points > kMinDataPoints && width > room) {
@@ -170,7 +191,8 @@ double PenThicknessMm(int penWidth) {
 void RenderPrintForm(QPainter &painter, const FilledPrintForm &form) {
     Q_ASSERT(form.layout);
     const PrintLayout &layout = *form.layout;
-    const MmScale scale(*painter.device());
+    const QPaintDevice &device = *painter.device();
+    const MmScale scale(device);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -189,34 +211,35 @@ void RenderPrintForm(QPainter &painter, const FilledPrintForm &form) {
         painter.drawRect(scale.rect(rect));
 
     painter.setPen(Qt::black);
+    painter.scale(double(device.logicalDpiX()) / kTextDpi, double(device.logicalDpiY()) / kTextDpi);
+    const MmScale text(TextDevice());
     const QFont caption = PrintCaptionFont();
     const QFont heading = PrintHeadingFont();
     for (const PrintCaption &item : layout.captions) {
         const QFont &font = item.face == PrintCaption::Face::Heading ? heading : caption;
-        const QRectF box = scale.rect(item.box);
+        const QRectF box = text.rect(item.box);
         switch (item.place) {
         case PrintCaption::Place::Fitted:
-            DrawText(painter, scale, item.text, font, box, Qt::AlignLeft, Wrap::None);
+            DrawText(painter, text, item.text, font, box, Qt::AlignLeft, Wrap::None);
             break;
         case PrintCaption::Place::Centred:
-            DrawText(painter, scale, item.text, font, box, Qt::AlignHCenter, Wrap::InBox);
+            DrawText(painter, text, item.text, font, box, Qt::AlignHCenter, Wrap::InBox);
             break;
         case PrintCaption::Place::Wrapped:
-            DrawText(painter, scale, item.text, font, box, Qt::AlignLeft, Wrap::InBox);
+            DrawText(painter, text, item.text, font, box, Qt::AlignLeft, Wrap::InBox);
             break;
         }
     }
 
     const QFont data = PrintDataFont();
     for (const PrintDataLabel &label : layout.labels) {
-        const QString text = form.text(label.name);
-        if (text.trimmed().isEmpty())
+        const QString value = form.text(label.name);
+        if (value.trimmed().isEmpty())
             continue;
         const Qt::Alignment align =
             label.align == PrintDataLabel::Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft;
-        const QRectF box = scale.rect(label.box);
-        DrawText(painter, scale, text, FitWords(text, data, box, painter.device()), box, align,
-                 Wrap::Words);
+        const QRectF box = text.rect(label.box);
+        DrawText(painter, text, value, FitWords(value, data, box), box, align, Wrap::Words);
     }
     painter.restore();
 }

@@ -113,6 +113,7 @@ private slots:
     void exportsEveryKey_data();
     void exportsEveryKey();
     void writesTheHeader();
+    void oneDayInNumberOrder();
     void amounts_data();
     void amounts();
     void dosEncoding();
@@ -243,6 +244,21 @@ void TestBankExport::initTestCase() {
     // Names without the quotes that CP866 lacks.
     insert(
         With(PaymentOrder(), {{u"ORVEX_ID"_s, 7}, {u"ND"_s, 8}, {u"NAMKL"_s, u"ООО Ромашка"_s}}));
+    // The documents of the 3rd, stored out of the order of their numbers: a collection
+    // order with its terms and two payment orders.
+    insert(With(PaymentOrder(), {{u"ORVEX_ID"_s, 8},
+                                 {u"ND"_s, 30},
+                                 {u"VO"_s, 6},
+                                 {u"DD"_s, QDateTime(QDate(2026, 12, 3), QTime())},
+                                 {u"DPLAT"_s, QDateTime(QDate(2026, 12, 15), QTime())},
+                                 {u"ACCEPT"_s, u"3"_s},
+                                 {u"PAYCOND"_s, u"Без акцепта"_s}}));
+    insert(With(
+        PaymentOrder(),
+        {{u"ORVEX_ID"_s, 9}, {u"ND"_s, 9}, {u"DD"_s, QDateTime(QDate(2026, 12, 3), QTime())}}));
+    insert(With(
+        PaymentOrder(),
+        {{u"ORVEX_ID"_s, 10}, {u"ND"_s, 12}, {u"DD"_s, QDateTime(QDate(2026, 12, 3), QTime())}}));
 }
 
 void TestBankExport::exportsEveryKey_data() {
@@ -303,6 +319,11 @@ void TestBankExport::exportsEveryKey_data() {
                                                    {u"УсловиеОплаты1"_s, u"Оплата по акцепту"_s},
                                                    {u"УсловиеОплаты2"_s, u"после поставки"_s},
                                                    {u"УсловиеОплаты3"_s, QString()}};
+    QTest::newRow("collection order")
+        << qint64(8) << u"Инкассовое поручение"_s
+        << QVariantMap{{u"ВидОплаты"_s, u"06"_s},           {u"СрокАкцепта"_s, u"3"_s},
+                       {u"СрокПлатежа"_s, u"15.12.2026"_s}, {u"УсловиеОплаты1"_s, u"Без акцепта"_s},
+                       {u"УсловиеОплаты2"_s, QString()},    {u"УсловиеОплаты3"_s, QString()}};
     QTest::newRow("memorial order, purpose over lines")
         << qint64(4) << u"Мемориальный ордер"_s
         << QVariantMap{{u"ВидОплаты"_s, u"09"_s},
@@ -377,6 +398,17 @@ void TestBankExport::writesTheHeader() {
     QCOMPARE(file.documents.size(), 3);
     QCOMPARE(file.documents[0].value(u"Номер"_s), u"4"_s); // the order of the keys given
     QCOMPARE(file.documents[1].value(u"Номер"_s), u"17"_s);
+}
+
+// By dates, the documents of one day go in the order of their numbers (as numbers).
+void TestBankExport::oneDayInNumberOrder() {
+    QCOMPARE(run({filePath(), {}, QDate(2026, 12, 3), QDate(2026, 12, 3), false}), kBankExportDone);
+    const ExchangeFile file = ReadExchange(ReadAll(filePath()));
+    QCOMPARE(file.error, QString());
+    QStringList numbers;
+    for (const ExchangeSection &document : file.documents)
+        numbers.append(document.value(u"Номер"_s));
+    QCOMPARE(numbers, (QStringList{u"9"_s, u"12"_s, u"30"_s}));
 }
 
 void TestBankExport::amounts_data() {

@@ -167,6 +167,22 @@ void TestServerWorkplace::earlierVersionUpgraded() {
     QCOMPARE(StoredSchemaVersion(data, schema), schema.version());
     QVERIFY(data.columns(added->table).contains(column, Qt::CaseInsensitive));
     QCOMPARE(countOf(data, u"SELECT COUNT(*) FROM CONST"_s), 1);
+    // The added code holds all of its 25 digits, and an amount keeps its kopecks (a
+    // double, not a single-precision float).
+    const QString uin = u"1880123456789012345678907"_s;
+    data.exec(u"INSERT INTO RKCDOF (ORVEX_ID, SU, UIN) VALUES (?, ?, ?)"_s,
+              {900001, 12345678.91, uin});
+    QSqlQuery row = data.exec(u"SELECT SU, UIN FROM RKCDOF WHERE ORVEX_ID = 900001"_s);
+    QVERIFY(row.next());
+    QVERIFY2(row.value(0).toDouble() == 12345678.91, qPrintable(row.value(0).toString()));
+    QCOMPARE(row.value(1).toString(), uin);
+    // The upgrade's lock ended with its transaction: another connection takes it at once.
+    TADOConnection other;
+    other.open(m_server.settings(database));
+    QSqlQuery lock = other.exec(u"SELECT pg_try_advisory_lock(7262301)"_s);
+    QVERIFY(lock.next());
+    QVERIFY(lock.value(0).toBool());
+    other.exec(u"SELECT pg_advisory_unlock(7262301)"_s);
 }
 
 void TestServerWorkplace::whatTheDatabaseHolds_data() {

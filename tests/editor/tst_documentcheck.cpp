@@ -425,6 +425,14 @@ void TestDocumentCheck::laterRules_data() {
     QTest::newRow("UIN of zeros")
         << QVariantMap{{u"UIN"_s, u"00000000000000000000"_s}} << now
         << QStringList{u"УИН (поле «Код») не может состоять из одних нулей"_s} << QStringList{};
+    QTest::newRow("UIN of 21 digits")
+        << QVariantMap{{u"UIN"_s, u"188017710123456789181"_s}} << now
+        << QStringList{u"Неверная длина УИН (поле «Код»): нужно 20 или 25 цифр либо 0"_s}
+        << QStringList{};
+    QTest::newRow("UIN of 24 digits")
+        << QVariantMap{{u"UIN"_s, u"188012345678901234567890"_s}} << now
+        << QStringList{u"Неверная длина УИН (поле «Код»): нужно 20 или 25 цифр либо 0"_s}
+        << QStringList{};
     QTest::newRow("UIN of 19 digits")
         << QVariantMap{{u"UIN"_s, u"1880177101234567891"_s}} << now
         << QStringList{u"Неверная длина УИН (поле «Код»): нужно 20 или 25 цифр либо 0"_s}
@@ -434,6 +442,8 @@ void TestDocumentCheck::laterRules_data() {
     QTest::newRow("OKATO before 2014")
         << Taxed({{u"CODOKATO"_s, u"4528655"_s}}) << QDate(2013, 12, 31) << QStringList{}
         << QStringList{oktmo};
+    QTest::newRow("OKTMO with a letter")
+        << Taxed({{u"CODOKATO"_s, u"4528655A"_s}}) << now << QStringList{oktmo} << QStringList{};
     QTest::newRow("OKTMO of 8 digits")
         << Taxed({{u"CODOKATO"_s, u"45286555"_s}}) << now << QStringList{} << QStringList{oktmo};
     QTest::newRow("valid identifiers")

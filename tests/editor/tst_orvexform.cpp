@@ -71,6 +71,9 @@ private slots:
     void choosersAreRequested_data();
     void choosersAreRequested();
     void bicLastDigitsCompletedFromDefault();
+    void bicLeftLooksUpItsOwnParty_data();
+    void bicLeftLooksUpItsOwnParty();
+    void pastDateNamedWhileEditing();
     void kindOfPaymentChosenAutomatically_data();
     void kindOfPaymentChosenAutomatically();
     void kindOfPaymentChosenFromListIsKept();
@@ -232,6 +235,68 @@ void TstOrvexForm::bicLastDigitsCompletedFromDefault() {
     FocusTo(form->deMFKB);
     FocusTo(form->deNAMMFKB);
     QCOMPARE(Value(form, u"KRKB"_s), u"1"_s);
+}
+
+// Leaving a changed BIC completes the bank of that party only: its bank text, its
+// correspondent account and its account at that bank; the other party keeps its own.
+void TstOrvexForm::bicLeftLooksUpItsOwnParty_data() {
+    QTest::addColumn<bool>("payer");
+    QTest::newRow("payer") << true;
+    QTest::newRow("receiver") << false;
+}
+
+void TstOrvexForm::bicLeftLooksUpItsOwnParty() {
+    QFETCH(bool, payer);
+    struct Party {
+        QString inn, bic, bank, corr, account;
+    };
+    const Party own = payer ? Party{u"INNMFKB"_s, u"MFKB"_s, u"NAMMFKB"_s, u"KRKB"_s, u"LSKL"_s}
+                            : Party{u"INNMF"_s, u"MF"_s, u"NAMMF"_s, u"KR"_s, u"LSKOR"_s};
+    const Party other = payer ? Party{u"INNMF"_s, u"MF"_s, u"NAMMF"_s, u"KR"_s, u"LSKOR"_s}
+                              : Party{u"INNMFKB"_s, u"MFKB"_s, u"NAMMFKB"_s, u"KRKB"_s, u"LSKL"_s};
+    TOrvexForm *form = f->openDocument(1);
+    // Ivanov's bank changes; the other party is at another bank with its own account.
+    SetValue(form, own.inn, fixture::IvanovInn);
+    SetValue(form, own.bic, fixture::BankA);
+    SetValue(form, own.bank, u"АКБ ПРИМЕР"_s);
+    SetValue(form, own.account, u"40702810500000000001"_s);
+    SetValue(form, other.inn, fixture::RomashkaInn);
+    SetValue(form, other.bic, fixture::BankA);
+    SetValue(form, other.bank, u"Банк другой стороны"_s);
+    SetValue(form, other.corr, u"30101810500000000567"_s);
+    SetValue(form, other.account, u"40702810800000000002"_s);
+
+    QWidget *bicBox = payer ? static_cast<QWidget *>(form->deMFKB) : form->deMF;
+    QWidget *next = payer ? static_cast<QWidget *>(form->deNAMMFKB) : form->deNAMMF;
+    TypeInto(bicBox, fixture::BankC);
+    FocusTo(next);
+    QCOMPARE(Value(form, own.bic), fixture::BankC);
+    QVERIFY2(Value(form, own.bank).startsWith(u"БАНК ТРИ"_s), qPrintable(Value(form, own.bank)));
+    QCOMPARE(Value(form, own.corr), u"30101810100000000225"_s);
+    QCOMPARE(Value(form, own.account), u"40802810900000000003"_s);
+    QCOMPARE(Value(form, other.bic), fixture::BankA);
+    QCOMPARE(Value(form, other.bank), u"Банк другой стороны"_s);
+    QCOMPARE(Value(form, other.corr), u"30101810500000000567"_s);
+    QCOMPARE(Value(form, other.account), u"40702810800000000002"_s);
+    // Tabbing through the completed BIC again keeps what it completed.
+    FocusTo(bicBox);
+    FocusTo(next);
+    QCOMPARE(Value(form, own.account), u"40802810900000000003"_s);
+    QVERIFY(Value(form, own.bank).startsWith(u"БАНК ТРИ"_s));
+}
+
+// The check runs as the document is edited: a date in the past is named at once.
+void TstOrvexForm::pastDateNamedWhileEditing() {
+    const QString past = u"Дата документа меньше текущей"_s;
+    TOrvexForm *form = f->openDocument(1); // dated 1 March 2025
+    TypeInto(form->deNAMKOR, u"ООО Другой"_s);
+    FocusTo(form->deINNMF);
+    QVERIFY(form->OrvexData()->MainQuery().isEditing());
+    QVERIFY2(form->CheckLines().contains(past), qPrintable(form->CheckLines().join(u"; "_s)));
+    QVERIFY(!form->Image(2)->property("checkOk").toBool());
+    // Today's date takes the line away while editing goes on.
+    SetValue(form, u"DD"_s, QDate::currentDate());
+    QVERIFY2(!form->CheckLines().contains(past), qPrintable(form->CheckLines().join(u"; "_s)));
 }
 
 void TstOrvexForm::kindOfPaymentChosenAutomatically_data() {
@@ -692,9 +757,10 @@ void TstOrvexForm::viewAsItemsChooseLayouts() {
 void TstOrvexForm::previewUsesOperationKind_data() {
     QTest::addColumn<QVariant>("vo");
     QTest::addColumn<QString>("layout");
-    QTest::newRow("empty") << QVariant() << u"01"_s;
-    QTest::newRow("16") << QVariant(16) << u"16"_s;
-    QTest::newRow("2") << QVariant(2) << u"02"_s;
+    QTest::addColumn<bool>("condition"); // the layout prints the payment condition
+    QTest::newRow("empty") << QVariant() << u"01"_s << false;
+    QTest::newRow("16") << QVariant(16) << u"16"_s << false;
+    QTest::newRow("2") << QVariant(2) << u"02"_s << true;
 }
 
 void TstOrvexForm::previewUsesOperationKind() {
@@ -710,12 +776,20 @@ void TstOrvexForm::previewUsesOperationKind() {
         printedCopies = copies;
     };
     SetValue(form, u"VO"_s, vo);
-    // The purpose being typed is printed as it stands.
+    // The payment condition and the purpose being typed are printed as they stand,
+    // each in its own place.
+    form->PageControl1->setCurrentWidget(form->tsCondition);
+    TypeInto(form->dePAYCOND, u"Оплата по получении товара"_s);
+    form->PageControl1->setCurrentWidget(form->tsPurpose);
     TypeInto(form->deNKOR, u"Новое назначение"_s);
     QTest::keyClick(form->deNKOR, Qt::Key_F9, Qt::ShiftModifier);
     QFETCH(QString, layout);
     QCOMPARE(shown, layout);
     QCOMPARE(form->PrintForm()->text(u"lbNKOR"_s), u"Новое назначение"_s);
+    QFETCH(bool, condition);
+    QCOMPARE(form->PrintForm()->texts.contains(u"lbPAYCOND"_s), condition);
+    if (condition)
+        QCOMPARE(form->PrintForm()->text(u"lbPAYCOND"_s), u"Оплата по получении товара"_s);
     form->seCopies->setValue(2);
     QTest::mouseClick(form->btPrint, Qt::LeftButton);
     QCOMPARE(shown, layout + u" printed"_s);

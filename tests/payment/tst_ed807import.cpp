@@ -40,6 +40,8 @@ private slots:
     void entriesMapped_data();
     void entriesMapped();
     void codeListsGrowOnce();
+    void writtenCodesMapped_data();
+    void writtenCodesMapped();
     void failureKeepsRows_data();
     void failureKeepsRows();
 
@@ -202,6 +204,45 @@ void TestEd807Import::codeListsGrowOnce() {
              7);
     QCOMPARE(Ed807ParticipantCode(u"00"_s), u"100"_s);
     QCOMPARE(Ed807ParticipantCode(u"x1"_s), QString());
+    QCOMPARE(Ed807ParticipantCode(u"5"_s), u"105"_s);
+    QCOMPARE(Ed807ParticipantCode(u"123"_s), QString());
+}
+
+// How an entry's settlement type and participant type are written in the file, and
+// the codes of the lists they get.
+void TestEd807Import::writtenCodesMapped_data() {
+    QTest::addColumn<QString>("tnp");
+    QTest::addColumn<QString>("ptType");
+    QTest::addColumn<int>("lastType"); // the highest code of the type list before; 0: as made
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("\"посёлок\" is \"п.\"") << u"посёлок"_s << u"20"_s << 0 << u"2"_s << u"120"_s;
+    QTest::newRow("\"ПОСЕЛОК.\" is \"п.\"") << u"ПОСЕЛОК."_s << u"20"_s << 0 << u"2"_s << u"120"_s;
+    QTest::newRow("one-digit participant type") << u"г"_s << u"5"_s << 0 << u"1"_s << u"105"_s;
+    QTest::newRow("new type after code 98") << u"х"_s << u"20"_s << 98 << u"99"_s << u"120"_s;
+}
+
+void TestEd807Import::writtenCodesMapped() {
+    QFETCH(QString, tnp);
+    QFETCH(QString, ptType);
+    QFETCH(int, lastType);
+    if (lastType > 0)
+        m_connection->exec(u"INSERT INTO TNP (TNP_ID, TNP) VALUES (?, 'у.')"_s, {lastType});
+    const QString file = path(u"cut_ED807_full.xml"_s);
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><ED807 xmlns=\"urn:cbr-ru:ed:v2.0\" "
+              "InfoTypeCode=\"FIRR\" BusinessDay=\"2023-05-18\"><BICDirectoryEntry "
+              "BIC=\"046577001\"><ParticipantInfo NameP=\"БАНК\" Tnp=\"%1\" Nnp=\"Исеть\" "
+              "PtType=\"%2\"/></BICDirectoryEntry></ED807>"_s.arg(tnp, ptType)
+                  .toUtf8());
+    out.close();
+    QCOMPARE(import(file), 1);
+    QSqlQuery row =
+        m_connection->exec(u"SELECT TNP, PZN FROM BNKSEEK WHERE NEWNUM = '046577001'"_s);
+    QVERIFY(row.next());
+    QTEST(row.value(0).toString(), "type");
+    QTEST(row.value(1).toString(), "kind");
 }
 
 void TestEd807Import::failureKeepsRows_data() {

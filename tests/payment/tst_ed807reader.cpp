@@ -172,6 +172,7 @@ void TestEd807Reader::entries() {
 
 void TestEd807Reader::gravestRestrictionWins_data() {
     QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("restriction");
     QTest::addColumn<QDate>("date");
     const QByteArray closing = "<Accounts Account=\"30101810000000000001\" "
@@ -182,21 +183,36 @@ void TestEd807Reader::gravestRestrictionWins_data() {
         << directory("<BICDirectoryEntry BIC=\"044525001\"><ParticipantInfo NameP=\"Б\">"
                      "<RstrList Rstr=\"LWRS\" RstrDate=\"2023-05-01\"/></ParticipantInfo>" +
                      closing + "</BICDirectoryEntry>")
-        << u"ОТЗВ"_s << QDate(2023, 5, 1);
+        << u"30101810000000000001"_s << u"ОТЗВ"_s << QDate(2023, 5, 1);
     QTest::newRow("marked for exclusion")
         << directory("<BICDirectoryEntry BIC=\"044525001\"><ParticipantInfo NameP=\"Б\" "
                      "ParticipantStatus=\"PSDL\"/></BICDirectoryEntry>")
-        << u"ИСКЛ"_s << QDate();
+        << QString() << u"ИСКЛ"_s << QDate();
     QTest::newRow("moratorium") << directory(entry("044525001", "<RstrList Rstr=\"MRTR\" "
                                                                 "RstrDate=\"2023-04-01\"/>"))
-                                << u"ВАДМ"_s << QDate(2023, 4, 1);
+                                << QString() << u"ВАДМ"_s << QDate(2023, 4, 1);
+    // Of two restrictions of one kind the later one is in force.
+    QTest::newRow("later of one kind")
+        << directory(entry("044525001", "<RstrList Rstr=\"MRTR\" RstrDate=\"2023-04-01\"/>"
+                                        "<RstrList Rstr=\"MRTR\" RstrDate=\"2023-05-10\"/>"
+                                        "<RstrList Rstr=\"MRTR\" RstrDate=\"2023-03-01\"/>"))
+        << QString() << u"ВАДМ"_s << QDate(2023, 5, 10);
     // A deleted account is no correspondent account, nor are its restrictions.
     QTest::newRow("deleted account")
         << directory("<BICDirectoryEntry BIC=\"044525001\"><ParticipantInfo NameP=\"Б\"/>"
                      "<Accounts Account=\"30101810000000000001\" RegulationAccountType=\"CRSA\" "
                      "AccountStatus=\"ACDL\"><AccRstrList AccRstr=\"CLRS\" "
                      "AccRstrDate=\"2023-06-01\"/></Accounts></BICDirectoryEntry>")
-        << QString() << QDate();
+        << QString() << QString() << QDate();
+    // The correspondent account goes before the single treasury account, whatever the
+    // order of the file.
+    QTest::newRow("correspondent account before treasury account")
+        << directory("<BICDirectoryEntry BIC=\"044525001\"><ParticipantInfo NameP=\"Б\"/>"
+                     "<Accounts Account=\"40102810445370000059\" RegulationAccountType=\"UTRA\" "
+                     "AccountStatus=\"ACAC\"/>"
+                     "<Accounts Account=\"30101810000000000001\" RegulationAccountType=\"CRSA\" "
+                     "AccountStatus=\"ACAC\"/></BICDirectoryEntry>")
+        << u"30101810000000000001"_s << QString() << QDate();
 }
 
 void TestEd807Reader::gravestRestrictionWins() {
@@ -204,6 +220,7 @@ void TestEd807Reader::gravestRestrictionWins() {
     const Ed807Result read = ParseEd807(xml);
     QVERIFY2(read.ok(), qPrintable(read.error));
     QCOMPARE(read.directory.entries.size(), 1);
+    QTEST(read.directory.entries.first().corrAccount, "account");
     QTEST(read.directory.entries.first().restriction, "restriction");
     QTEST(read.directory.entries.first().restrictionDate, "date");
 }

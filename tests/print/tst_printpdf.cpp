@@ -1,5 +1,10 @@
 #include "print/printoutput.h"
+#include "print/printrender.h"
 #include "printfixture.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPdfWriter>
 
 #include <QDate>
 #include <QFile>
@@ -103,6 +108,8 @@ private slots:
     void paymentOrderTextsAtTheirPlaces_data();
     void paymentOrderTextsAtTheirPlaces();
     void amountInWords();
+    void fitHoldsAtEveryResolution_data();
+    void fitHoldsAtEveryResolution();
     void wordWiderThanItsBoxPrintsWhole_data();
     void wordWiderThanItsBoxPrintsWhole();
     void longPayerNameWrapsAndIsCut_data();
@@ -233,6 +240,76 @@ void TestPrintPdf::amountInWords() {
     QCOMPARE(TextInBandBox(words, form.layout->label(u"lbSUMPROP"_s)->box),
              u"Одна тысяча двести тридцать четыре рубля 50 копеек"_s);
     QCOMPARE(TextInBandBox(words, form.layout->label(u"lbSU"_s)->box), u"1234-50"_s);
+}
+
+namespace {
+
+// The form painted on a device of the given resolution, as a printer of that resolution
+// gets it, and its words read back.
+QList<PdfWord> WordsAt(const FilledPrintForm &form, int dpi, const QString &dir) {
+    const QString file = dir + u"/dpi"_s + QString::number(dpi) + u".pdf"_s;
+    {
+        QPdfWriter writer(file);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(dpi);
+        QPainter painter(&writer);
+        RenderPrintForm(painter, form);
+    }
+    QString error;
+    const QList<PdfWord> words = ReadPdfWords(file, &error);
+    if (!error.isEmpty())
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+    return words;
+}
+
+} // namespace
+
+void TestPrintPdf::fitHoldsAtEveryResolution_data() {
+    QTest::addColumn<int>("dpi");
+    for (int dpi : {72, 96, 150, 180, 200, 240, 300, 360, 600, 720, 1200})
+        QTest::newRow(qPrintable(QString::number(dpi))) << dpi;
+}
+
+// What fits its box prints the same at every printer resolution: an amount in words of
+// three full lines keeps its third line, and a word just narrower than its box keeps
+// the data labels' size.
+void TestPrintPdf::fitHoldsAtEveryResolution() {
+    QFETCH(int, dpi);
+    // The demand's amount box holds three lines; made narrower, the amount takes them.
+    PrintLayout layout = PrintLayoutOf(PrintLayoutId::Form02);
+    const auto label = [&layout](const QString &name) -> PrintDataLabel & {
+        return *std::find_if(layout.labels.begin(), layout.labels.end(),
+                             [&name](const PrintDataLabel &l) { return l.name == name; });
+    };
+    label(u"lbSUMPROP"_s).box.width = 90.0;
+    // The number's box 0.03% wider than the number at the data labels' size.
+    const QString number = u"2026000000001234"_s;
+    {
+        QPdfWriter measure(m_dir.filePath(u"measure.pdf"_s));
+        measure.setResolution(1200);
+        const double dots = QFontMetricsF(PrintDataFont(), &measure).horizontalAdvance(number);
+        label(u"lbND"_s).box.width = dots / 1200 * 25.4 / 0.9997;
+    }
+    QVariantMap document = SampleFor(PrintLayoutId::Form02);
+    document.insert(u"SU"_s, 777777777777.77);
+    document.insert(u"ND"_s, number);
+    const FilledPrintForm form = FillPrintForm(layout, document, SampleConstants(false), {});
+    const QList<PdfWord> printed = WordsAt(form, dpi, m_dir.path());
+
+    const MmRect amountBox = layout.label(u"lbSUMPROP"_s)->box;
+    const QString inBox = TextInBandBox(printed, amountBox);
+    QCOMPARE(inBox.count(u'\n'), 2);
+    QCOMPARE(QString(inBox).replace(u'\n', u' '), form.text(u"lbSUMPROP"_s));
+
+    const QList<PdfWord> numberWords = WordsInBandBox(printed, layout.label(u"lbND"_s)->box);
+    QCOMPARE(numberWords.size(), 1);
+    QCOMPARE(numberWords.first().text, number);
+    const QList<PdfWord> amount = WordsInBandBox(printed, layout.label(u"lbSU"_s)->box);
+    QCOMPARE(amount.size(), 1);
+    QVERIFY2(std::abs(numberWords.first().mm.height() - amount.first().mm.height()) < 0.05,
+             qPrintable(QString::number(numberWords.first().mm.height()) + u" against "_s +
+                        QString::number(amount.first().mm.height())));
 }
 
 void TestPrintPdf::wordWiderThanItsBoxPrintsWhole_data() {

@@ -302,6 +302,18 @@ void TstOrvexBrowser::newDocumentStartsWithTheClient() {
     QCOMPARE(doc.fieldByName(u"DD"_s).asDate(), QDate::currentDate());
     // The other party is untouched.
     QVERIFY(doc.fieldByName(credit ? u"INNMFKB"_s : u"INNMF"_s).isNull());
+
+    // What the list wrote in is no change of the user's: closed untouched, the editor
+    // asks nothing and stores nothing.
+    const int before = f->scalar(u"SELECT COUNT(*) FROM RKCDOF"_s).toInt();
+    QPointer<TOrvexForm> alive(editor);
+    QString question;
+    AnswerNextQuestion(QMessageBox::Cancel, &question);
+    editor->close();
+    Settle();
+    QCOMPARE(question, QString());
+    QVERIFY(!alive);
+    QCOMPARE(f->scalar(u"SELECT COUNT(*) FROM RKCDOF"_s).toInt(), before);
 }
 
 void TstOrvexBrowser::closingListAsksForItsEditor() {

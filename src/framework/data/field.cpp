@@ -269,6 +269,13 @@ QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value) {
             if (parsed.isValid())
                 return parsed;
         }
+        // A year of two digits: one of 1950 to 2049, as the desktop takes it.
+        for (const QString &format :
+             {u"dd.MM.yy HH:mm:ss"_s, u"dd.MM.yy"_s, u"dd/MM/yy HH:mm:ss"_s, u"dd/MM/yy"_s}) {
+            const QDateTime parsed = QDateTime::fromString(trimmed, format); // 1900 to 1999
+            if (parsed.isValid())
+                return parsed.date().year() < 1950 ? parsed.addYears(100) : parsed;
+        }
         throw ConversionError(conversionMessage(text, u"датой"_s));
     }
     default:

@@ -81,8 +81,22 @@ void TstFieldValues::typedText_data() {
                           << QVariant(QDateTime(QDate(2004, 2, 29), QTime(0, 0)));
     QTest::newRow("date with dots") << int(FieldType::Date) << u"01.01.2004"_s
                                     << QVariant(QDateTime(QDate(2004, 1, 1), QTime(0, 0)));
+    // A two-digit year is one of 1950 to 2049.
+    QTest::newRow("two-digit year 50") << int(FieldType::Date) << u"01.01.50"_s
+                                       << QVariant(QDateTime(QDate(1950, 1, 1), QTime(0, 0)));
+    QTest::newRow("two-digit year 49") << int(FieldType::Date) << u"31/12/49"_s
+                                       << QVariant(QDateTime(QDate(2049, 12, 31), QTime(0, 0)));
+    QTest::newRow("two-digit year with a time")
+        << int(FieldType::Date) << u"05.03.21 10:15:00"_s
+        << QVariant(QDateTime(QDate(2021, 3, 5), QTime(10, 15)));
     QTest::newRow("small integer")
         << int(FieldType::Int16) << u"-32768"_s << QVariant(qint64(-32768));
+    QTest::newRow("largest small integer")
+        << int(FieldType::Int16) << u"32767"_s << QVariant(qint64(32767));
+    QTest::newRow("lowest integer")
+        << int(FieldType::Int32) << u"-2147483648"_s << QVariant(qint64(-2147483648LL));
+    QTest::newRow("largest integer")
+        << int(FieldType::Int32) << u"2147483647"_s << QVariant(qint64(2147483647LL));
 }
 
 void TstFieldValues::typedText() {
@@ -98,6 +112,9 @@ void TstFieldValues::badTypedText_data() {
     QTest::newRow("letters for a number") << int(FieldType::Float) << u"12р"_s;
     QTest::newRow("two separators") << int(FieldType::Float) << u"1,2,3"_s;
     QTest::newRow("too large for int16") << int(FieldType::Int16) << u"40000"_s;
+    QTest::newRow("too small for int16") << int(FieldType::Int16) << u"-32769"_s;
+    QTest::newRow("too large for int32") << int(FieldType::Int32) << u"2147483648"_s;
+    QTest::newRow("too small for int32") << int(FieldType::Int32) << u"-2147483649"_s;
     QTest::newRow("no such day") << int(FieldType::Date) << u"30/02/2004"_s;
 }
 

@@ -41,6 +41,10 @@ void TestGridFilter::conditionText_data() {
                                  << u"F>38384"_s;
     QTest::newRow("date and time") << sqlite << FieldType::Date << u"меньше или равно"_s
                                    << u"01/01/2004 12:00"_s << u"F<=37987.5"_s;
+    QTest::newRow("two-digit year 50 is 1950")
+        << sqlite << FieldType::Date << u"равно"_s << u"01.01.50"_s << u"F=18264"_s;
+    QTest::newRow("two-digit year 49 is 2049")
+        << sqlite << FieldType::Date << u"равно"_s << u"31.12.49"_s << u"F=54788"_s;
     QTest::newRow("date, PostgreSQL") << pg << FieldType::Date << u"равно"_s << u"01.02.2005"_s
                                       << u"F=TIMESTAMP '2005-02-01 00:00:00'"_s;
     QTest::newRow("logical word") << sqlite << FieldType::Bool << u"равно"_s << u"true"_s

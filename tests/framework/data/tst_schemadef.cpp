@@ -6,6 +6,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +27,8 @@ private slots:
     void brokenDescriptionsFail_data();
     void brokenDescriptionsFail();
     void upgradesRunInOrder();
+    void upgradeTakesOnlyWhatIsMissing();
+    void versionRaisedMeanwhileIsRefused();
 };
 
 void TestSchemaDef::editMaskTranslation_data() {
@@ -217,6 +222,94 @@ void TestSchemaDef::upgradesRunInOrder() {
                  text.contains(u"CREATE INDEX T_B"_s),
              qPrintable(text));
     QCOMPARE(connection.primaryKey(u"T"_s), QStringList{u"K"_s});
+}
+
+namespace {
+
+// Version 4 of a table T: C came with version 2, D with 3, its filling with 4; the view
+// reads both.
+const QByteArray kFourthVersion = R"({
+    "version": 4, "versionTable": "VER",
+    "tables": [
+      {"name": "T", "primaryKey": ["K"], "columns": [{"name": "K", "type": "int32"},
+        {"name": "C", "type": "text", "size": 3}, {"name": "D", "type": "text", "size": 3}]},
+      {"name": "VER", "columns": [{"name": "VERSION", "type": "int32"}]}],
+    "views": [
+      {"name": "V", "select": ["SELECT K, C, D FROM T"], "columns": [
+        {"name": "K", "type": "int32"}, {"name": "C", "type": "text", "size": 3},
+        {"name": "D", "type": "text", "size": 3}]}],
+    "upgrades": [
+      {"to": 2, "steps": [{"addColumn": "T", "column": {"name": "C", "type": "text", "size": 3}}]},
+      {"to": 3, "steps": [{"addColumn": "T", "column": {"name": "D", "type": "text", "size": 3}}]},
+      {"to": 4, "steps": [{"sql": "UPDATE T SET D = 'new'"}]}]
+    })";
+
+// A file of version 2 of that table, without its view.
+void makeSecondVersion(TADOConnection &connection, const QString &path) {
+    ConnectionSettings settings;
+    settings.databasePath = path;
+    settings.createIfMissing = true;
+    connection.open(settings);
+    connection.exec(u"CREATE TABLE T (K INTEGER, C VARCHAR(3), PRIMARY KEY (K))"_s);
+    connection.exec(u"INSERT INTO T VALUES (1, 'old')"_s);
+    connection.exec(u"CREATE TABLE VER (VERSION INTEGER)"_s);
+    connection.exec(u"INSERT INTO VER VALUES (2)"_s);
+}
+
+} // namespace
+
+// A file two versions behind gets the two missing upgrades only (the second one again
+// would add C twice), and a view it lacks is made, not looked for.
+void TestSchemaDef::upgradeTakesOnlyWhatIsMissing() {
+    QTemporaryDir dir;
+    TADOConnection connection;
+    makeSecondVersion(connection, dir.filePath(u"old.db"_s));
+    const SchemaDefinition schema = SchemaDefinition::fromJson(kFourthVersion, u"test"_s);
+    QCOMPARE(UpgradeSchema(connection, schema, u"old.db"_s), 2);
+    QCOMPARE(StoredSchemaVersion(connection, schema), 4);
+    QSqlQuery row = connection.exec(u"SELECT K, C, D FROM V"_s);
+    QVERIFY(row.next());
+    QCOMPARE(row.value(1).toString(), u"old"_s);
+    QCOMPARE(row.value(2).toString(), u"new"_s);
+    QVERIFY(!row.next());
+}
+
+// Another program raises the file's version while this one waits for the write lock:
+// the file is refused as a newer one's, and its version is not written over.
+void TestSchemaDef::versionRaisedMeanwhileIsRefused() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"old.db"_s);
+    {
+        TADOConnection made;
+        makeSecondVersion(made, path);
+    }
+    TADOConnection other;
+    ConnectionSettings settings;
+    settings.databasePath = path;
+    other.open(settings);
+    other.beginWriteTransaction();
+    other.exec(u"UPDATE VER SET VERSION = 9"_s);
+
+    QString refusal;
+    std::thread upgrading([&] {
+        try {
+            TADOConnection connection;
+            connection.open(settings);
+            UpgradeSchema(connection, SchemaDefinition::fromJson(kFourthVersion, u"test"_s),
+                          u"old.db"_s);
+        } catch (const OrvexError &error) {
+            refusal = error.message();
+        }
+    });
+    // The upgrade has read version 2 and waits for the lock the other program holds.
+    QThread::msleep(500);
+    other.commit();
+    upgrading.join();
+    QVERIFY2(refusal.contains(u"более новой версией программы"_s), qPrintable(refusal));
+    QSqlQuery version = other.exec(u"SELECT VERSION FROM VER"_s);
+    QVERIFY(version.next());
+    QCOMPARE(version.value(0).toInt(), 9);
+    QVERIFY(!other.columns(u"T"_s).contains(u"D"_s));
 }
 
 QTEST_GUILESS_MAIN(TestSchemaDef)

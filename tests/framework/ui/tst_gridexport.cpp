@@ -56,7 +56,7 @@ struct DocList {
     TADOConnection connection;
     TADOExtQuery query;
 
-    explicit DocList(const QList<Row> &rows) {
+    explicit DocList(const QList<Row> &rows, const FieldDefs &fields = docFields()) {
         ConnectionSettings settings;
         settings.databasePath = dir.filePath(u"data.db"_s);
         settings.createIfMissing = true;
@@ -69,7 +69,7 @@ struct DocList {
                             {++id, r.code, r.account, r.name, r.date, r.sum});
         query.setConnection(&connection);
         query.setSQL({u"SELECT *"_s, u"FROM DOCS"_s, u"ORDER BY ID"_s});
-        query.setFieldDefs(docFields());
+        query.setFieldDefs(fields);
         query.open();
     }
 
@@ -189,12 +189,16 @@ struct Styles {
                     borders.append(QString());
                 else
                     borders.last() += line + u';';
-            } else if (section == u"numFmts"_s && name == u"numFmt"_s) {
-                const auto a = attributes(line);
-                formats.insert(a.value(u"numFmtId"_s), a.value(u"formatCode"_s));
             } else if (section == u"cellXfs"_s && name == u"xf"_s) {
                 cellXfs.append(attributes(line));
             }
+        }
+        // Format codes hold spaces ("dd.mm.yyyy hh:mm"): read from the XML itself.
+        QXmlStreamReader reader(xml);
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"numFmt")
+                formats.insert(reader.attributes().value(u"numFmtId"_s).toString(),
+                               reader.attributes().value(u"formatCode"_s).toString());
         }
     }
     QMap<QString, QString> xf(const Cell &cell) const {
@@ -244,6 +248,8 @@ private slots:
     void columnWidthHalvesToEven();
     void workbookHoldsContentAndFormatting();
     void workbookWithoutColumnsHasNoPageSetup();
+    void workbookDateCells_data();
+    void workbookDateCells();
     void longTextIsCutInWorkbookWithMessage();
     void spreadsheetProgramReadsWorkbook();
     void unwritableFileNamesIt_data();
@@ -390,6 +396,44 @@ void TestGridExport::workbookHoldsContentAndFormatting() {
     QCOMPARE(sheet.value(footer + 1), u"= &C&P"_s);
     QVERIFY(std::any_of(sheet.begin(), sheet.end(),
                         [](const QString &l) { return l.startsWith(u"pageSetup paperSize=9"_s); }));
+}
+
+// A date cell is a date value in the spreadsheet (January and February 1900 included,
+// which the spreadsheet counts one day apart) with the format its column shows.
+void TestGridExport::workbookDateCells_data() {
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<double>("serial"); // as the data file stores it
+    QTest::addColumn<double>("value");  // as the spreadsheet counts it
+    QTest::addColumn<QString>("format");
+    const double march5 = double(QDate(1899, 12, 30).daysTo(QDate(2005, 3, 5)));
+    QTest::newRow("date") << u"dd/mm/yyyy"_s << march5 << march5 << u"dd\\.mm\\.yyyy"_s;
+    QTest::newRow("date and time kept")
+        << u"dd/mm/yyyy hh:mm"_s << march5 + 0.5 << march5 + 0.5 << u"dd\\.mm\\.yyyy hh:mm"_s;
+    QTest::newRow("date and time with seconds") << u"dd/mm/yyyy hh:mm:ss"_s << march5 + 0.25
+                                                << march5 + 0.25 << u"dd\\.mm\\.yyyy hh:mm:ss"_s;
+    QTest::newRow("no format: a time shows")
+        << QString() << march5 + 0.5 << march5 + 0.5 << u"dd\\.mm\\.yyyy hh:mm:ss"_s;
+    QTest::newRow("no format: a day") << QString() << march5 << march5 << u"dd\\.mm\\.yyyy"_s;
+    QTest::newRow("15 January 1900") << u"dd/mm/yyyy"_s << 16.0 << 15.0 << u"dd\\.mm\\.yyyy"_s;
+    QTest::newRow("28 February 1900") << u"dd/mm/yyyy"_s << 60.0 << 59.0 << u"dd\\.mm\\.yyyy"_s;
+    QTest::newRow("1 March 1900") << u"dd/mm/yyyy"_s << 61.0 << 61.0 << u"dd\\.mm\\.yyyy"_s;
+}
+
+void TestGridExport::workbookDateCells() {
+    QFETCH(QString, display);
+    QFETCH(double, serial);
+    FieldDefs fields = docFields();
+    fields[4].displayFormat = display;
+    DocList list({{u"C1"_s, QString(), u"Первый"_s, serial, QVariant()}}, fields);
+    const QString path = list.dir.filePath(u"~file.xlsx"_s);
+    WriteExportWorkbook(list.source({u"DD"_s}), path);
+    const QMap<QString, Cell> cells =
+        sheetCells(xmlElements(workbookPart(path, u"xl/worksheets/sheet1.xml"_s)));
+    const Styles styles(workbookPart(path, u"xl/styles.xml"_s));
+    const Cell cell = cells.value(u"A4"_s);
+    QVERIFY2(!cell.attr.contains(u"t"_s), qPrintable(cell.value)); // a number, not a text
+    QTEST(cell.value.toDouble(), "value");
+    QTEST(styles.numberFormat(cell), "format");
 }
 
 void TestGridExport::workbookWithoutColumnsHasNoPageSetup() {
