@@ -46,6 +46,15 @@ function(orvex_library name)
     target_link_libraries(${name} PUBLIC orvex_options ${ARG_LIBS})
 endfunction()
 
+# The tests run in the locale of a Russian desktop, whatever the locale of the shell that
+# starts them: LANG=ru_RU.UTF-8 and no LC_* variable that would override it.
+# scripts/bootstrap provides the locale.
+set(ORVEX_TEST_LOCALE "LANG=set:ru_RU.UTF-8;LANGUAGE=unset:;LC_ALL=unset:")
+foreach(category CTYPE NUMERIC TIME COLLATE MONETARY MESSAGES PAPER NAME ADDRESS TELEPHONE
+        MEASUREMENT IDENTIFICATION)
+    list(APPEND ORVEX_TEST_LOCALE "LC_${category}=unset:")
+endforeach()
+
 # orvex_test(NAME SOURCES... [LIBS ...] [POSTGRES]): one Qt Test executable registered
 # with CTest. Tests run on the offscreen platform unless a display is set explicitly.
 # POSTGRES registers it a second time as NAME_pg, on the suite's PostgreSQL cluster.
@@ -59,11 +68,13 @@ function(orvex_test name)
         ORVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     add_test(NAME ${name} COMMAND ${name})
     set(environment "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300
+        ENVIRONMENT_MODIFICATION "${ORVEX_TEST_LOCALE}")
     if(ARG_POSTGRES)
         add_test(NAME ${name}_pg COMMAND ${name})
         set_tests_properties(${name}_pg PROPERTIES
             ENVIRONMENT "${environment};ORVEX_TEST_PG=${ORVEX_PG_DIR}"
+            ENVIRONMENT_MODIFICATION "${ORVEX_TEST_LOCALE}"
             FIXTURES_REQUIRED postgres SKIP_RETURN_CODE 77 TIMEOUT 300)
     endif()
 endfunction()

@@ -145,7 +145,7 @@ int RunBankExportCommand(const BankExportCommand &command, const QString &workpl
                          const std::optional<ConnectionSettings> &database) {
     try {
         OrvexWorkplace workplace =
-            OpenOrvexWorkplace(workplaceFolder, {}, WorkplaceUse::Start, database);
+            OpenOrvexWorkplace(workplaceFolder, {}, WorkplaceUse::Tool, database);
         TOrvexMainData &data = *workplace.data;
         QList<BankDocument> documents;
         if (!command.keys.isEmpty()) {
@@ -191,7 +191,15 @@ int RunBankExportCommand(const BankExportCommand &command, const QString &workpl
             return kBankExportRefused;
         }
         WriteBankExchangeFile(command.file, file.bytes);
-        MarkDocumentsUploaded(data.Connection(), documents, QDate::currentDate());
+        // The file is what the bank gets; the mark in the database follows it, waiting for
+        // another workplace's write as long as any write does.
+        try {
+            MarkDocumentsUploaded(data.Connection(), documents, QDate::currentDate());
+        } catch (const DatabaseError &error) {
+            errors << u"Файл записан, но состояние «Выгружен» в базе данных не отмечено: %1"_s.arg(
+                          error.message())
+                   << Qt::endl;
+        }
         out << u"Выгружено документов: %1. Файл «%2»."_s.arg(
                    QString::number(documents.size()),
                    QDir::toNativeSeparators(QFileInfo(command.file).absoluteFilePath()))

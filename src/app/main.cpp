@@ -5,6 +5,7 @@
 #include "app/pdfcommand.h"
 #include "app/statementcommand.h"
 #include "common/errors.h"
+#include "common/numericlocale.h"
 #include "framework/data/databaseurl.h"
 #include "framework/data/workplace.h"
 #include "framework/ui/adoapplication.h"
@@ -35,6 +36,7 @@ struct LaunchRequest {
 
 LaunchRequest ParseCommandLine(int &argc, char **argv) {
     QCoreApplication core(argc, argv);
+    UseCNumericLocale(); // the tools write files
     QTextStream out(stdout);
     QTextStream err(stderr);
 
@@ -162,6 +164,7 @@ int RunPdfWithoutWindows(int &argc, char **argv, const LaunchRequest &request) {
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication gui(argc, argv);
+    UseCNumericLocale();
     QTextStream err(stderr);
     if (request.documents) {
         QTextStream out(stdout);

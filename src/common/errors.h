@@ -27,3 +27,10 @@ class DatabaseError : public OrvexError {
 public:
     using OrvexError::OrvexError;
 };
+
+// The database is held by another program (locked, busy): the same action may succeed
+// when tried again a moment later.
+class DatabaseBusyError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};

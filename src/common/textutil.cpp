@@ -3,6 +3,10 @@
 #include "common/errors.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStorageInfo>
 
 #include <algorithm>
 #include <array>
@@ -160,4 +164,36 @@ int DecimalPlaces(double value) {
     const std::string text = ShortestText(value);
     const std::size_t point = text.find('.');
     return point == std::string::npos ? 0 : int(text.size() - point - 1);
+}
+
+QString ShortText(const QString &text, int maxLength) {
+    if (text.size() <= maxLength || maxLength < 1)
+        return text;
+    qsizetype size = maxLength - 1;
+    if (size > 0 && text.at(size - 1).isHighSurrogate())
+        --size;
+    return text.left(size) + QChar(0x2026);
+}
+
+QString ShortList(const QStringList &items, int shown) {
+    QStringList parts;
+    for (qsizetype i = 0; i < items.size() && i < shown; ++i)
+        parts << ShortText(items[i]);
+    QString text = parts.join(u", "_s);
+    if (items.size() > shown)
+        text += u" и ещё "_s +
+                QLocale(QLocale::Russian, QLocale::Russia).toString(items.size() - shown);
+    return text;
+}
+
+QString WriteFailureReason(const QString &path, const QString &errorString) {
+    const QStorageInfo storage(QFileInfo(path).absolutePath());
+    constexpr qint64 AlmostNothing = 1 << 20;
+    static const QRegularExpression noSpace(
+        u"no space|disk full|нет места|не осталось свободного места"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    if ((storage.isValid() && storage.isReady() && storage.bytesAvailable() < AlmostNothing) ||
+        noSpace.match(errorString).hasMatch())
+        return u"На диске нет места"_s;
+    return errorString.isEmpty() ? u"ошибка записи"_s : errorString;
 }

@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 // Small text and number routines shared by the whole program.
 
@@ -44,3 +45,13 @@ double MinFloat(double a, double b);
 // The folder of the running program file with its trailing "/"; empty when no
 // application object exists.
 QString ProgramFolder();
+// The text as a message quotes it: whole when it has at most maxLength characters, else
+// its first maxLength - 1 characters and "…" (a surrogate pair is not split).
+QString ShortText(const QString &text, int maxLength = 60);
+// Items for a message: all of them when there are at most shown, else the first shown
+// and the count of the rest ("a, b, c и ещё 9 997"); each item as ShortText gives it.
+QString ShortList(const QStringList &items, int shown = 3);
+// Why writing the file at path failed, for a message: "На диске нет места" when the
+// disk that holds it is full (the platform then often says "Unknown error", or nothing),
+// else the platform's text.
+QString WriteFailureReason(const QString &path, const QString &errorString);

@@ -691,9 +691,12 @@ void TOrvexForm::SaveRecord() {
         doc.cancel();
         return;
     }
-    SavePayer();
-    SaveReceiver();
-    TADOEditor::SaveRecord();
+    // The parties and the document are stored together or not at all.
+    mainData().SaveDocument([this] {
+        SavePayer();
+        SaveReceiver();
+        TADOEditor::SaveRecord();
+    });
     Check();
 }
 

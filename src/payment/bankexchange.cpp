@@ -392,8 +392,14 @@ void WriteBankExchangeFile(const QString &path, const QByteArray &bytes) {
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     if (!file.open(QIODevice::WriteOnly))
         throw OrvexError(u"Не удалось записать файл «%1»: %2"_s.arg(shown, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw OrvexError(u"Не удалось записать файл «%1»: %2"_s.arg(shown, file.errorString()));
+    // Payment orders that a bank executes: for the owner only, whatever the umask, as the
+    // databases are.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString reason = WriteFailureReason(path, file.errorString());
+        file.cancelWriting();
+        throw OrvexError(u"Не удалось записать файл «%1»: %2"_s.arg(shown, reason));
+    }
 }
 
 namespace {

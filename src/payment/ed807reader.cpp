@@ -1,15 +1,20 @@
 #include "payment/ed807reader.h"
 
 #include "common/errors.h"
+#include "common/textutil.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 
 #include <zip.h>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -18,9 +23,152 @@ namespace {
 
 const QString kNamespace = u"urn:cbr-ru:ed:v2.0"_s;
 
-// An entry of the archive larger than this is not a directory (the full one is about
-// 1 MB); the limit keeps a hostile archive from filling the memory.
-constexpr qint64 kMaxEntrySize = qint64(512) * 1024 * 1024;
+QString tooLarge(qint64 limit) {
+    return u"слишком велик для справочника БИК (больше %1 МБ)"_s.arg(limit / (1024 * 1024));
+}
+
+// The bytes of a directory as the parser reads them, chunk by chunk from their source (a
+// file, an entry of an archive, a buffer), so that nothing holds the whole text: counted
+// against the limit, followed as UTF-8, and noted when they are more than white space.
+class DirectorySource : public QIODevice {
+public:
+    // Reads at most size bytes into data: the count, 0 at the end, below 0 on a failure
+    // whose text failureText gives.
+    using Pull = std::function<qint64(char *data, qint64 size)>;
+
+    DirectorySource(Pull pull, std::function<QString()> failureText, qint64 limit)
+        : m_pull(std::move(pull)), m_failureText(std::move(failureText)), m_limit(limit) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return true; }
+
+    // Reads what is left, so that a damage the source finds only at its end (the
+    // checksum of an archive's entry) is known; at most the limit is read.
+    void drain() {
+        char chunk[1 << 14];
+        while (readData(chunk, sizeof chunk) > 0) {
+        }
+    }
+
+    // Why reading stopped before the end; empty when it did not.
+    const QString &failure() const { return m_failure; }
+    bool hasContent() const { return m_content; }
+    // The bytes read so far hold characters beyond ASCII and all of them are UTF-8.
+    bool looksLikeUtf8() const { return m_nonAscii && m_utf8 && m_pending == 0; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override {
+        if (!m_failure.isEmpty())
+            return -1;
+        const qint64 read = m_pull(data, maxSize);
+        if (read < 0) {
+            m_failure = m_failureText();
+            return -1;
+        }
+        m_total += read;
+        if (m_total > m_limit) {
+            m_failure = tooLarge(m_limit);
+            return -1;
+        }
+        follow(reinterpret_cast<const unsigned char *>(data), read);
+        return read;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    void follow(const unsigned char *bytes, qint64 size) {
+        for (qint64 i = 0; i < size; ++i) {
+            const unsigned char b = bytes[i];
+            if (!m_content && b != ' ' && b != '\t' && b != '\r' && b != '\n')
+                m_content = true;
+            if (b < 0x80) {
+                m_utf8 = m_utf8 && m_pending == 0;
+                continue;
+            }
+            m_nonAscii = true;
+            if (!m_utf8)
+                continue;
+            if (m_pending > 0) {
+                m_utf8 = (b & 0xC0) == 0x80;
+                --m_pending;
+            } else if (b >= 0xC2 && b <= 0xDF) {
+                m_pending = 1;
+            } else if ((b & 0xF0) == 0xE0) {
+                m_pending = 2;
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                m_pending = 3;
+            } else {
+                m_utf8 = false;
+            }
+        }
+    }
+
+    Pull m_pull;
+    std::function<QString()> m_failureText;
+    qint64 m_limit;
+    qint64 m_total = 0;
+    QString m_failure;
+    bool m_content = false;
+    bool m_nonAscii = false;
+    bool m_utf8 = true;
+    int m_pending = 0;
+};
+
+// What the XML reader's own (English) texts mean, in Russian; %1 is the first capture.
+struct XmlProblem {
+    const char16_t *pattern;
+    const char16_t *meaning;
+};
+constexpr XmlProblem kXmlProblems[] = {
+    {u"external entity '([^']*)'", u"ссылка на внешнюю сущность «%1» не допускается"},
+    {u"unparsed entity '([^']*)'", u"ссылка на неразбираемую сущность «%1» не допускается"},
+    {u"entity expansion limit|expands to more characters",
+     u"сущность раскрывается в слишком длинный текст"},
+    {u"recursive entity", u"сущность ссылается сама на себя"},
+    {u"entity '([^']*)' not declared", u"сущность «%1» не объявлена"},
+    {u"incorrectly encoded content", u"текст записан не в объявленной кодировке"},
+    {u"encoding (.*) is unsupported|(.*) is an invalid encoding name",
+     u"кодировка «%1» не поддерживается"},
+    {u"tag mismatch", u"открывающий и закрывающий теги не совпадают"},
+    {u"extra content at end", u"после конца документа есть лишний текст"},
+    {u"namespace prefix '([^']*)' not declared", u"префикс пространства имен «%1» не объявлен"},
+    {u"attribute '([^']*)' redefined", u"атрибут «%1» указан дважды"},
+    {u"invalid xml character|invalid character", u"в тексте недопустимый символ"},
+    {u"start tag expected", u"ожидался открывающий тег"},
+    {u"xml declaration not at start", u"объявление XML стоит не в начале файла"},
+    {u"unsupported xml version|invalid xml version", u"версия XML не поддерживается"},
+};
+
+// The XML reader's text in Russian, the reader's own text after it, shortened.
+QString xmlProblemText(const QString &text) {
+    QString meaning = u"ошибка в разметке"_s;
+    for (const XmlProblem &problem : kXmlProblems) {
+        const QRegularExpression pattern(QString::fromUtf16(problem.pattern),
+                                         QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = pattern.match(text);
+        if (!match.hasMatch())
+            continue;
+        meaning = QString::fromUtf16(problem.meaning);
+        if (meaning.contains(u"%1"_s)) {
+            QString subject;
+            for (int i = 1; i <= match.lastCapturedIndex() && subject.isEmpty(); ++i)
+                subject = match.captured(i);
+            meaning = meaning.arg(ShortText(subject, 40));
+        }
+        break;
+    }
+    return meaning + u" ("_s + ShortText(text, 100) + u')';
+}
+
+// A single-byte encoding named by the prolog: one in which UTF-8 text would still be read,
+// as wrong letters.
+bool isSingleByteEncoding(QStringView name) {
+    if (name.isEmpty())
+        return false;
+    const QString n = name.toString().toLower().remove(u'-').remove(u'_');
+    return !(n.startsWith(u"utf"_s) || n.startsWith(u"ucs"_s) || n == u"unicode"_s);
+}
 
 // The restrictions of ED807 in the words of the dBase directory's control code, the
 // gravest first. A restriction of urgent or fast payments only (URRS, FPRS) does not
@@ -58,18 +206,28 @@ struct Account {
 
 class Parser {
 public:
-    explicit Parser(const QByteArray &xml) : m_reader(xml), m_empty(xml.trimmed().isEmpty()) {}
+    explicit Parser(DirectorySource &source) : m_source(source), m_reader(&source) {}
 
     Ed807Result run() {
         Ed807Result result;
-        if (m_empty) {
+        // The prolog's encoding is known at the document's start only.
+        if (m_reader.readNext() == QXmlStreamReader::StartDocument)
+            m_encoding = m_reader.documentEncoding().toString();
+        const bool read = readDirectory(result.directory);
+        // What stopped the bytes comes first: the rest only follows from it.
+        if (!read && m_source.failure().isEmpty())
+            m_source.drain();
+        if (!m_source.failure().isEmpty())
+            result.error = m_source.failure();
+        else if (!m_source.hasContent())
             result.error = u"файл пуст"_s;
-            return result;
-        }
-        if (!readDirectory(result.directory)) {
-            result.directory = {};
+        else if (!read)
             result.error = m_error;
-        }
+        else if (isSingleByteEncoding(m_encoding) && m_source.looksLikeUtf8())
+            result.error = u"файл объявлен в кодировке %1, но записан в UTF-8: текст прочитался "
+                           u"бы искаженным"_s.arg(ShortText(m_encoding, 20));
+        if (!result.ok())
+            result.directory = {};
         return result;
     }
 
@@ -87,8 +245,8 @@ private:
             u"строка %1, позиция %2"_s.arg(m_reader.lineNumber()).arg(m_reader.columnNumber());
         if (m_reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
             return !fail(u"файл обрезан: он обрывается до конца справочника (%1)"_s.arg(where));
-        return !fail(
-            u"файл поврежден: разметка XML нарушена (%1: %2)"_s.arg(where, m_reader.errorString()));
+        return !fail(u"файл поврежден: разметка XML нарушена (%1): %2"_s.arg(
+            where, xmlProblemText(m_reader.errorString())));
     }
 
     bool isOurs(QStringView name) const {
@@ -125,9 +283,9 @@ private:
         if (!value->isValid()) {
             if (m_entryNumber == 0)
                 return fail(u"заголовок справочника: «%1» в атрибуте %2 не является датой"_s.arg(
-                    text, name));
+                    ShortText(text, 20), name));
             return fail(u"запись %1 (БИК %2): «%3» в атрибуте %4 не является датой"_s.arg(
-                QString::number(m_entryNumber), m_bic, text, name));
+                QString::number(m_entryNumber), m_bic, ShortText(text, 20), name));
         }
         return true;
     }
@@ -140,14 +298,15 @@ private:
         }
         if (!isOurs(u"ED807"))
             return fail(u"это не справочник БИК в формате ED807: корневой элемент «%1»%2"_s.arg(
-                m_reader.qualifiedName().toString(),
-                m_reader.namespaceUri().isEmpty()
-                    ? QString()
-                    : u" из пространства имен «%1»"_s.arg(m_reader.namespaceUri().toString())));
+                ShortText(m_reader.qualifiedName().toString()),
+                m_reader.namespaceUri().isEmpty() ? QString()
+                                                  : u" из пространства имен «%1»"_s.arg(ShortText(
+                                                        m_reader.namespaceUri().toString()))));
         const QString kind = attribute("InfoTypeCode"_L1);
         if (!kind.isEmpty() && kind != u"FIRR"_s)
             return fail(u"это не полный справочник БИК, а его изменения (вид «%1»); для "
-                        u"загрузки нужен полный справочник (файл *_ED807_full.xml)"_s.arg(kind));
+                        u"загрузки нужен полный справочник (файл *_ED807_full.xml)"_s.arg(
+                            ShortText(kind, 20)));
         if (!date("BusinessDay"_L1, &directory.businessDay))
             return false;
 
@@ -182,7 +341,7 @@ private:
         if (m_bic.size() != 9 || !std::all_of(m_bic.begin(), m_bic.end(),
                                               [](QChar c) { return c >= u'0' && c <= u'9'; }))
             return fail(u"запись %1: БИК «%2» не состоит из девяти цифр"_s.arg(
-                QString::number(m_entryNumber), m_bic));
+                QString::number(m_entryNumber), ShortText(m_bic, 20)));
         bool described = false;
         QList<RestrictionMark> restrictions;
         QList<Account> accounts;
@@ -294,8 +453,9 @@ private:
         }
     }
 
+    DirectorySource &m_source;
     QXmlStreamReader m_reader;
-    bool m_empty = false;
+    QString m_encoding;
     QString m_error;
     QString m_bic;
     int m_entryNumber = 0;
@@ -323,14 +483,19 @@ bool isDirectoryName(const QString &path) {
 } // namespace
 
 Ed807Result ParseEd807(const QByteArray &xml) {
-    return Parser(xml).run();
+    QBuffer buffer;
+    buffer.setData(xml);
+    buffer.open(QIODevice::ReadOnly);
+    DirectorySource source([&buffer](char *data, qint64 size) { return buffer.read(data, size); },
+                           [] { return QString(); }, std::numeric_limits<qint64>::max());
+    return Parser(source).run();
 }
 
 bool IsZipArchive(const QByteArray &bytes) {
     return bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06");
 }
 
-Ed807Result ParseEd807Archive(const QByteArray &zip) {
+Ed807Result ParseEd807Archive(const QByteArray &zip, qint64 maxEntrySize) {
     Ed807Result result;
     zip_error_t error;
     zip_error_init(&error);
@@ -375,16 +540,16 @@ Ed807Result ParseEd807Archive(const QByteArray &zip) {
     }
     if (found.size() > 1) {
         result.error = u"в архиве несколько справочников ED807 (%1): выбор неоднозначен"_s.arg(
-            names.join(u", "_s));
+            ShortList(names));
         return result;
     }
 
-    const QString name = names.first();
+    const QString name = ShortText(names.first());
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive.get(), found.first(), 0, &stat) == 0 &&
-        (stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(kMaxEntrySize)) {
-        result.error = u"файл «%1» в архиве слишком велик для справочника"_s.arg(name);
+        (stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(maxEntrySize)) {
+        result.error = u"файл «%1» в архиве: %2"_s.arg(name, tooLarge(maxEntrySize));
         return result;
     }
     std::unique_ptr<zip_file_t, EntryCloser> entry(
@@ -394,28 +559,20 @@ Ed807Result ParseEd807Archive(const QByteArray &zip) {
             name, QString::fromUtf8(zip_strerror(archive.get())));
         return result;
     }
-    QByteArray xml;
-    // The size the archive states, believed only as far as a plausible compression.
-    if (stat.valid & ZIP_STAT_SIZE)
-        xml.reserve(qsizetype(std::min<zip_uint64_t>(stat.size, zip_uint64_t(zip.size()) * 100)));
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const zip_int64_t read = zip_fread(entry.get(), chunk.data(), zip_uint64_t(chunk.size()));
-        if (read < 0) {
-            result.error = u"архив поврежден: файл «%1» не читается (%2)"_s.arg(
-                name, QString::fromUtf8(zip_file_strerror(entry.get())));
-            return result;
-        }
-        if (read == 0)
-            break;
-        if (xml.size() + read > kMaxEntrySize) {
-            result.error = u"файл «%1» в архиве слишком велик для справочника"_s.arg(name);
-            return result;
-        }
-        xml.append(chunk.constData(), qsizetype(read));
-    }
-    result = ParseEd807(xml);
-    if (!result.ok())
+    // The entry goes to the parser as libzip inflates it, whatever size the archive
+    // states: at most the limit is read.
+    zip_file_t *file = entry.get();
+    DirectorySource inflated(
+        [file](char *data, qint64 size) {
+            return qint64(zip_fread(file, data, zip_uint64_t(size)));
+        },
+        [file, &name] {
+            return u"архив поврежден: файл «%1» не читается (%2)"_s.arg(
+                name, QString::fromUtf8(zip_file_strerror(file)));
+        },
+        maxEntrySize);
+    result = Parser(inflated).run();
+    if (!result.ok() && !result.error.startsWith(u"архив поврежден"_s))
         result.error = u"файл «%1» в архиве: %2"_s.arg(name, result.error);
     return result;
 }
@@ -425,12 +582,22 @@ Ed807Directory ReadEd807File(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw OrvexError(u"Файл «%1»: не удалось открыть (%2)"_s.arg(shown, file.errorString()));
-    if (file.size() > kMaxEntrySize)
-        throw OrvexError(u"Файл «%1»: слишком велик для справочника БИК"_s.arg(shown));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw OrvexError(u"Файл «%1»: не удалось прочитать (%2)"_s.arg(shown, file.errorString()));
-    Ed807Result result = IsZipArchive(bytes) ? ParseEd807Archive(bytes) : ParseEd807(bytes);
+    if (file.size() > MaxEd807EntrySize)
+        throw OrvexError(u"Файл «%1»: %2"_s.arg(shown, tooLarge(MaxEd807EntrySize)));
+    Ed807Result result;
+    if (IsZipArchive(file.peek(4))) {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw OrvexError(
+                u"Файл «%1»: не удалось прочитать (%2)"_s.arg(shown, file.errorString()));
+        result = ParseEd807Archive(bytes);
+    } else {
+        DirectorySource source(
+            [&file](char *data, qint64 size) { return file.read(data, size); },
+            [&file] { return u"не удалось прочитать (%1)"_s.arg(file.errorString()); },
+            MaxEd807EntrySize);
+        result = Parser(source).run();
+    }
     if (!result.ok())
         throw OrvexError(u"Файл «%1»: %2"_s.arg(shown, result.error));
     return std::move(result.directory);

@@ -45,13 +45,20 @@ struct Ed807Result {
 // The directory from the bytes of an ED807 file, decoded as its prolog declares
 // (Windows-1251 in every release). Refuses what is not a full directory: another
 // XML, another message, a list of changes, a damaged or cut file, an entry without a
-// nine-digit BIC or a name, a BIC given twice, a date that is no date.
+// nine-digit BIC or a name, a BIC given twice, a date that is no date, bytes that are
+// not in the declared encoding (UTF-8 text under a prolog of windows-1251 among them).
 Ed807Result ParseEd807(const QByteArray &xml);
 
+// The most bytes a directory may have, in a file or inflated from an archive: a real
+// one is about 1 MB; anything beyond this is refused.
+constexpr qint64 MaxEd807EntrySize = qint64(64) * 1024 * 1024;
+
 // The directory from the bytes of a ZIP archive as the Bank of Russia distributes it
-// (20230518ED01OSBR.zip): the one "*ED807*.xml" entry it holds. An archive without one,
-// with several, or damaged, is refused.
-Ed807Result ParseEd807Archive(const QByteArray &zip);
+// (20230518ED01OSBR.zip): the one "*ED807*.xml" entry it holds, read into the parser as
+// it is inflated, so that the memory used does not depend on what the entry claims or
+// holds. An archive without one, with several, or damaged, or an entry of more than
+// maxEntrySize bytes, is refused.
+Ed807Result ParseEd807Archive(const QByteArray &zip, qint64 maxEntrySize = MaxEd807EntrySize);
 
 // Whether the bytes are a ZIP archive (its local header signature).
 bool IsZipArchive(const QByteArray &bytes);

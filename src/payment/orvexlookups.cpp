@@ -330,6 +330,10 @@ void TOrvexMainData::SaveClient(TField &inn, TField &kpp, TField &name, TField &
     // The client and its account are written together or not at all, with one commit.
     try {
         WriteTransaction transaction(Connection());
+        // Another workplace saving the same party waits here until this one has
+        // committed, and then finds the client instead of adding it a second time.
+        if (const QString lock = Connection().dialect().clientBookLockStatement(); !lock.isEmpty())
+            Connection().exec(lock);
         std::unique_ptr<TADOExtQuery> hiddenClient;
         TADOExtQuery &clients =
             EditOrAppend(qrClient, u"CLIENT"_s, u"CLIENT_ID"_s, u"INN"_s, {code}, hiddenClient);
@@ -352,14 +356,29 @@ void TOrvexMainData::SaveClient(TField &inn, TField &kpp, TField &name, TField &
         accounts.post();
         transaction.commit();
     } catch (...) {
-        // Rolled back: the shared lists drop what they were given and show the database.
-        for (TADOExtQuery *list : {&qrClient, &qrAccount}) {
-            if (list->isEditing())
-                list->cancel();
-            if (list->active())
-                list->Requery();
-        }
+        clientBookRolledBack();
         throw;
+    }
+}
+
+void TOrvexMainData::SaveDocument(const std::function<void()> &save) {
+    try {
+        WriteTransaction transaction(Connection());
+        save();
+        transaction.commit();
+    } catch (...) {
+        clientBookRolledBack();
+        throw;
+    }
+}
+
+void TOrvexMainData::clientBookRolledBack() {
+    // The shared lists drop what they were given and show the database.
+    for (TADOExtQuery *list : {&qrClient, &qrAccount}) {
+        if (list->isEditing())
+            list->cancel();
+        if (list->active())
+            list->Requery();
     }
 }
 

@@ -6,7 +6,9 @@
 #include "payment/orvexlookups.h"
 
 #include <QHash>
+
 #include <QObject>
+#include <functional>
 
 // The main data module (component name "OrvexMainData"): the data connection, the
 // reference queries that every window shares, and the operations that complete a
@@ -66,6 +68,11 @@ public:
                    TField &korr, TField &account);
     void SaveClient(TField &inn, TField &kpp, TField &name, TField &bic, TField &account,
                     bool canPay);
+    // Runs save (a document's parties written back with SaveClient, then the document
+    // posted) in one write transaction on the data connection: after a failure or a
+    // crash neither the client book nor the document holds part of it. The error of a
+    // failed save is passed on, the shared client lists showing the database again.
+    void SaveDocument(const std::function<void()> &save);
     // qrLastNum: one row whose LASTNUM is the payer's highest number of the year plus one
     // (null without documents), and no row when that would not fit the int16 ND.
     void GetNextOrvexNum(const QString &inn, int year);
@@ -79,6 +86,7 @@ public:
 private:
     void setUpQueries();
     void setUpLookups();
+    void clientBookRolledBack();
     // The designation (qrTNP's TNP) of a settlement type code, as the look-up field NP
     // of the account views gives it.
     QString designation(const QString &settlementType);

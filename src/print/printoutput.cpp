@@ -1,8 +1,10 @@
 #include "print/printoutput.h"
 
 #include "common/errors.h"
+#include "common/textutil.h"
 #include "print/printrender.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
@@ -92,8 +94,13 @@ void WritePrintFormPdf(const FilledPrintForm &form, const QString &fileName) {
     if (!file.open(QIODevice::WriteOnly))
         throw OrvexError(u"Не удалось создать файл «%1»: %2"_s.arg(
             QFileInfo(fileName).absoluteFilePath(), file.errorString()));
+    // The writer does not look at what its device wrote: the document is made in memory
+    // and written with a check, so that a full disk never leaves a cut file behind a
+    // success.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&pdf);
         writer.setPageLayout(SheetLayout());
         writer.setResolution(kPdfResolution);
         writer.setTitle(form.reportTitle);
@@ -104,9 +111,12 @@ void WritePrintFormPdf(const FilledPrintForm &form, const QString &fileName) {
         RenderPrintForm(painter, form);
         painter.end();
     }
-    if (!file.commit())
+    if (file.write(pdf.data()) != pdf.data().size() || !file.commit()) {
+        const QString reason = WriteFailureReason(fileName, file.errorString());
+        file.cancelWriting();
         throw OrvexError(u"Не удалось записать файл «%1»: %2"_s.arg(
-            QFileInfo(fileName).absoluteFilePath(), file.errorString()));
+            QFileInfo(fileName).absoluteFilePath(), reason));
+    }
 }
 
 namespace {

@@ -7,12 +7,15 @@
 
 #include <QCommandLineParser>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 
 #include <limits>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -123,6 +126,8 @@ private slots:
     void refusesWithoutWriting();
     void wrongCalls_data();
     void wrongCalls();
+    void exportsWhileAnotherProgramWrites();
+    void fileIsForItsOwnerOnly();
 
 private:
     void insert(const QVariantMap &columns);
@@ -605,6 +610,51 @@ void TestBankExport::wrongCalls() {
     QString wrongCall;
     QVERIFY(!BankExportCommandOf(parser, wrongCall));
     QVERIFY2(wrongCall.contains(message, Qt::CaseInsensitive), qPrintable(wrongCall));
+}
+
+// The export only reads: another workplace saving (it holds the write lock) does not
+// make it wait or fail.
+void TestBankExport::exportsWhileAnotherProgramWrites() {
+    TADOConnection other;
+    ConnectionSettings settings;
+    settings.databasePath = m_workplace.data->DatabasePath();
+    other.open(settings);
+    other.beginWriteTransaction();
+    QString errors;
+    // The file is read and written at once; the mark of the uploaded documents waits for
+    // the other program as a save does, and is said to be missing when it cannot wait.
+    QCOMPARE(run({filePath(), {1}, {}, {}, false}, &errors), kBankExportDone);
+    QVERIFY(QFileInfo::exists(filePath()));
+    QVERIFY2(
+        errors.startsWith(u"Файл записан, но состояние «Выгружен» в базе данных не отмечено"_s),
+        qPrintable(errors));
+    other.rollback();
+    QCOMPARE(run({filePath(), {1}, {}, {}, false}, &errors), kBankExportDone);
+    QCOMPARE(errors, QString());
+}
+
+// Payment orders that a bank executes are readable by their owner only, whatever the
+// umask, also when the file was there before with other rights.
+void TestBankExport::fileIsForItsOwnerOnly() {
+    const mode_t before = umask(0);
+    const auto restore = qScopeGuard([before] { umask(before); });
+    QCOMPARE(run({filePath(), {1}, {}, {}, false}), kBankExportDone);
+    struct stat info {};
+    QCOMPARE(stat(QFile::encodeName(filePath()).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0600));
+    QFile::remove(filePath());
+    QFile old(filePath());
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    chmod(QFile::encodeName(filePath()).constData(), 0666);
+    const QString path = filePath();
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    QCOMPARE(RunBankExportCommand({path, {1}, {}, {}, false}, m_dir.filePath(u"workplace"_s),
+                                  outStream, errStream),
+             kBankExportDone);
+    QCOMPARE(stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0600));
 }
 
 QTEST_GUILESS_MAIN(TestBankExport)

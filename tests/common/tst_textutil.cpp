@@ -2,6 +2,7 @@
 #include "common/textutil.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTest>
 
@@ -23,6 +24,7 @@ private slots:
     void removeAll_data();
     void removeAll();
     void smallRoutines();
+    void messageParts();
     void roundDigits_data();
     void roundDigits();
     void minFloat();
@@ -123,6 +125,26 @@ void TestTextUtil::smallRoutines() {
     QVERIFY(IsAllDigits(u"0123456789"_s));
     QVERIFY(!IsAllDigits(u"12 3"_s));
     QVERIFY(!IsAllDigits(u"١٢"_s)); // digits of another script do not count
+}
+
+// What messages quote: long texts and lists are cut, a full disk is named.
+void TestTextUtil::messageParts() {
+    QCOMPARE(ShortText(u"abcdef"_s, 6), u"abcdef"_s);
+    QCOMPARE(ShortText(u"abcdefg"_s, 6), u"abcde…"_s);
+    QCOMPARE(ShortText(u"abcd😀xyz"_s, 6), u"abcd…"_s); // a pair is not split
+    QCOMPARE(ShortList({u"a"_s, u"b"_s, u"c"_s}), u"a, b, c"_s);
+    QStringList many;
+    for (int i = 0; i < 10000; ++i)
+        many << QString::number(i);
+    QCOMPARE(ShortList(many), u"0, 1, 2 и ещё 9\u00A0997"_s);
+    QCOMPARE(ShortList({QString(100, u'x')}, 3), QString(59, u'x') + u"…"_s);
+
+    const QString here = QDir::tempPath() + u"/file.txt"_s; // a disk with room
+    QCOMPARE(WriteFailureReason(here, u"No space left on device"_s), u"На диске нет места"_s);
+    QCOMPARE(WriteFailureReason(here, u"На устройстве не осталось свободного места"_s),
+             u"На диске нет места"_s);
+    QCOMPARE(WriteFailureReason(here, u"Permission denied"_s), u"Permission denied"_s);
+    QCOMPARE(WriteFailureReason(here, QString()), u"ошибка записи"_s);
 }
 
 void TestTextUtil::roundDigits_data() {

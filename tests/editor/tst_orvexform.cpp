@@ -6,6 +6,7 @@
 #include "support/editorfixture.h"
 
 #include "editor/orvexcontrols.h"
+#include "editor/orvexdocument.h"
 #include "editor/orvexform.h"
 #include "framework/data/datasource.h"
 #include "framework/data/extquery.h"
@@ -105,6 +106,7 @@ private slots:
     void vatLineFollowsAmountAndRate();
     void emptyRateIsNotStored();
     void okOnUnchangedDocumentWritesBothParties();
+    void refusedDocumentWritesNoParty();
     void untouchedNewDocumentIsNotStored();
     void parametersStoredOnlyAfterSave();
     void closingWithUnsavedChangesAsks_data();
@@ -817,6 +819,39 @@ void TstOrvexForm::okOnUnchangedDocumentWritesBothParties() {
         1);
     QVERIFY(f->scalar(u"SELECT CANPAY FROM CLIENT WHERE INN=?"_s, {fixture::IvanovInn}).toBool());
     QVERIFY(f->messages.isEmpty());
+}
+
+// The parties and the document are one save: a document the database refuses leaves
+// the client book as it was, and the shared client list with it.
+void TstOrvexForm::refusedDocumentWritesNoParty() {
+    f->exec(u"UPDATE RKCDOF SET INNMF='7711111111', NAMKOR='ООО Новый', MF=?, "
+            "LSKOR='40702810000000000099' WHERE ORVEX_ID=5"_s,
+            {fixture::BankA});
+    f->exec(u"CREATE TRIGGER refuse BEFORE UPDATE ON RKCDOF BEGIN "
+            "SELECT RAISE(ABORT, 'запись заблокирована'); END"_s);
+    const int clients = f->scalar(u"SELECT COUNT(*) FROM CLIENT"_s).toInt();
+    const int accounts = f->scalar(u"SELECT COUNT(*) FROM ACCOUNT"_s).toInt();
+    TOrvexForm *form = f->openDocument(5);
+    QPointer<TOrvexForm> alive(form);
+    TypeInto(form->deNAMKOR, u"ООО Новый и К"_s);
+    QTest::mouseClick(form->OKButton(), Qt::LeftButton);
+    Settle();
+    QVERIFY(alive);
+    QCOMPARE(f->messages.size(), 1);
+    QCOMPARE(f->scalar(u"SELECT COUNT(*) FROM CLIENT"_s).toInt(), clients);
+    QCOMPARE(f->scalar(u"SELECT COUNT(*) FROM ACCOUNT"_s).toInt(), accounts);
+    TADOExtQuery &list = OrvexMainDataOf().qrClient;
+    QCOMPARE(list.state(), DataSetState::Browse);
+    QVERIFY(!list.locate(u"INN"_s, u"7711111111"_s));
+
+    f->exec(u"DROP TRIGGER refuse"_s);
+    QTest::mouseClick(form->OKButton(), Qt::LeftButton);
+    Settle();
+    QVERIFY(!alive);
+    QCOMPARE(f->scalar(u"SELECT NAME FROM CLIENT WHERE INN='7711111111'"_s).toString(),
+             u"ООО Новый и К"_s);
+    QCOMPARE(f->scalar(u"SELECT NAMKOR FROM RKCDOF WHERE ORVEX_ID=5"_s).toString(),
+             u"ООО Новый и К"_s);
 }
 
 void TstOrvexForm::untouchedNewDocumentIsNotStored() {

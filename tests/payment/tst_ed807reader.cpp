@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QTest>
 
+#include <zip.h>
+
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -27,6 +31,32 @@ QByteArray entry(const QByteArray &bic, const QByteArray &inside = {}) {
            "</BICDirectoryEntry>";
 }
 
+// A ZIP archive of the entries (name, bytes), deflated, as libzip writes one.
+QByteArray zipOf(const QList<std::pair<QString, QByteArray>> &entries) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(buffer);
+    zip_t *archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    for (const auto &[name, bytes] : entries) {
+        zip_source_t *data =
+            zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        zip_file_add(archive, name.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8);
+    }
+    zip_close(archive);
+    QByteArray zip;
+    if (zip_source_open(buffer) == 0) {
+        char chunk[1 << 14];
+        zip_int64_t read;
+        while ((read = zip_source_read(buffer, chunk, sizeof chunk)) > 0)
+            zip.append(chunk, qsizetype(read));
+        zip_source_close(buffer);
+    }
+    zip_source_free(buffer);
+    zip_error_fini(&error);
+    return zip;
+}
+
 const Ed807Entry *findEntry(const Ed807Directory &directory, const QString &bic) {
     for (const Ed807Entry &entry : directory.entries)
         if (entry.bic == bic)
@@ -48,6 +78,7 @@ private slots:
     void gravestRestrictionWins();
     void refusals_data();
     void refusals();
+    void paddedArchiveIsReadWithinItsLimit();
     void fileErrorsNameTheFile();
 };
 
@@ -247,6 +278,31 @@ void TestEd807Reader::refusals_data() {
     for (qsizetype i = damaged.size() / 3; i < damaged.size() / 3 + 64; ++i)
         damaged[i] = char(~damaged[i]);
     QTest::newRow("damaged archive") << damaged << u"архив поврежден"_s;
+
+    // What the XML reader finds is said in Russian, its own text shortened after it.
+    const QByteArray external = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE ED807 ["
+                                "<!ENTITY xxe SYSTEM \"file:///etc/passwd\">]>";
+    QTest::newRow("external entity") << external + directory(entry("&xxe;")).mid(38)
+                                     << u"ссылка на внешнюю сущность «xxe» не допускается"_s;
+    QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE ED807 [<!ENTITY a0 \"ha\">";
+    for (int i = 1; i <= 8; ++i)
+        laughs += "<!ENTITY a" + QByteArray::number(i) + " \"" +
+                  QByteArray("&a" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
+    laughs +=
+        "]>" + directory(entry("044525225")).mid(38).replace("NameP=\"БАНК\"", "NameP=\"&a8;\"");
+    QTest::newRow("entity expansion") << laughs << u"слишком длинный текст"_s;
+    QTest::newRow("bytes not in the declared encoding")
+        << directory(entry("044525225")).replace("БАНК", "\xC1\xC0\xCD\xCA")
+        << u"текст записан не в объявленной кодировке"_s;
+    QTest::newRow("UTF-8 under a prolog of windows-1251")
+        << directory(entry("044525225")).replace("UTF-8", "windows-1251")
+        << u"объявлен в кодировке windows-1251, но записан в UTF-8"_s;
+    QList<std::pair<QString, QByteArray>> many;
+    for (int i = 0; i < 10000; ++i)
+        many.append({u"%1_ED807_full.xml"_s.arg(i), QByteArray()});
+    QTest::newRow("archive of 10,000 directories")
+        << zipOf(many)
+        << u"(0_ED807_full.xml, 1_ED807_full.xml, 2_ED807_full.xml и ещё 9\u00A0997)"_s;
 }
 
 void TestEd807Reader::refusals() {
@@ -255,7 +311,37 @@ void TestEd807Reader::refusals() {
     const Ed807Result read = IsZipArchive(bytes) ? ParseEd807Archive(bytes) : ParseEd807(bytes);
     QVERIFY(!read.ok());
     QVERIFY2(read.error.contains(named), qPrintable(read.error));
+    QVERIFY2(read.error.size() < 300, qPrintable(read.error));
     QVERIFY(read.directory.entries.isEmpty());
+}
+
+// Spaces between the entries pad a real directory far beyond its size: the archive's
+// entry goes to the parser as it is inflated, so the limit on what is read holds the
+// memory, and a padded directory within it is still read whole.
+void TestEd807Reader::paddedArchiveIsReadWithinItsLimit() {
+    const QByteArray xml = fileBytes(u"cut_ED807_full.xml"_s);
+    const qsizetype end = xml.lastIndexOf("</ED807>");
+    QVERIFY(end > 0);
+    const QByteArray padded = xml.left(end) + QByteArray(3 << 20, ' ') + xml.mid(end);
+    const QByteArray zip = zipOf({{u"20230518_ED807_full.xml"_s, padded}});
+    QVERIFY(zip.size() < 100 * 1024);
+
+    const QString tooLarge = u"файл «20230518_ED807_full.xml» в архиве: слишком велик для "
+                             "справочника БИК (больше 2 МБ)"_s;
+    QCOMPARE(ParseEd807Archive(zip, 2 << 20).error, tooLarge);
+    // The same archive claiming an entry of 1 KB: what is inflated counts, not the claim.
+    QByteArray claims = zip;
+    const auto setSize = [&claims](qsizetype at) {
+        for (int i = 0; i < 4; ++i)
+            claims[at + i] = char(i == 1 ? 4 : 0); // 1,024, little-endian
+    };
+    setSize(22);                                // the local header's size
+    setSize(claims.indexOf("PK\x01\x02") + 24); // the central directory's
+    QCOMPARE(ParseEd807Archive(claims, 2 << 20).error, tooLarge);
+
+    const Ed807Result read = ParseEd807Archive(zip, 8 << 20);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.directory.entries.size(), ParseEd807(xml).directory.entries.size());
 }
 
 void TestEd807Reader::fileErrorsNameTheFile() {

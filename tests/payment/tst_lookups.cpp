@@ -4,7 +4,16 @@
 #include "payment/orvexdata.h"
 #include "payment/referenceimport.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTest>
+#include <QThread>
+
+#include <cstring>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace fixture;
@@ -43,6 +52,47 @@ QStringList Values(TADOExtQuery &query, const QString &field) {
     return values;
 }
 
+// The receivers that the two workplaces of the concurrency test save, in this order.
+QString ConcurrentInn(int i) {
+    return u"7740%1"_s.arg(i, 6, 10, QChar(u'0'));
+}
+QString ConcurrentAccount(int i) {
+    return u"40702810%1"_s.arg(i, 12, 10, QChar(u'0'));
+}
+
+// Child mode: a workplace of its own on the database that saves `count` new receivers
+// as the editor does, each with its account; it starts once the file `go` exists, so
+// that the workplaces save at the same time.
+int SaveClientsInChild(const QString &database, int count, const QString &go) {
+    TOrvexMainData data;
+    ConnectionSettings settings;
+    if (TestOnPostgres())
+        settings = TestServerSettings(database);
+    else
+        settings.databasePath = database;
+    settings.pageTimeoutSeconds = 30;
+    data.Connection().open(settings);
+    OpenReferenceQueries(data, {});
+    DocumentRecord document(data.Connection());
+    const Party &p = Receiver;
+    QTextStream(stdout) << "ready" << Qt::endl;
+    const QDeadlineTimer wait(60000);
+    while (!QFile::exists(go)) {
+        if (wait.hasExpired())
+            return 2;
+        QThread::msleep(1);
+    }
+    for (int i = 0; i < count; ++i) {
+        document.set(p.inn, ConcurrentInn(i));
+        document.set(p.name, u"ООО Новый %1"_s.arg(i));
+        document.set(p.bic, BankA);
+        document.set(p.account, ConcurrentAccount(i));
+        data.SaveClient(document.field(p.inn), document.field(p.kpp), document.field(p.name),
+                        document.field(p.bic), document.field(p.account), false);
+    }
+    return 0;
+}
+
 } // namespace
 
 class TestLookups : public QObject {
@@ -70,6 +120,7 @@ private slots:
     void saveClientWithoutInnDoesNothing();
     void viewFiltersHideNothingFromTheLookups();
     void saveClientWritesClientAndAccountOrNeither();
+    void twoWorkplacesSaveANewClientOnce();
     void blankAccountIsGoneAfterClearing();
     void getNextOrvexNum_data();
     void getNextOrvexNum();
@@ -580,6 +631,40 @@ void TestLookups::saveClientWritesClientAndAccountOrNeither() {
         1);
 }
 
+// Two workplaces save the same new receivers at the same time: each client and each
+// account is in the book once.
+void TestLookups::twoWorkplacesSaveANewClientOnce() {
+    Database db;
+    const QString database =
+        TestOnPostgres() ? db.server->name() : db.folder.filePath(u"fixture.dat"_s);
+    const int count = 60;
+    const QString go = db.folder.filePath(u"go"_s);
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int i = 0; i < 2; ++i) {
+        children.push_back(std::make_unique<QProcess>());
+        children.back()->start(QCoreApplication::applicationFilePath(),
+                               {u"--save-clients"_s, database, QString::number(count), go});
+    }
+    for (const auto &child : children)
+        QVERIFY2(child->waitForReadyRead(60000), child->readAllStandardError().constData());
+    QFile(go).open(QIODevice::WriteOnly);
+    for (const auto &child : children) {
+        QVERIFY(child->waitForFinished(120000));
+        QVERIFY2(child->exitCode() == 0, child->readAllStandardError().constData());
+    }
+    const QString like = ConcurrentInn(0).left(4) + u"%"_s;
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT WHERE INN LIKE ?"_s, {like}).toInt(), count);
+    QCOMPARE(
+        db.scalar(u"SELECT COUNT(DISTINCT INN) FROM CLIENT WHERE INN LIKE ?"_s, {like}).toInt(),
+        count);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ACCOUNT a JOIN CLIENT c ON a.CLIENT_ID=c.CLIENT_ID "
+                       "WHERE c.INN LIKE ?"_s,
+                       {like})
+                 .toInt(),
+             count);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ACCOUNT"_s).toInt(), 6 + count);
+}
+
 void TestLookups::saveClientWithoutInnDoesNothing() {
     Database db;
     DocumentRecord document(db.connection());
@@ -736,5 +821,18 @@ void TestLookups::bankColumnOfTheAccountViews() {
     QCOMPARE(bankOf(QuoteBicInn), u"БАНК О'ХАРА г. ОМСК"_s);
 }
 
-QTEST_GUILESS_MAIN(TestLookups)
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 5 && std::strcmp(argv[1], "--save-clients") == 0) {
+        try {
+            return SaveClientsInChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]),
+                                      QString::fromLocal8Bit(argv[4]));
+        } catch (const OrvexError &error) {
+            QTextStream(stderr) << error.message() << '\n';
+            return 1;
+        }
+    }
+    TestLookups test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_lookups.moc"

@@ -736,7 +736,7 @@ void TestClientWindows::purposeChooserCopiesAllLines() {
         titles << model->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(titles, (QStringList{u"Номер док-та"_s, u"Дата"_s, u"Назначение платежа"_s}));
     QCOMPARE(model->index(0, 2).data().toString(), u"Оплата по счету 15  НДС 20%"_s);
-    QCOMPARE(model->index(0, 1).data().toString(), u"01/06/2025"_s);
+    QCOMPARE(model->index(0, 1).data().toString(), u"01.06.2025"_s);
     QTest::keyClick(chooser->MainGrid(), Qt::Key_F12);
     settle();
     QCOMPARE(editor.text(u"NKOR"_s), u"Оплата по счету 15\r\nНДС 20%"_s);

@@ -56,6 +56,10 @@ constexpr KnownError knownErrors[] = {
     {u"NOT NULL constraint failed: ([^\\s,]+)|null value in column \"([^\"]+)\"",
      u"Не заполнено обязательное поле %1."},
     {u"file is not a database|file is encrypted", u"Файл не является базой данных."},
+    {u"database disk image is malformed|malformed database schema",
+     u"Файл базы данных поврежден: восстановите его из резервной копии."},
+    {u"duplicate column name: ([^\\s]+)|column \"([^\"]+)\" of relation \"[^\"]+\" already exists",
+     u"Поле %1 уже есть в таблице базы данных."},
 };
 
 // Why a server refused the connection, in the server's (libpq's) wording.
@@ -141,6 +145,22 @@ void registerSqliteFunctions(const QSqlDatabase &db) {
                                    nullptr, &unicodeUpper, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw DatabaseError(u"Не удалось подготовить соединение с базой данных: %1"_s.arg(
             QString::fromUtf8(sqlite3_errmsg(connection))));
+}
+
+// SQLite's busy and locked (also as extended codes), PostgreSQL's lock not available
+// and deadlock.
+bool isBusy(const QSqlError &error) {
+    const QString code = error.nativeErrorCode();
+    if (code == u"55P03"_s || code == u"40P01"_s)
+        return true;
+    const int sqlite = nativeCode(error);
+    return sqlite >= 0 && ((sqlite & 0xFF) == sqliteBusy || (sqlite & 0xFF) == sqliteLocked);
+}
+
+[[noreturn]] void throwError(const QSqlError &error) {
+    if (isBusy(error))
+        throw DatabaseBusyError(DatabaseErrorText(error));
+    throw DatabaseError(DatabaseErrorText(error));
 }
 
 } // namespace
@@ -252,7 +272,7 @@ QSqlQuery TADOConnection::prepare(const QString &sql) {
     QSqlQuery query(database());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw DatabaseError(DatabaseErrorText(query.lastError()));
+        throwError(query.lastError());
     return query;
 }
 
@@ -271,7 +291,7 @@ QSqlQuery TADOConnection::exec(const QString &sql, const QVariantList &bindValue
         }
     }
     if (!ok)
-        throw DatabaseError(DatabaseErrorText(query.lastError()));
+        throwError(query.lastError());
     return query;
 }
 
@@ -284,7 +304,7 @@ void TADOConnection::beginWriteTransaction() {
         if (begin.isEmpty()) {
             QSqlDatabase db = database();
             if (!db.transaction())
-                throw DatabaseError(DatabaseErrorText(db.lastError()));
+                throwError(db.lastError());
         } else {
             exec(begin);
         }
@@ -300,7 +320,7 @@ void TADOConnection::commit() {
     } else if (m_dialect->beginWriteTransaction().isEmpty()) {
         QSqlDatabase db = database();
         if (!db.commit())
-            throw DatabaseError(DatabaseErrorText(db.lastError()));
+            throwError(db.lastError());
     } else {
         exec(u"COMMIT"_s);
     }
@@ -337,7 +357,7 @@ QStringList TADOConnection::columns(const QString &table) const {
         // reading no row of it tells which, with the engine's own reason.
         QSqlQuery probe(database());
         if (!probe.exec(u"SELECT * FROM "_s + m_dialect->quoteIdentifier(table) + u" WHERE 1=0"_s))
-            throw DatabaseError(DatabaseErrorText(probe.lastError()));
+            throwError(probe.lastError());
         record = probe.record();
     }
     QStringList names;

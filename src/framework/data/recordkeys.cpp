@@ -3,6 +3,11 @@
 #include "common/errors.h"
 #include "framework/data/connection.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -32,9 +37,7 @@ std::optional<StoredKey> ReadLocked(TADOConnection &connection, const QString &k
     return StoredKey{read.value(0).toString(), last};
 }
 
-} // namespace
-
-qint64 DrawKey(TADOConnection &connection, const QString &keyName) {
+qint64 DrawOnce(TADOConnection &connection, const QString &keyName) {
     // Read, increment and write under one write lock: a second program waits for the
     // first one's commit and then reads the value it wrote.
     WriteTransaction transaction(connection);
@@ -60,4 +63,23 @@ qint64 DrawKey(TADOConnection &connection, const QString &keyName) {
                     {QString::number(key), stored->name});
     transaction.commit();
     return key;
+}
+
+} // namespace
+
+qint64 DrawKey(TADOConnection &connection, const QString &keyName) {
+    // Under contention SQLite may refuse the lock at once, before its busy timeout: a draw
+    // of its own is tried again until the key is drawn or a minute has passed. Inside an
+    // outer transaction the whole transaction has to be tried again, so the refusal is
+    // passed on.
+    const QDeadlineTimer patience(std::chrono::minutes(1));
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return DrawOnce(connection, keyName);
+        } catch (const DatabaseBusyError &) {
+            if (connection.inTransaction() || patience.hasExpired())
+                throw;
+            QThread::msleep(std::min(attempt * 10, 200));
+        }
+    }
 }

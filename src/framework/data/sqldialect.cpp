@@ -349,6 +349,11 @@ QString SqlDialect::schemaLockStatement() const {
                                              : QString();
 }
 
+QString SqlDialect::clientBookLockStatement() const {
+    return m_engine == SqlEngine::PostgreSQL ? u"SELECT pg_advisory_xact_lock(7262302)"_s
+                                             : QString();
+}
+
 QString SqlDialect::columnNameFromDatabase(const QString &name) const {
     return m_engine == SqlEngine::PostgreSQL ? name.toUpper() : name;
 }

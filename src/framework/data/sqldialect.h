@@ -88,6 +88,11 @@ public:
     // creating the schema of the same database wait until the first one has committed
     // (empty where the write transaction already holds the lock).
     QString schemaLockStatement() const;
+    // The statement, run inside a write transaction, that makes a second program
+    // writing a document's party into the client book wait until the first one has
+    // committed, so that both do not find the party missing and add it twice (empty
+    // where the write transaction already holds the lock).
+    QString clientBookLockStatement() const;
 
 private:
     explicit SqlDialect(SqlEngine engine) : m_engine(engine) {}

@@ -182,6 +182,12 @@ void OpenSettingsDatabase(TADOConnection &connection, const Workplace &workplace
     // the Import folder that the import dialogs start in.
     QDir().mkpath(workplace.folder());
     QDir().mkpath(workplace.importFolder());
+    // An empty file (a copy or a disk fault left nothing in it) holds no settings: it is
+    // made anew, as a missing one is.
+    const QFileInfo file(path);
+    if (file.isFile() && file.size() == 0 && !QFile::remove(path))
+        throw DatabaseError(u"Файл настроек «%1» пуст, и заменить его не удалось: нет доступа к "
+                            "нему."_s.arg(QDir::toNativeSeparators(path)));
     if (!QFileInfo::exists(path))
         CreateDatabaseFile(path, [](TADOConnection &created) {
             for (const QString &statement : SettingsSchema().createStatements(created.dialect()))
@@ -197,6 +203,12 @@ void OpenDataDatabase(TADOConnection &connection, const QString &path, const QSt
     // failure (empty path, missing file, a folder, not a database, locked).
     if (!path.trimmed().isEmpty() && !QFileInfo::exists(path) && samePath(path, defaultPath))
         CreateDatabaseFile(path, fill);
+    // An empty file is no database of any version: it is neither upgraded nor filled,
+    // since the data that should be in it may have been lost.
+    if (const QFileInfo file(path); file.isFile() && file.size() == 0)
+        throw DatabaseError(u"Файл базы данных «%1» пуст (0 байт): в нем нет данных программы. "
+                            "Восстановите файл из резервной копии или укажите другой."_s.arg(
+                                QDir::toNativeSeparators(file.absoluteFilePath())));
     openExisting(connection, fileSettings(path), QString());
 }
 

@@ -2,6 +2,8 @@
 
 #include "errorhandler.h"
 
+#include "common/numericlocale.h"
+
 #include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -44,6 +46,7 @@ void SetApplicationTitle(const QString &text) {
 }
 
 TADOApplication::TADOApplication(int &argc, char **argv) : QApplication(argc, argv) {
+    UseCNumericLocale();
     // The platform's own dialogs and buttons (file dialog, message box buttons, edit
     // menus) speak Russian like the rest of the program, whatever the system's language.
     // Without the translation files they stay in English and work the same.

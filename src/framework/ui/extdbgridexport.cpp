@@ -5,6 +5,7 @@
 #include "framework/data/workplace.h"
 #include "framework/ui/adomainform.h"
 #include "framework/ui/datasetmodel.h"
+#include "framework/ui/errorhandler.h"
 #include "framework/ui/extdbgrid.h"
 #include "framework/ui/gridexport.h"
 
@@ -108,14 +109,23 @@ void TExtDBGrid::ExportToExcel() {
     const Workplace workplace = main ? main->CurrentWorkplace() : Workplace();
     const QString textFile = workplace.exportFilePath();
     const QString workbook = workplace.exportWorkbookPath();
+    int cut = 0;
     {
         const int records = ds->recordCount();
         ExportProgressView progress(main, 2 * records);
         HeldControls held(*ds);
         WriteExportFile(source, textFile, progress.stage(0));
-        WriteExportWorkbook(source, workbook, progress.stage(records));
+        cut = WriteExportWorkbook(source, workbook, progress.stage(records));
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(workbook)))
-        throw OrvexError(u"Не найдена программа для работы с электронными таблицами. "
-                         "Книга записана в файл «%1»."_s.arg(QDir::toNativeSeparators(workbook)));
+    const QString cutMessage =
+        cut > 0 ? CutTextsMessage(cut, QDir::toNativeSeparators(textFile)) : QString();
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(workbook))) {
+        QString text = u"Не найдена программа для работы с электронными таблицами. "
+                       "Книга записана в файл «%1»."_s.arg(QDir::toNativeSeparators(workbook));
+        if (!cutMessage.isEmpty())
+            text += u"\n"_s + cutMessage;
+        throw OrvexError(text);
+    }
+    if (!cutMessage.isEmpty())
+        ShowText(cutMessage);
 }

@@ -1,11 +1,14 @@
 #include "framework/ui/gridexport.h"
 
 #include "common/errors.h"
+#include "common/numericlocale.h"
+#include "common/textutil.h"
 #include "framework/data/dataset.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 
 #include <xlsxwriter.h>
@@ -28,8 +31,8 @@ QString cannotCreate(const QString &path) {
            "программой."_s.arg(path);
 }
 
-QString cannotWrite(const QString &path) {
-    return u"Файл «%1» не удалось записать: нет места на диске или нет доступа к нему."_s.arg(path);
+QString cannotWrite(const QString &path, const QString &errorString) {
+    return u"Файл «%1» не удалось записать: %2."_s.arg(path, WriteFailureReason(path, errorString));
 }
 
 // The data set's field behind each column; nullptr for a column without one.
@@ -83,14 +86,15 @@ public:
     void commit() {
         flush();
         if (!m_file.commit())
-            throw OrvexError(cannotWrite(m_path));
+            throw OrvexError(cannotWrite(m_path, m_file.errorString()));
     }
 
 private:
     void flush() {
         if (m_file.write(m_buffer) != m_buffer.size()) {
+            const QString error = m_file.errorString();
             m_file.cancelWriting();
-            throw OrvexError(cannotWrite(m_path));
+            throw OrvexError(cannotWrite(m_path, error));
         }
         m_buffer.clear();
     }
@@ -117,13 +121,20 @@ QString workbookError(const QString &path, lxw_error error) {
     case LXW_ERROR_CREATING_TMPFILE: // made in the workbook's folder
         return cannotCreate(path);
     default:
-        return u"Книгу «%1» не удалось записать (%2)."_s.arg(
-            path, QString::fromUtf8(lxw_strerror(error)));
+        return u"Книгу «%1» не удалось записать: %2."_s.arg(
+            path, WriteFailureReason(path, QString::fromUtf8(lxw_strerror(error))));
     }
 }
 
-QByteArray cellText(const QString &text) {
-    return (text.size() > MaxCellText ? text.left(MaxCellText) : text).toUtf8();
+QByteArray cellText(const QString &text, int *cut = nullptr) {
+    if (text.size() <= MaxCellText)
+        return text.toUtf8();
+    if (cut)
+        ++*cut;
+    // A surrogate pair is not split: the cell keeps whole characters.
+    const qsizetype size =
+        text.at(MaxCellText - 1).isHighSurrogate() ? MaxCellText - 1 : MaxCellText;
+    return text.left(size).toUtf8();
 }
 
 // An integer column shown with leading zeros ("00") keeps them.
@@ -248,7 +259,7 @@ std::vector<WorkbookColumn> workbookColumns(const ExportSource &source, Workbook
 }
 
 void writeCell(Workbook &book, lxw_row_t row, lxw_col_t col, const WorkbookColumn &c,
-               const TDataSet &ds, int record) {
+               const TDataSet &ds, int record, int &cut) {
     if (c.kind == CellKind::None)
         return;
     const QVariant value = ds.cellValue(record, c.field->index());
@@ -261,8 +272,8 @@ void writeCell(Workbook &book, lxw_row_t row, lxw_col_t col, const WorkbookColum
     case CellKind::Text: {
         const QString text = value.toString();
         if (!text.isEmpty())
-            book.check(
-                worksheet_write_string(sheet, row, col, cellText(text).constData(), c.format));
+            book.check(worksheet_write_string(sheet, row, col, cellText(text, &cut).constData(),
+                                              c.format));
         return;
     }
     case CellKind::Float:
@@ -286,7 +297,8 @@ void writeCell(Workbook &book, lxw_row_t row, lxw_col_t col, const WorkbookColum
         break;
     }
     book.check(worksheet_write_string(
-        sheet, row, col, cellText(ds.cellText(record, c.field->index())).constData(), nullptr));
+        sheet, row, col, cellText(ds.cellText(record, c.field->index()), &cut).constData(),
+        nullptr));
 }
 
 } // namespace
@@ -319,11 +331,14 @@ void WriteExportFile(const ExportSource &source, const QString &path, const Expo
     file.commit();
 }
 
-void WriteExportWorkbook(const ExportSource &source, const QString &path, const ExportStep &step) {
+int WriteExportWorkbook(const ExportSource &source, const QString &path, const ExportStep &step) {
     const int total = recordCount(source);
     if (total > MaxWorkbookRecords())
         throw OrvexError(u"В книгу «%1» помещается не более %2 записей, а в списке их %3."_s.arg(
             path, QString::number(MaxWorkbookRecords()), QString::number(total)));
+    // The library writes its numbers (values, widths, margins) with the C library's
+    // formatting: a decimal comma there would make the file unreadable.
+    const CNumericLocaleScope numbers;
     Workbook book(path);
     lxw_worksheet *sheet = book.sheet();
     const std::vector<WorkbookColumn> columns = workbookColumns(source, book);
@@ -355,11 +370,20 @@ void WriteExportWorkbook(const ExportSource &source, const QString &path, const 
         book.check(worksheet_write_string(sheet, FirstDataRow - 1, lxw_col_t(i),
                                           cellText(label).constData(), header));
     }
+    int cut = 0;
     for (int record = 0; record < total; ++record) {
         const auto row = lxw_row_t(FirstDataRow + record);
         for (size_t i = 0; i < columns.size(); ++i)
-            writeCell(book, row, lxw_col_t(i), columns[i], *source.dataSet, record);
+            writeCell(book, row, lxw_col_t(i), columns[i], *source.dataSet, record, cut);
         reportStep(step, record + 1, total);
     }
     book.close();
+    return cut;
+}
+
+QString CutTextsMessage(int cells, const QString &exportFile) {
+    return u"Ячейка книги вмещает не больше %1 знаков: более длинный текст в книге обрезан "
+           "(ячеек: %2). Полностью он записан в файл «%3»."_s.arg(
+               QLocale(QLocale::Russian, QLocale::Russia).toString(int(MaxCellText)),
+               QString::number(cells), exportFile);
 }

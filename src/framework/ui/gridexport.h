@@ -37,10 +37,15 @@ void WriteExportFile(const ExportSource &source, const QString &path, const Expo
 // divided by 6 (halves to even); text columns as text, dates as dates shown day
 // first, numbers as numbers, floating-point columns as "# ##0,00" in the reader's
 // locale; row 3 printed on every page, the page number centred in the footer, A4
-// paper, A4 the active cell. Throws OrvexError naming the file when it cannot be
-// written.
-void WriteExportWorkbook(const ExportSource &source, const QString &path,
-                         const ExportStep &step = {});
+// paper, A4 the active cell. A text longer than a cell holds (32,767 characters) is
+// cut there; returns how many cells were cut. Throws OrvexError naming the file when
+// it cannot be written.
+int WriteExportWorkbook(const ExportSource &source, const QString &path,
+                        const ExportStep &step = {});
+
+// What the user is told when texts were cut in the workbook: the export file
+// (exportFile) holds them whole.
+QString CutTextsMessage(int cells, const QString &exportFile);
 
 // The column width in characters for a width in pixels: pixels / 6, halves to even.
 int ExportColumnWidth(int pixels);

@@ -20,6 +20,7 @@ private slots:
     void driverErrorsCarryTheDriverText();
     void commonErrorsSpeakRussian_data();
     void commonErrorsSpeakRussian();
+    void damagedFileSpeaksRussian();
     void lockDuringPostIsReportedAsBusy();
     void boundValuesAreNeverSpliced();
     void transactionsRollBackAndNest();
@@ -127,6 +128,9 @@ void TstConnection::commonErrorsSpeakRussian_data() {
     QTest::newRow("required value")
         << u"CREATE TABLE N (A INTEGER NOT NULL);INSERT INTO N VALUES (NULL)"_s
         << u"Не заполнено обязательное поле N.A."_s;
+    QTest::newRow("duplicate column")
+        << u"CREATE TABLE D (UIN INTEGER);ALTER TABLE D ADD COLUMN UIN INTEGER"_s
+        << u"Поле UIN уже есть в таблице базы данных. (duplicate column name: UIN"_s;
     QTest::newRow("anything else keeps the driver text")
         << u"SELEKT 1"_s << u"Ошибка базы данных: near \"SELEKT\""_s;
 }
@@ -143,6 +147,38 @@ void TstConnection::commonErrorsSpeakRussian() {
         QFAIL("no error");
     } catch (const DatabaseError &error) {
         QVERIFY2(error.message().startsWith(message), qPrintable(error.message()));
+    }
+}
+
+// A file whose pages are damaged (a disk fault, a copy cut short) says so in Russian.
+void TstConnection::damagedFileSpeaksRussian() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"damaged.dat"_s);
+    {
+        TADOConnection connection;
+        connection.open(SqliteSettings(path));
+        connection.exec(u"CREATE TABLE T (A INTEGER PRIMARY KEY, B TEXT)"_s);
+        connection.exec(u"CREATE INDEX TB ON T (B)"_s);
+        for (int i = 0; i < 2000; ++i)
+            connection.exec(u"INSERT INTO T VALUES (?, ?)"_s, {i, QString(40, u'x')});
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.size() > 16 * 4096);
+    file.seek(8 * 4096);
+    file.write(QByteArray(8 * 4096, '\x5A'));
+    file.close();
+    TADOConnection connection;
+    connection.open(SqliteSettings(path));
+    try {
+        connection.exec(u"SELECT COUNT(*), MAX(B) FROM T WHERE B > ''"_s).next();
+        connection.exec(u"PRAGMA integrity_check"_s).next();
+        connection.exec(u"SELECT SUM(LENGTH(B)) FROM T"_s).next();
+        QFAIL("no error");
+    } catch (const DatabaseError &error) {
+        QVERIFY2(error.message().startsWith(u"Файл базы данных поврежден: восстановите его из "
+                                            "резервной копии. (database disk image is malformed"_s),
+                 qPrintable(error.message()));
     }
 }
 

@@ -296,8 +296,7 @@ void TstDataSet::secondSaveOfOneRowIsRefused() {
     second.edit();
     second.fieldByName(u"CANPAY"_s).setValue(false);
     second.post();
-    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT WHERE CLIENT_ID=1 AND NOT CANPAY"_s),
-             u"1"_s);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM CLIENT WHERE CLIENT_ID=1 AND NOT CANPAY"_s), u"1"_s);
 }
 
 void TstDataSet::postUpdatesOnlyByKey() {
@@ -573,7 +572,7 @@ void TstDataSet::datesAreDaySerialsInTheFile() {
                        dialect.dateLiteral(QDate(2004, 1, 1)) + u" AND DD<="_s +
                        dialect.dateLiteral(QDate(2004, 12, 31))),
              u"1"_s);
-    QCOMPARE(q.fieldByName(u"DD"_s).displayText(), u"01/01/2004"_s);
+    QCOMPARE(q.fieldByName(u"DD"_s).displayText(), u"01.01.2004"_s);
     QCOMPARE(q.fieldByName(u"SU"_s).displayText(), u"1 234 567,50"_s);
     q.close();
     q.open();

@@ -53,12 +53,12 @@ void TstFieldValues::displayText_data() {
     QTest::newRow("plain float") << f << QString() << QVariant(2.5) << u"2,5"_s;
     const QDateTime moment(QDate(2004, 3, 7), QTime(9, 5));
     QTest::newRow("date") << int(FieldType::Date) << u"dd/mm/yyyy"_s << QVariant(moment)
-                          << u"07/03/2004"_s;
+                          << u"07.03.2004"_s;
     QTest::newRow("date and time") << int(FieldType::Date) << u"dd/mm/yyyy hh:mm"_s
-                                   << QVariant(moment) << u"07/03/2004 09:05"_s;
+                                   << QVariant(moment) << u"07.03.2004 09:05"_s;
     QTest::newRow("default date") << int(FieldType::Date) << QString()
                                   << QVariant(QDateTime(QDate(2004, 3, 7), QTime(0, 0)))
-                                  << u"07/03/2004"_s;
+                                  << u"07.03.2004"_s;
     QTest::newRow("flag") << int(FieldType::Bool) << QString() << QVariant(true) << u"Да"_s;
     QTest::newRow("null") << f << money << QVariant() << u""_s;
 }

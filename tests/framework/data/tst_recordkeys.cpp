@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTest>
+#include <QThread>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -28,6 +29,23 @@ int drawKeysInChild(const QString &database, int count) {
     return 0;
 }
 
+// Child mode: holds the write lock of the database for the milliseconds given, telling
+// its parent "locked" once it has it.
+int holdLockInChild(const QString &database, int milliseconds) {
+    TADOConnection connection;
+    ConnectionSettings settings =
+        TestOnPostgres() ? TestServerSettings(database) : SqliteSettings(database);
+    settings.createIfMissing = false;
+    connection.open(settings);
+    connection.beginWriteTransaction();
+    if (TestOnPostgres())
+        connection.exec(u"LOCK TABLE LastKey IN EXCLUSIVE MODE"_s);
+    QTextStream(stdout) << "locked" << Qt::endl;
+    QThread::msleep(milliseconds);
+    connection.commit();
+    return 0;
+}
+
 } // namespace
 
 class TstRecordKeys : public QObject {
@@ -39,6 +57,7 @@ private slots:
     void nonIntegerValueFailsAndLeavesLastKey();
     void missingTableFails();
     void twoProcessesNeverDrawTheSameKey();
+    void drawWaitsLongerThanOneBusyTimeout();
 };
 
 void TstRecordKeys::firstKeyIsOneAndCreatesTheRow() {
@@ -118,7 +137,35 @@ void TstRecordKeys::twoProcessesNeverDrawTheSameKey() {
              QString::number(processes * perProcess));
 }
 
+// Another program holds the database for longer than one busy timeout of this one: the
+// draw waits and gets its key instead of failing.
+void TstRecordKeys::drawWaitsLongerThanOneBusyTimeout() {
+    TestDatabase db;
+    db.createCommonTables();
+    const QString database = TestOnPostgres() ? db.settings().databaseName : db.path();
+    QProcess holder;
+    holder.start(QCoreApplication::applicationFilePath(), {u"--hold-lock"_s, database, u"2500"_s});
+    QVERIFY(holder.waitForReadyRead(60000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+    TADOConnection connection;
+    ConnectionSettings settings = db.settings();
+    settings.pageTimeoutSeconds = 1;
+    connection.open(settings);
+    QCOMPARE(DrawKey(connection, u"CLIENT_ID"_s), 1);
+    QVERIFY(holder.waitForFinished(60000));
+    QCOMPARE(holder.exitCode(), 0);
+}
+
 int main(int argc, char **argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--hold-lock") == 0) {
+        QCoreApplication app(argc, argv);
+        try {
+            return holdLockInChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+        } catch (const OrvexError &error) {
+            QTextStream(stderr) << error.message() << '\n';
+            return 1;
+        }
+    }
     if (argc == 4 && std::strcmp(argv[1], "--draw-keys") == 0) {
         QCoreApplication app(argc, argv);
         try {

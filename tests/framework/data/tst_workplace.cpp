@@ -53,6 +53,7 @@ private slots:
     void dataFileFailures_data();
     void dataFileFailures();
     void lockedDataFileFails();
+    void emptyFiles();
     void existingDataFileOpensUnchanged();
     void createNeverOverwrites();
 };
@@ -211,6 +212,37 @@ void TestWorkplace::dataFileFailures() {
     QCOMPARE(filesIn(dir.path()) + filesIn(dir.filePath(u"other"_s)), before);
     if (!content.isEmpty())
         QCOMPARE(readAll(path), content);
+}
+
+// A file of 0 bytes: the settings file is made anew as a missing one is; a data file is
+// refused naming it, at the default path too, and left as it is.
+void TestWorkplace::emptyFiles() {
+    QTemporaryDir dir;
+    const Workplace workplace(dir.path());
+    writeFile(workplace.settingsPath(), QByteArray());
+    TADOConnection settings;
+    OpenSettingsDatabase(settings, workplace);
+    QVERIFY(settings.hasTable(u"params"_s));
+    QVERIFY(settings.hasTable(u"Grids"_s));
+
+    const QString path = dir.filePath(u"Orvex.dat"_s);
+    for (const QString &defaultPath : {path, dir.filePath(u"Other.dat"_s)}) {
+        writeFile(path, QByteArray());
+        TADOConnection connection;
+        bool filled = false;
+        try {
+            OpenDataDatabase(connection, path, defaultPath,
+                             [&](TADOConnection &) { filled = true; });
+            QFAIL("opened");
+        } catch (const DatabaseError &error) {
+            QCOMPARE(error.message(),
+                     u"Файл базы данных «%1» пуст (0 байт): в нем нет данных программы. "
+                     "Восстановите файл из резервной копии или укажите другой."_s.arg(path));
+        }
+        QVERIFY(!filled);
+        QVERIFY(!connection.isOpen());
+        QCOMPARE(QFileInfo(path).size(), 0);
+    }
 }
 
 void TestWorkplace::lockedDataFileFails() {

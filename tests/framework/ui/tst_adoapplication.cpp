@@ -8,10 +8,14 @@
 #include "framework/ui/errorhandler.h"
 
 #include <QDialogButtonBox>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <clocale>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +39,7 @@ private slots:
     void platformTextsInRussian();
     void escapedErrorIsShown();
     void plainTextBoxHasNoIcon();
+    void filesGetCNumbersScreenKeepsRussian();
 };
 
 void TstAdoApplication::platformTextsInRussian_data() {
@@ -85,6 +90,20 @@ void TstAdoApplication::plainTextBoxHasNoIcon() {
     QCOMPARE(title, u"Orvex"_s);
     QCOMPARE(text, u"SELECT *\nFROM OKATO"_s);
     QCOMPARE(buttons, 1);
+}
+
+// The C library formats numbers for the files that libraries write with a full stop,
+// whatever the desktop's locale; the other categories and what the user sees follow
+// the desktop (the suite runs with LANG=ru_RU.UTF-8).
+void TstAdoApplication::filesGetCNumbersScreenKeepsRussian() {
+    QCOMPARE(QByteArray(std::setlocale(LC_NUMERIC, nullptr)), QByteArray("C"));
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", 25.7109375);
+    QCOMPARE(QByteArray(text), QByteArray("25.7109"));
+    if (!qEnvironmentVariable("LANG").startsWith(u"ru_RU"_s))
+        QSKIP("run by the suite, with LANG=ru_RU.UTF-8");
+    QVERIFY(QByteArray(std::setlocale(LC_TIME, nullptr)).startsWith("ru_RU"));
+    QCOMPARE(QLocale::system().toString(1234.5, 'f', 2), u"1\u00A0234,50"_s);
 }
 
 int main(int argc, char **argv) {

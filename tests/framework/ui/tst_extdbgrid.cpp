@@ -92,7 +92,7 @@ void TestExtDBGrid::showsRowsWithLabelsWithoutCopying() {
     QCOMPARE(g->model()->rowCount(), 5);
     QCOMPARE(g->model()->columnCount(), 4);
     QCOMPARE(g->model()->headerData(2, Qt::Horizontal).toString(), u"Наименование"_s);
-    QCOMPARE(g->model()->index(2, 3).data().toString(), u"04/01/2004"_s);
+    QCOMPARE(g->model()->index(2, 3).data().toString(), u"04.01.2004"_s);
     // A change of the data set is what the grid shows, with no copy of its own.
     f.query->setRecNo(2);
     f.query->edit();

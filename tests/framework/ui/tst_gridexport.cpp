@@ -15,6 +15,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -235,6 +236,11 @@ private slots:
     void initTestCase() {
         QVERIFY2(!QStandardPaths::findExecutable(u"unzip"_s).isEmpty(),
                  "unzip, the reader of the workbook, is missing: scripts/bootstrap installs it");
+        // The suite runs in the Russian locale (LANG=ru_RU.UTF-8), where the C library
+        // writes a decimal comma; a locale missing on the machine would hide that.
+        if (qEnvironmentVariable("LANG").startsWith(u"ru_RU"_s))
+            QVERIFY2(QByteArray(std::setlocale(LC_NUMERIC, nullptr)).startsWith("ru_RU"),
+                     "the locale ru_RU.UTF-8 is missing: scripts/bootstrap generates it");
     }
     void exportFileLines_data();
     void exportFileLines();
@@ -244,6 +250,7 @@ private slots:
     void workbookWithoutColumnsHasNoPageSetup();
     void workbookDateCells_data();
     void workbookDateCells();
+    void longTextIsCutInWorkbookWithMessage();
     void spreadsheetProgramReadsWorkbook();
     void unwritableFileNamesIt_data();
     void unwritableFileNamesIt();
@@ -266,8 +273,8 @@ void TestGridExport::exportFileLines_data() {
     QTest::newRow("display texts of dates and amounts, null empty")
         << threeRows() << QStringList{u"DD"_s, u"SUMMA"_s, u"ID"_s}
         << QStringList{u"Документы"_s,          QString(),
-                       u"Дата\tСумма\tКод\t"_s, u"05/03/2005\t1 234,50\t1\t"_s,
-                       u"\t0,00\t2\t"_s,        u"06/03/2005\t\t3\t"_s};
+                       u"Дата\tСумма\tКод\t"_s, u"05.03.2005\t1 234,50\t1\t"_s,
+                       u"\t0,00\t2\t"_s,        u"06.03.2005\t\t3\t"_s};
     QTest::newRow("no columns: an empty line per record")
         << threeRows() << QStringList{}
         << QStringList{u"Документы"_s, QString(), QString(), QString(), QString(), QString()};
@@ -445,6 +452,28 @@ void TestGridExport::workbookWithoutColumnsHasNoPageSetup() {
     QVERIFY(!workbookPart(path, u"xl/workbook.xml"_s).contains("Print_Titles"));
 }
 
+// A cell holds 32,767 characters: a longer memo is cut there and the user is told so;
+// the export file keeps it whole.
+void TestGridExport::longTextIsCutInWorkbookWithMessage() {
+    ListWindowFixture f;
+    f.setUp(3);
+    const QString memo = QString(32766, u'я') + u"😀"_s + u"конец"_s; // a pair across the limit
+    f.data->exec(u"UPDATE ITEMS SET NAME = ? WHERE ID = 2"_s, {memo});
+    auto *form = f.open();
+    TOpenedUrls opened;
+    form->findChild<QAction *>(u"miExport"_s)->trigger();
+    const Workplace &workplace = f.main->CurrentWorkplace();
+    QCOMPARE(f.messages,
+             QStringList{CutTextsMessage(1, QDir::toNativeSeparators(workplace.exportFilePath()))});
+    QVERIFY2(f.messages[0].contains(u"32\u00A0767"_s), qPrintable(f.messages[0]));
+    QVERIFY(QString::fromUtf8(readAll(workplace.exportFilePath())).contains(memo));
+    const QMap<QString, Cell> cells = sheetCells(
+        xmlElements(workbookPart(workplace.exportWorkbookPath(), u"xl/worksheets/sheet1.xml"_s)));
+    QCOMPARE(cells.value(u"C5"_s).value, QString(32766, u'я'));
+    QCOMPARE(cells.value(u"C4"_s).value, u"Предмет 1"_s);
+    f.tearDown();
+}
+
 // The program a Debian user opens the workbook in shows it as the bookkeeper expects.
 void TestGridExport::spreadsheetProgramReadsWorkbook() {
     const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
@@ -452,7 +481,7 @@ void TestGridExport::spreadsheetProgramReadsWorkbook() {
              "LibreOffice Calc (soffice) is missing: scripts/bootstrap installs it");
     DocList list(threeRows());
     const QString path = list.dir.filePath(u"~file.xlsx"_s);
-    WriteExportWorkbook(list.source({u"CODE"_s, u"ACC"_s, u"NAME"_s, u"DD"_s}), path);
+    WriteExportWorkbook(list.source({u"CODE"_s, u"ACC"_s, u"NAME"_s, u"DD"_s, u"SUMMA"_s}), path);
 
     QProcess calc;
     calc.setWorkingDirectory(list.dir.path());
@@ -475,9 +504,10 @@ void TestGridExport::spreadsheetProgramReadsWorkbook() {
     }
     QVERIFY2(lines.size() >= 6, qPrintable(lines.join(u'\n')));
     QCOMPARE(lines[0].section(u'|', 0, 0), u"Документы"_s);
-    QCOMPARE(lines[2], u"Шифр|Счёт|Наименование|Дата"_s);
-    QCOMPARE(lines[3], u"C1|40702810900000000001|Первый|05.03.2005"_s);
-    QCOMPARE(lines[4], u"00012|40702810900000000002|Второй"_s);
+    QCOMPARE(lines[2], u"Шифр|Счёт|Наименование|Дата|Сумма"_s);
+    // Amounts to the kopeck, shown as the Russian locale groups them.
+    QCOMPARE(lines[3], u"C1|40702810900000000001|Первый|05.03.2005|1\u00A0234,50"_s);
+    QCOMPARE(lines[4], u"00012|40702810900000000002|Второй||0,00"_s);
     QCOMPARE(lines[5], u"C3||Третий|06.03.2005"_s);
 }
 
@@ -567,7 +597,7 @@ void TestGridExport::typedCellIsSavedAndExported() {
     QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(u"; "_s)));
     QCOMPARE(opened.urls.size(), 1);
     QVERIFY(readAll(f.main->CurrentWorkplace().exportFilePath())
-                .endsWith("\r\n2\tC2\tTyped name\t03/01/2004\t\r\n"));
+                .endsWith("\r\n2\tC2\tTyped name\t03.01.2004\t\r\n"));
     QCOMPARE(f.query->state(), DataSetState::Browse);
     QSqlQuery q = f.data->exec(u"SELECT NAME FROM ITEMS WHERE ID = 2"_s);
     QVERIFY(q.next());

@@ -98,10 +98,10 @@ void TestGridSearch::findsInTurn_data() {
         << QStringList{u"3 Шифр: икс"_s, u"3 Наименование: Икс"_s, u"3 Шифр: икс"_s};
     QTest::newRow("any field: dates as shown")
         << bank << codes << u"<любое поле>"_s << u"содержит"_s << u"03/01/2004"_s << false << 1
-        << QStringList{u"2 Дата: 03/01/2004"_s};
+        << QStringList{u"2 Дата: 03.01.2004"_s};
     QTest::newRow("any field: a digit in dates, numbers and texts")
         << bank << codes << u"<любое поле>"_s << u"содержит"_s << u"5"_s << false << 1
-        << QStringList{u"4 Дата: 05/01/2004"_s, u"5 Код: 5"_s, u"5 Шифр: C5"_s};
+        << QStringList{u"4 Дата: 05.01.2004"_s, u"5 Код: 5"_s, u"5 Шифр: C5"_s};
     QTest::newRow("empty list") << QStringList() << QStringList() << u"<любое поле>"_s
                                 << u"содержит"_s << u"а"_s << false << 0 << QStringList{u"-"_s};
 }
@@ -207,7 +207,7 @@ void TestGridSearch::enterFindsAtOnce_data() {
                              << QStringList{u"2 Шифр: C2"_s, u"3 Шифр: C3"_s, u"4 Шифр: C4"_s};
     QTest::newRow("any field typed in capitals")
         << u"<ЛЮБОЕ ПОЛЕ>"_s << u"2"_s
-        << QStringList{u"1 Дата: 02/01/2004"_s, u"2 Код: 2"_s, u"2 Шифр: C2"_s};
+        << QStringList{u"1 Дата: 02.01.2004"_s, u"2 Код: 2"_s, u"2 Шифр: C2"_s};
 }
 
 // Enter in the value box finds at once, also the first Enter after the dialog was

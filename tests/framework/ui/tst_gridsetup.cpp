@@ -28,6 +28,14 @@ struct Condition {
     QString value;
 };
 
+} // namespace
+
+// Declared before the data tables use it: declared after its first use, it fails to
+// compile where the compiler has already instantiated the type's id (optimised builds).
+Q_DECLARE_METATYPE(Condition)
+
+namespace {
+
 template <class T> T *child(QWidget *dialog, const QString &name) {
     auto *w = dialog->findChild<T *>(name);
     if (!w)
@@ -382,7 +390,8 @@ void TestGridSetup::valueHistoryIsSortedAndOnce() {
         history = items(child<QComboBox>(d, u"Value2"_s));
         cancel(d);
     });
-    QCOMPARE(history, (QStringList{u"a"_s, u"b"_s, u"А"_s, u"в"_s}));
+    // In the order of the Russian locale, Cyrillic first.
+    QCOMPARE(history, (QStringList{u"А"_s, u"в"_s, u"a"_s, u"b"_s}));
 }
 
 void TestGridSetup::columnsAndOptionsReachTheGrid() {
@@ -740,8 +749,6 @@ void TestGridSetup::columnFormatRestore() {
     QCOMPARE(form->MainGrid()->model()->headerData(2, Qt::Horizontal).toString(),
              u"Наименование"_s);
 }
-
-Q_DECLARE_METATYPE(Condition)
 
 QTEST_MAIN(TestGridSetup)
 #include "tst_gridsetup.moc"
