@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -375,10 +376,13 @@ void TADOMainForm::SavePosition(QWidget *window) {
     SaveParam(positionKey(window, u".WindowState"_s), windowStateCode(window));
     if (windowStateCode(window) != 0)
         return;
-    SaveParam(positionKey(window, u".Left"_s), window->x());
-    SaveParam(positionKey(window, u".Top"_s), window->y());
-    SaveParam(positionKey(window, u".Width"_s), window->width());
-    SaveParam(positionKey(window, u".Height"_s), window->height());
+    // The inner area of a top-level window, which is also where it is put back: the
+    // frame the window manager adds is not known until the window shows.
+    const QRect bounds = window->geometry();
+    SaveParam(positionKey(window, u".Left"_s), bounds.x());
+    SaveParam(positionKey(window, u".Top"_s), bounds.y());
+    SaveParam(positionKey(window, u".Width"_s), bounds.width());
+    SaveParam(positionKey(window, u".Height"_s), bounds.height());
 }
 
 void TADOMainForm::LoadPosition(QWidget *window) {
@@ -401,12 +405,57 @@ void TADOMainForm::LoadPosition(QWidget *window) {
     }
     if (windowStateCode(window) != 0)
         return;
-    const int left = LoadIntParam(positionKey(window, u".Left"_s), window->x());
-    const int top = LoadIntParam(positionKey(window, u".Top"_s), window->y());
-    const int width = LoadIntParam(positionKey(window, u".Width"_s), window->width());
-    const int height = LoadIntParam(positionKey(window, u".Height"_s), window->height());
-    window->move(left, top);
-    window->resize(width, height);
+    const QRect now = window->geometry();
+    const QRect stored(LoadIntParam(positionKey(window, u".Left"_s), now.x()),
+                       LoadIntParam(positionKey(window, u".Top"_s), now.y()),
+                       LoadIntParam(positionKey(window, u".Width"_s), now.width()),
+                       LoadIntParam(positionKey(window, u".Height"_s), now.height()));
+    if (!window->isWindow()) {
+        window->move(stored.topLeft());
+        window->resize(stored.size());
+        return;
+    }
+    // A top-level window comes back whole on the available area of its screen, also when
+    // the screen became smaller; the frame is checked again once it is known.
+    const QScreen *screen = QGuiApplication::screenAt(stored.center());
+    if (!screen)
+        screen = window->screen();
+    if (screen)
+        window->setGeometry(FitOnScreen(stored, FrameMargins(window), screen->availableGeometry()));
+    else
+        window->setGeometry(stored);
+    if (window == this)
+        m_keepFrameInView = true;
+}
+
+QMargins TADOMainForm::FrameMargins(const QWidget *window) {
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                    frame.right() - inner.right(), frame.bottom() - inner.bottom());
+}
+
+QRect TADOMainForm::FitOnScreen(const QRect &inner, const QMargins &frame, const QRect &area) {
+    const QRect outer = inner.marginsAdded(frame);
+    const QSize size = outer.size().boundedTo(area.size());
+    const QRect fitted(qBound(area.left(), outer.left(), area.right() + 1 - size.width()),
+                       qBound(area.top(), outer.top(), area.bottom() + 1 - size.height()),
+                       size.width(), size.height());
+    return fitted.marginsRemoved(frame);
+}
+
+void TADOMainForm::keepFrameInView() {
+    // Once the window manager has framed the window: the frame, title bar first, must
+    // be on the screen, which the place put back before could only assume.
+    const QMargins margins = FrameMargins(this);
+    if (!m_keepFrameInView || !isVisible() || margins.isNull() || windowStateCode(this) != 0)
+        return;
+    m_keepFrameInView = false;
+    if (const QScreen *shown = screen()) {
+        const QRect fitted = FitOnScreen(geometry(), margins, shown->availableGeometry());
+        if (fitted != geometry())
+            setGeometry(fitted);
+    }
 }
 
 // --- child windows ---
@@ -573,7 +622,12 @@ bool TADOMainForm::event(QEvent *event) {
         ShowHint(static_cast<QStatusTipEvent *>(event)->tip());
         return true;
     }
-    return QMainWindow::event(event);
+    const bool result = QMainWindow::event(event);
+    if (m_keepFrameInView &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+         event->type() == QEvent::Expose || event->type() == QEvent::WindowActivate))
+        keepFrameInView();
+    return result;
 }
 
 // --- menus ---

@@ -52,8 +52,14 @@ public:
     // Window positions under the window's class name; a window is the main window or a
     // child window (then relative to the frame's client area). Without a settings
     // database (start-up failed and said so) positions are not kept.
+    // A top-level window keeps the place of its inner area and comes back whole on the
+    // available area of its screen.
     virtual void LoadPosition(QWidget *window);
     virtual void SavePosition(QWidget *window);
+    // The inner area of a window moved and shrunk as little as needed so that, with its
+    // frame, it lies in the area.
+    static QRect FitOnScreen(const QRect &inner, const QMargins &frame, const QRect &area);
+    static QMargins FrameMargins(const QWidget *window);
 
     TADOMainDataModule *MainDataModule() const { return m_mainDataModule; }
 
@@ -139,6 +145,7 @@ private:
     void subWindowActivated(QMdiSubWindow *window);
     void fillWindowMenu();
     void destroyChildren();
+    void keepFrameInView();
     // Asks each child window to close, as its own close box does; false as soon as one
     // stays open (what was typed in it could not be saved).
     bool closeChildren();
@@ -165,6 +172,7 @@ private:
     QString m_helpFile;
     int m_currentHelpContext = 10;
     bool m_shown = false;
+    bool m_keepFrameInView = false;
     bool m_destroyed = false;
 };
 
