@@ -4,6 +4,7 @@
 #include "framework/data/workplace.h"
 #include "framework/ui/adomainform.h"
 #include "framework/ui/errorhandler.h"
+#include "framework/ui/faultlistdlg.h"
 #include "payment/orvexmaindata.h"
 #include "references/codelistbrowsers.h"
 
@@ -11,8 +12,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -30,23 +29,18 @@ QList<BankDocument> DocumentsToUpload(QWidget *parent, TOrvexMainData &data,
     QStringList lines;
     for (const BankExportFault &fault : faults)
         lines.append(fault.document + u": "_s + fault.message);
+    const QString caption = u"Выгрузка в банк"_s;
     if (faults.size() == documents.size()) {
-        ShowError(u"Ни один из выбранных документов не прошел проверку; выгрузка не "
-                  u"выполнена.\n\n"_s +
-                  lines.join(u'\n'));
+        TFaultListDlg::Inform(parent, caption,
+                              u"Ни один из выбранных документов не прошел проверку; выгрузка не "
+                              u"выполнена."_s,
+                              lines);
         return {};
     }
-    QMessageBox box(QMessageBox::Warning, u"Выгрузка в банк"_s,
-                    u"Документы с ошибками проверки (%1 из %2) не будут выгружены:\n\n"_s.arg(
-                        QString::number(faults.size()), QString::number(documents.size())) +
-                        lines.join(u'\n'),
-                    QMessageBox::NoButton, parent);
-    QPushButton *others = box.addButton(u"Выгрузить остальные"_s, QMessageBox::AcceptRole);
-    QPushButton *stop = box.addButton(u"Отмена"_s, QMessageBox::RejectRole);
-    box.setDefaultButton(stop);
-    box.setEscapeButton(stop);
-    box.exec();
-    if (box.clickedButton() != others)
+    if (!TFaultListDlg::Ask(parent, caption,
+                            u"Документы с ошибками проверки: %1 из %2 не будут выгружены."_s.arg(
+                                QString::number(faults.size()), QString::number(documents.size())),
+                            lines, u"Выгрузить остальные"_s))
         return {};
     QList<BankDocument> good;
     for (const BankDocument &document : documents) {
