@@ -352,13 +352,7 @@ void TOrvexMainForm::ImportReferenceBook(ReferenceBook book) {
         else
             QApplication::restoreOverrideCursor();
     };
+    // Every open list of the tables it loaded is read again once it is committed.
     ImportReference(book, data->Connection(), file, callbacks,
                     importTarget(*data, book).fieldDefs());
-    // The editor's bank look-ups read these lists: they must see the new directory and
-    // the settlement types and participant kinds it added, not the ones of the start.
-    if (book == ReferenceBook::Banks) {
-        for (TADOExtQuery *list : {&data->qrBank, &data->qrTNP, &data->qrParticipiant})
-            if (list->active() && !list->isEditing())
-                list->Requery();
-    }
 }

@@ -225,6 +225,9 @@ int copyEntries(TADOConnection &connection, const QList<Ed807Entry> &entries,
     }
     if (callbacks.setProgress)
         callbacks.setProgress(count);
+    // The directory brings the settlement types and participant kinds it names.
+    for (const QString &table : {kTable, u"TNP"_s, u"PARTICIPIANT"_s})
+        connection.TableWritten(table);
     transaction.commit();
     return count;
 }

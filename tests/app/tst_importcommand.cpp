@@ -272,6 +272,16 @@ void TestImportCommand::menuCommands() {
     QCOMPARE(rows(),
              chosen.isEmpty() || !error.isEmpty() ? before : hint.section(u' ', 0, 0).toInt());
     QVERIFY(!QApplication::overrideCursor());
+    // The shared list of the table, which the lists, drop-downs and choosers show, holds
+    // the loaded rows without a refresh.
+    if (!chosen.isEmpty() && error.isEmpty()) {
+        TOrvexMainData &main = *form->OrvexMainData();
+        const TDataSet &list = table == u"BNKSEEK"_s ? main.qrBank
+                               : table == u"CBC"_s   ? main.qrCBC
+                                                     : main.qrOKATO;
+        QVERIFY(list.active());
+        QCOMPARE(list.recordCount(), rows());
+    }
     // The editor's look-ups see the new directory at once.
     if (chosen.endsWith(u".zip"_s))
         QCOMPARE(form->OrvexMainData()->BankNamePlace(u"017003983"_s).corrAccount,
