@@ -5,6 +5,7 @@
 #include "framework/data/workplace.h"
 #include "framework/ui/adomainform.h"
 #include "framework/ui/datasetmodel.h"
+#include "framework/ui/errorhandler.h"
 #include "framework/ui/extdbgrid.h"
 #include "framework/ui/gridexport.h"
 
@@ -115,7 +116,9 @@ void TExtDBGrid::ExportToExcel() {
         WriteExportFile(source, textFile, progress.stage(0));
         WriteExportWorkbook(source, workbook, progress.stage(records));
     }
+    // The workbook is written either way: without a program to open it, that is news,
+    // not a failure.
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(workbook)))
-        throw OrvexError(u"Не найдена программа для работы с электронными таблицами. "
-                         "Книга записана в файл «%1»."_s.arg(QDir::toNativeSeparators(workbook)));
+        ShowText(u"Не найдена программа для работы с электронными таблицами. "
+                 "Книга записана в файл «%1»."_s.arg(QDir::toNativeSeparators(workbook)));
 }
