@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -149,6 +150,8 @@ TADOMainForm::TADOMainForm(QWidget *parent) : QMainWindow(parent) {
                     m_currentHelpContext = 10;
             });
     menuBar()->installEventFilter(this);
+    // The end of a walk through the windows with Ctrl+Tab: Ctrl let go anywhere.
+    qApp->installEventFilter(this);
 }
 
 TADOMainForm::~TADOMainForm() {
@@ -543,6 +546,8 @@ void TADOMainForm::subWindowActivated(QMdiSubWindow *window) {
         menuBar()->removeAction(previous->ActionsMenu()->menuAction());
     }
     m_activeChild = form;
+    if (!m_walkingWindows)
+        noteRecentChild(form);
     if (form) {
         QAction *before = nullptr;
         for (QAction *action : menuBar()->actions()) {
@@ -558,6 +563,13 @@ void TADOMainForm::subWindowActivated(QMdiSubWindow *window) {
         form->Activated();
     }
     UpdateMenuItems();
+}
+
+void TADOMainForm::noteRecentChild(TADOForm *form) {
+    m_recentChildren.removeIf(
+        [form](const QPointer<TADOForm> &known) { return !known || known == form; });
+    if (form)
+        m_recentChildren.prepend(form);
 }
 
 void TADOMainForm::ChildDestroyed(TADOForm *form) {
@@ -718,11 +730,46 @@ void TADOMainForm::WindowCloseItemClick() {
 }
 
 void TADOMainForm::WindowNextItemClick() {
-    m_mdiArea->activateNextSubWindow();
+    walkWindows(1);
 }
 
 void TADOMainForm::WindowPreviousItemClick() {
-    m_mdiArea->activatePreviousSubWindow();
+    walkWindows(-1);
+}
+
+void TADOMainForm::walkWindows(int step) {
+    // Ctrl+Tab goes to the window used before this one, and on to the ones used before
+    // it while Ctrl is held; letting Ctrl go ends the walk, so the next Ctrl+Tab comes
+    // back. The order is that of the last activations, the most recent first.
+    const bool walking = !m_windowWalk.isEmpty() && m_windowWalkIndex >= 0 &&
+                         m_windowWalkIndex < m_windowWalk.size() &&
+                         m_windowWalk[m_windowWalkIndex] == m_activeChild;
+    if (!walking) {
+        m_windowWalk.clear();
+        for (const QPointer<TADOForm> &form : std::as_const(m_recentChildren)) {
+            if (form && !form->IsDestroyed())
+                m_windowWalk.append(form);
+        }
+        m_windowWalkIndex = int(m_windowWalk.indexOf(m_activeChild.data()));
+        if (m_windowWalkIndex < 0) {
+            m_windowWalk.prepend(nullptr);
+            m_windowWalkIndex = 0;
+        }
+    }
+    const int count = int(m_windowWalk.size());
+    for (int tried = 1; tried < count; ++tried) {
+        const int next = ((m_windowWalkIndex + step * tried) % count + count) % count;
+        const QPointer<TADOForm> target = m_windowWalk[next];
+        if (!target || target->IsDestroyed())
+            continue;
+        m_windowWalkIndex = next;
+        // The windows passed on the way keep their place in the order.
+        const QScopedValueRollback walking(m_walkingWindows, true);
+        if (target->isMinimized())
+            target->showNormal();
+        m_mdiArea->setActiveSubWindow(target);
+        return;
+    }
 }
 
 void TADOMainForm::ExitItemClick() {
@@ -756,6 +803,13 @@ void TADOMainForm::GetHelp(int context) {
 }
 
 bool TADOMainForm::eventFilter(QObject *watched, QEvent *event) {
+    // Seen for every object of the program (an application filter).
+    if (event->type() == QEvent::KeyRelease && !m_windowWalk.isEmpty() &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Control) {
+        // The walk ends on the window reached: it is the one used last.
+        m_windowWalk.clear();
+        noteRecentChild(m_activeChild);
+    }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1) {
         // F1 on a highlighted menu item shows that item's topic.
         QAction *item = nullptr;

@@ -104,9 +104,10 @@ public:
     void WindowTileItemClick();
     void WindowArrangeItemClick();
     void WindowMinimizeItemClick();
-    void WindowCloseItemClick();    // the active child, Ctrl+F4
-    void WindowNextItemClick();     // Ctrl+Tab
-    void WindowPreviousItemClick(); // Ctrl+Shift+Tab
+    void WindowCloseItemClick(); // the active child, Ctrl+F4
+    // Ctrl+Tab: the window active before, further back while Ctrl is held.
+    void WindowNextItemClick();
+    void WindowPreviousItemClick(); // Ctrl+Shift+Tab: the other way
     void ExitItemClick();
 
     // --- help ---
@@ -146,6 +147,8 @@ private:
     void fillWindowMenu();
     void destroyChildren();
     void keepFrameInView();
+    void walkWindows(int step);
+    void noteRecentChild(TADOForm *form);
     // Asks each child window to close, as its own close box does; false as soon as one
     // stays open (what was typed in it could not be saved).
     bool closeChildren();
@@ -163,6 +166,10 @@ private:
     QMenu *m_windowMenu = nullptr;
     QList<QAction *> m_windowListActions;
     QPointer<TADOForm> m_activeChild;
+    QList<QPointer<TADOForm>> m_recentChildren; // the most recently active first
+    QList<QPointer<TADOForm>> m_windowWalk;     // a Ctrl+Tab walk through them
+    int m_windowWalkIndex = -1;
+    bool m_walkingWindows = false;
 
     std::unique_ptr<TADOConnection> m_connection;
     std::unique_ptr<Workplace> m_workplace;
