@@ -67,6 +67,12 @@ TWhereToPressForm::TWhereToPressForm(QWidget *parent) : TADOForm(parent) {
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
+    // On a workplace without its reference books: what to load first, and from where.
+    lbFirstSteps = new QLabel(Client());
+    lbFirstSteps->setObjectName(u"lbFirstSteps"_s);
+    lbFirstSteps->setWordWrap(true);
+    lbFirstSteps->hide();
+    layout->addWidget(lbFirstSteps);
 
     int number = 1;
     for (const Link &link : links) {
@@ -92,6 +98,13 @@ void TWhereToPressForm::FormCreate() {
     TADOMainForm *main = MainForm();
     if (main && main->HasSettings())
         cbDontShow->setChecked(main->LoadIntParam(InfoParam(), 0) == 1);
+    if (auto *orvex = qobject_cast<TOrvexMainForm *>(main)) {
+        const QString notice = orvex->StartNotice();
+        lbFirstSteps->setText(notice);
+        lbFirstSteps->setVisible(!notice.isEmpty());
+        if (!notice.isEmpty())
+            resize(width(), qMax(height(), sizeHint().height()));
+    }
 }
 
 void TWhereToPressForm::FormDestroy() {

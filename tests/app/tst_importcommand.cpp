@@ -282,6 +282,10 @@ void TestImportCommand::menuCommands() {
         QVERIFY(list.active());
         QCOMPARE(list.recordCount(), rows());
     }
+    // A directory of long ago asks to be loaded anew.
+    if (table == u"BNKSEEK"_s && !chosen.isEmpty() && error.isEmpty())
+        QVERIFY2(messages.texts.join(u'\n').contains(u"старше 30 дней"_s),
+                 qPrintable(messages.texts.join(u'\n')));
     // The editor's look-ups see the new directory at once.
     if (chosen.endsWith(u".zip"_s))
         QCOMPARE(form->OrvexMainData()->BankNamePlace(u"017003983"_s).corrAccount,
