@@ -32,6 +32,7 @@ const Link links[] = {
 };
 
 const QString kDocumentListItem = u"N1"_s;
+constexpr int DesignHeight = 278;
 
 void RunLink(const Link &link) {
     auto *main = qobject_cast<TOrvexMainForm *>(MainForm());
@@ -56,7 +57,7 @@ TWhereToPressForm::TWhereToPressForm(QWidget *parent) : TADOForm(parent) {
     setObjectName(u"WhereToPressForm"_s);
     setWindowTitle(u"Куда нажать?"_s);
     setWindowIcon(QIcon(u":/icons/help.png"_s));
-    resize(490, 278);
+    resize(490, DesignHeight);
 
     auto *layout = new QVBoxLayout(Client());
     layout->setContentsMargins(16, 12, 16, 12);
@@ -102,8 +103,10 @@ void TWhereToPressForm::FormCreate() {
         const QString notice = orvex->StartNotice();
         lbFirstSteps->setText(notice);
         lbFirstSteps->setVisible(!notice.isEmpty());
+        // The design height holds the links; the notice below the title needs its own.
         if (!notice.isEmpty())
-            resize(width(), qMax(height(), sizeHint().height()));
+            resize(width(),
+                   qMax(height(), DesignHeight + lbFirstSteps->heightForWidth(width() - 40) + 6));
     }
 }
 

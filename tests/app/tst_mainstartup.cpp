@@ -270,6 +270,15 @@ void TstMainStartup::startSaysWhatToDoFirst() {
     }
     for (const QString &text : unsaid)
         QVERIFY2(!steps->text().contains(text), qPrintable(steps->text()));
+    // Room for the notice is made once: the next start keeps the stored size.
+    const QSize size = quickStart->size();
+    form->close();
+    form.reset();
+    form = StartMainForm(workplace);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(form->FindForm(u"TWhereToPressForm"_s));
+    QCOMPARE(form->FindForm(u"TWhereToPressForm"_s)->size(), size);
     QVERIFY2(messages.errors.isEmpty(), qPrintable(messages.errors.join(u'\n')));
 }
 
