@@ -88,7 +88,10 @@ void TOrvexMainData::RereadLists(const QList<TADOConnection::TableWrite> &writes
     }
 }
 
-TOrvexMainData::~TOrvexMainData() = default;
+TOrvexMainData::~TOrvexMainData() {
+    // The lists go before the connection: nothing written from here on reaches them.
+    Connection().OnTablesWritten = nullptr;
+}
 
 void TOrvexMainData::setUpQueries() {
     for (const QueryDesign &design : queryDesigns) {
