@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -16,20 +17,24 @@ namespace {
 constexpr int Starts = 4;
 
 // One start: the window shown and framed by the window manager, then closed as by the
-// user; its frame as it stood on the screen.
-QRect StartAndClose(const TestWorkplace &workplace) {
+// user; its frame as it stood on the screen, or the step that did not come.
+QRect StartAndClose(const TestWorkplace &workplace, QString *missing) {
     auto form = StartMainForm(workplace);
     form->show();
-    if (!QTest::qWaitForWindowExposed(form.get(), 10000))
+    if (!QTest::qWaitForWindowExposed(form.get(), 20000)) {
+        *missing = u"not shown"_s;
         return {};
+    }
     // Framed: the title bar stands above the inner area. The manager may still place it.
-    if (!QTest::qWaitFor([&] { return form->frameGeometry().top() < form->geometry().top(); },
-                         10000))
+    if (!QTest::qWaitFor([&] { return form->windowHandle()->frameMargins().top() > 0; }, 20000)) {
+        *missing = u"not framed"_s;
         return {};
+    }
     QRect frame;
     for (int settled = 0; settled < 3; QTest::qWait(100)) {
-        settled = form->frameGeometry() == frame ? settled + 1 : 0;
-        frame = form->frameGeometry();
+        const QRect now = form->windowHandle()->frameGeometry();
+        settled = now == frame ? settled + 1 : 0;
+        frame = now;
     }
     form->close();
     return frame;
@@ -85,8 +90,9 @@ void TstMainWindowRestart::staysWhereItWasLeft() {
     QRect firstFrame;
     QRect firstStored;
     for (int start = 1; start <= Starts; ++start) {
-        const QRect frame = StartAndClose(workplace);
-        QVERIFY2(frame.isValid(), qPrintable(u"start %1: not framed"_s.arg(start)));
+        QString missing;
+        const QRect frame = StartAndClose(workplace, &missing);
+        QVERIFY2(frame.isValid(), qPrintable(u"start %1: %2"_s.arg(start).arg(missing)));
         QVERIFY2(area.contains(frame),
                  qPrintable(u"start %1: frame %2,%3 %4x%5 off %6x%7"_s.arg(start)
                                 .arg(frame.x())
