@@ -11,6 +11,7 @@
 #include "framework/ui/errorhandler.h"
 #include "framework/ui/memodlg.h"
 #include "mainmenu.h"
+#include "payment/bankdirectoryimport.h"
 #include "payment/orvexmaindata.h"
 #include "payment/referenceimport.h"
 #include "payment/startup.h"
@@ -24,10 +25,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QSqlQuery>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -62,6 +66,16 @@ TOrvexMainForm::TOrvexMainForm(QWidget *parent) : TADOMainForm(parent) {
     buildMenus();
     RegisterOrvexWindows(*this);
     updateCommands();
+
+    // What to do first, in the free part of the status bar; the whole text in its tip.
+    if (auto *panel = findChild<QFrame *>(u"pnBottom3"_s)) {
+        m_lbNotice = new QLabel(panel);
+        m_lbNotice->setObjectName(u"lbNotice"_s);
+        m_lbNotice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto *layout = new QHBoxLayout(panel);
+        layout->setContentsMargins(3, 0, 3, 0);
+        layout->addWidget(m_lbNotice);
+    }
 }
 
 TOrvexMainForm::~TOrvexMainForm() = default;
@@ -294,8 +308,44 @@ void TOrvexMainForm::FormShow() {
     } statusWindowHide{m_statusWindow};
 
     TADOMainForm::FormShow();
+    UpdateNotice();
     if (HasSettings() && LoadIntParam(TWhereToPressForm::InfoParam(), 0) != 1)
         miWhereToPressClick();
+}
+
+QString TOrvexMainForm::StartNotice() const {
+    TOrvexMainData *data = OrvexMainData();
+    if (!data || !data->Connection().isOpen())
+        return QString();
+    struct Book {
+        const char16_t *table;
+        const char16_t *source;
+    };
+    static const Book books[] = {
+        {u"BNKSEEK", u"«Импорт справочника банков» — справочник БИК Банка России: файл ED807 "
+                     u"(архив ZIP или XML) или BNKSEEK.DBF"},
+        {u"CBC", u"«Импорт классификатора платежей в бюджет» — файл CBC.dbf"},
+        {u"OKATO", u"«Импорт ОКАТО» — файл OKATO.dbf"},
+    };
+    QStringList missing;
+    for (const Book &book : books) {
+        QSqlQuery rows =
+            data->Connection().exec(u"SELECT COUNT(*) FROM "_s + QString::fromUtf16(book.table));
+        if (rows.next() && rows.value(0).toLongLong() == 0)
+            missing << u"– "_s + QString::fromUtf16(book.source);
+    }
+    if (!missing.isEmpty())
+        return u"С чего начать: загрузите справочники из меню «Сервис»:\n"_s +
+               missing.join(u";\n"_s) + u'.';
+    return BankDirectoryAgeWarning(BankDirectoryDate(data->Connection()), QDate::currentDate());
+}
+
+void TOrvexMainForm::UpdateNotice() {
+    if (!m_lbNotice)
+        return;
+    const QString notice = StartNotice();
+    m_lbNotice->setText(QString(notice).replace(u'\n', u' '));
+    m_lbNotice->setToolTip(notice);
 }
 
 // --- commands ---
@@ -361,14 +411,15 @@ void TOrvexMainForm::ImportReferenceBook(ReferenceBook book) {
         else
             QApplication::restoreOverrideCursor();
     };
+    // Every open list of the tables it loaded is read again once it is committed.
     ImportReference(book, data->Connection(), file, callbacks,
                     importTarget(*data, book).fieldDefs());
-    // The editor's bank look-ups read these lists: they must see the new directory and
-    // the settlement types and participant kinds it added, not the ones of the start.
+    UpdateNotice();
     if (book == ReferenceBook::Banks) {
-        for (TADOExtQuery *list : {&data->qrBank, &data->qrTNP, &data->qrParticipiant})
-            if (list->active() && !list->isEditing())
-                list->Requery();
+        const QString old =
+            BankDirectoryAgeWarning(BankDirectoryDate(data->Connection()), QDate::currentDate());
+        if (!old.isEmpty())
+            ShowText(old);
     }
 }
 

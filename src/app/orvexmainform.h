@@ -9,6 +9,7 @@
 #include <optional>
 
 class QAction;
+class QLabel;
 class TForm1;
 class TOrvexMainData;
 enum class ReferenceBook;
@@ -41,6 +42,13 @@ public:
     }
     TForm1 *StatusWindow() const { return m_statusWindow; }
 
+    // What to do first, said at start-up in the status bar and the quick-start window:
+    // which reference books are still empty and the files they come from, else a bank
+    // directory older than 30 days. Empty when there is nothing to say.
+    QString StartNotice() const;
+    QLabel *NoticeLabel() const { return m_lbNotice; }
+    void UpdateNotice();
+
     // The commands that are not plain window openings.
     void N25Click(); // the database path dialog
     void N27Click(); // help for the window in use
@@ -66,6 +74,7 @@ private:
     QHash<QString, QAction *> m_items;
     QHash<QString, FormFactory> m_factories;
     TForm1 *m_statusWindow = nullptr;
+    QLabel *m_lbNotice = nullptr;
     std::optional<ConnectionSettings> m_dataDatabase;
 };
 

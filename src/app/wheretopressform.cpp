@@ -32,6 +32,7 @@ const Link links[] = {
 };
 
 const QString kDocumentListItem = u"N1"_s;
+constexpr int DesignHeight = 278;
 
 void RunLink(const Link &link) {
     auto *main = qobject_cast<TOrvexMainForm *>(MainForm());
@@ -56,7 +57,7 @@ TWhereToPressForm::TWhereToPressForm(QWidget *parent) : TADOForm(parent) {
     setObjectName(u"WhereToPressForm"_s);
     setWindowTitle(u"Куда нажать?"_s);
     setWindowIcon(QIcon(u":/icons/help.png"_s));
-    resize(490, 278);
+    resize(490, DesignHeight);
 
     auto *layout = new QVBoxLayout(Client());
     layout->setContentsMargins(16, 12, 16, 12);
@@ -67,6 +68,12 @@ TWhereToPressForm::TWhereToPressForm(QWidget *parent) : TADOForm(parent) {
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
+    // On a workplace without its reference books: what to load first, and from where.
+    lbFirstSteps = new QLabel(Client());
+    lbFirstSteps->setObjectName(u"lbFirstSteps"_s);
+    lbFirstSteps->setWordWrap(true);
+    lbFirstSteps->hide();
+    layout->addWidget(lbFirstSteps);
 
     int number = 1;
     for (const Link &link : links) {
@@ -92,6 +99,15 @@ void TWhereToPressForm::FormCreate() {
     TADOMainForm *main = MainForm();
     if (main && main->HasSettings())
         cbDontShow->setChecked(main->LoadIntParam(InfoParam(), 0) == 1);
+    if (auto *orvex = qobject_cast<TOrvexMainForm *>(main)) {
+        const QString notice = orvex->StartNotice();
+        lbFirstSteps->setText(notice);
+        lbFirstSteps->setVisible(!notice.isEmpty());
+        // The design height holds the links; the notice below the title needs its own.
+        if (!notice.isEmpty())
+            resize(width(),
+                   qMax(height(), DesignHeight + lbFirstSteps->heightForWidth(width() - 40) + 6));
+    }
 }
 
 void TWhereToPressForm::FormDestroy() {

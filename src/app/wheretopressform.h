@@ -3,6 +3,7 @@
 #include "framework/ui/adoform.h"
 
 class QCheckBox;
+class QLabel;
 
 // The quick-start window: links to the help topics a new user needs first, and the
 // choice not to show the window at start-up (the parameter CurrentUser.Info3).
@@ -20,4 +21,5 @@ protected:
 
 private:
     QCheckBox *cbDontShow;
+    QLabel *lbFirstSteps;
 };

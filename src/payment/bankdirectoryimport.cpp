@@ -165,7 +165,8 @@ QVariant text(const QString &value) {
 
 const QStringList kColumns = {u"VKEY"_s, u"NEWNUM"_s, u"NAMEP"_s, u"REGN"_s,    u"RGN"_s,
                               u"IND"_s,  u"TNP"_s,    u"NNP"_s,   u"ADR"_s,     u"DATE_IN"_s,
-                              u"PZN"_s,  u"KSNP"_s,   u"REAL"_s,  u"DATE_CH"_s, u"URRS"_s};
+                              u"PZN"_s,  u"KSNP"_s,   u"REAL"_s,  u"DATE_CH"_s, u"URRS"_s,
+                              u"DT_IZM"_s};
 
 void checkColumns(TADOConnection &connection) {
     const QStringList present = connection.columns(kTable);
@@ -176,8 +177,9 @@ void checkColumns(TADOConnection &connection) {
             throw OrvexError(u"в таблице %1 базы данных нет столбца %2"_s.arg(kTable, column));
 }
 
-int copyEntries(TADOConnection &connection, const QList<Ed807Entry> &entries,
+int copyEntries(TADOConnection &connection, const Ed807Directory &directory,
                 const QString &shownFile, const ImportCallbacks &callbacks) {
+    const QList<Ed807Entry> &entries = directory.entries;
     const SqlDialect &dialect = connection.dialect();
     QStringList marks;
     for (qsizetype i = 0; i < kColumns.size(); ++i)
@@ -219,7 +221,8 @@ int copyEntries(TADOConnection &connection, const QList<Ed807Entry> &entries,
                                      text(entry.corrAccount),
                                      text(entry.restriction),
                                      date(entry.restrictionDate),
-                                     dialect.toDatabase(FieldType::Bool, entry.urgentRestricted)};
+                                     dialect.toDatabase(FieldType::Bool, entry.urgentRestricted),
+                                     date(directory.businessDay)};
         try {
             // The file's values must fit the declared columns, which SQLite would not
             // enforce by itself.
@@ -238,6 +241,9 @@ int copyEntries(TADOConnection &connection, const QList<Ed807Entry> &entries,
     }
     if (callbacks.setProgress)
         callbacks.setProgress(count);
+    // The directory brings the settlement types and participant kinds it names.
+    for (const QString &table : {kTable, u"TNP"_s, u"PARTICIPIANT"_s})
+        connection.TableWritten(table);
     transaction.commit();
     return count;
 }
@@ -269,11 +275,27 @@ int ImportEd807(TADOConnection &connection, const QString &statusText, const QSt
         if (callbacks.showProgress)
             callbacks.showProgress(int(directory.entries.size()));
         const int loaded = copyEntries(
-            connection, directory.entries,
+            connection, directory,
             QDir::toNativeSeparators(QFileInfo(chosenFile).absoluteFilePath()), callbacks);
         screen.finish(u"%1 записей загружено"_s.arg(loaded));
         return loaded;
     } catch (const OrvexError &error) {
         throwImportFailure(statusText, chosenFile, QString(), kTable, error);
     }
+}
+
+QDate BankDirectoryDate(TADOConnection &connection) {
+    QSqlQuery newest = connection.exec(u"SELECT MAX(DT_IZM) FROM "_s + kTable);
+    if (!newest.next())
+        return {};
+    return connection.dialect().fromDatabase(FieldType::Date, newest.value(0)).toDateTime().date();
+}
+
+QString BankDirectoryAgeWarning(const QDate &directoryDate, const QDate &today) {
+    if (!directoryDate.isValid() || directoryDate.daysTo(today) <= kBankDirectoryFreshDays)
+        return QString();
+    return u"Справочник банков составлен на %1 — он старше %2 дней. Загрузите новый "
+           "справочник Банка России (файл ED807) командой «Сервис» — «Импорт справочника "
+           "банков»."_s.arg(directoryDate.toString(u"dd.MM.yyyy"_s))
+               .arg(kBankDirectoryFreshDays);
 }

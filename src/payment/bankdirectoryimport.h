@@ -2,6 +2,7 @@
 
 #include "payment/referenceimport.h"
 
+#include <QDate>
 #include <QString>
 
 class TADOConnection;
@@ -25,7 +26,16 @@ QString Ed807ParticipantCode(const QString &participantType);
 // are; TNP the code of the settlement-type row whose designation is the abbreviation
 // (a row is added for one the list lacks); PZN per Ed807ParticipantCode (its row added
 // when missing); KSNP, REAL and DATE_CH as Ed807Entry chose them; URRS whether it takes
-// no urgent transfers. One transaction:
-// shows and fails as ImportTable does, the previous rows kept on any failure.
+// no urgent transfers; DT_IZM the business day of the directory, the date its records
+// hold for. One transaction: shows and fails as ImportTable does, the previous rows kept
+// on any failure.
 int ImportEd807(TADOConnection &connection, const QString &statusText, const QString &chosenFile,
                 const ImportCallbacks &callbacks);
+
+// The day the bank directory holds for: the newest DT_IZM of BNKSEEK (the change date
+// of the dBase form, the business day of an ED807 import); invalid for an empty one.
+QDate BankDirectoryDate(TADOConnection &connection);
+inline constexpr int kBankDirectoryFreshDays = 30;
+// What to tell when the directory of that date is older than 30 days on that day;
+// empty otherwise (also for an invalid date).
+QString BankDirectoryAgeWarning(const QDate &directoryDate, const QDate &today);

@@ -146,6 +146,13 @@ QVariant FindRow(const TDataSet &shared, TADOConnection &connection, const QStri
     return found.isValid() ? found : QVariant(QString());
 }
 
+// A value the row already holds is not written again: a document saved with a known
+// client changes nothing in the client book, and no list has to be read again.
+void Assign(TField &field, const QVariant &value) {
+    if (field.value() != ConvertFieldValue(field.def(), value))
+        field.setValue(value);
+}
+
 // Where SaveClient writes one row of a table: the shared query, put on the row whose
 // fields equal the values (read again when another window or workplace added it) or
 // on a new row; or, for a row that exists but that the shared query's view filter
@@ -337,11 +344,11 @@ void TOrvexMainData::SaveClient(TField &inn, TField &kpp, TField &name, TField &
         std::unique_ptr<TADOExtQuery> hiddenClient;
         TADOExtQuery &clients =
             EditOrAppend(qrClient, u"CLIENT"_s, u"CLIENT_ID"_s, u"INN"_s, {code}, hiddenClient);
-        clients.fieldByName(u"INN"_s).setValue(code);
-        clients.fieldByName(u"KPP"_s).setValue(kpp.value());
-        clients.fieldByName(u"NAME"_s).setValue(name.value());
+        Assign(clients.fieldByName(u"INN"_s), code);
+        Assign(clients.fieldByName(u"KPP"_s), kpp.value());
+        Assign(clients.fieldByName(u"NAME"_s), name.value());
         if (canPay)
-            clients.fieldByName(u"CANPAY"_s).setValue(true);
+            Assign(clients.fieldByName(u"CANPAY"_s), true);
         clients.post();
         const QVariant client = clients.fieldByName(u"CLIENT_ID"_s).value();
 
@@ -350,9 +357,9 @@ void TOrvexMainData::SaveClient(TField &inn, TField &kpp, TField &name, TField &
         std::unique_ptr<TADOExtQuery> hiddenAccount;
         TADOExtQuery &accounts = EditOrAppend(qrAccount, u"ACCOUNT"_s, u"ACCOUNT_ID"_s,
                                               u"BIC;ACCOUNT"_s, pair, hiddenAccount);
-        accounts.fieldByName(u"CLIENT_ID"_s).setValue(client);
-        accounts.fieldByName(u"BIC"_s).setValue(pair[0]);
-        accounts.fieldByName(u"ACCOUNT"_s).setValue(pair[1]);
+        Assign(accounts.fieldByName(u"CLIENT_ID"_s), client);
+        Assign(accounts.fieldByName(u"BIC"_s), pair[0]);
+        Assign(accounts.fieldByName(u"ACCOUNT"_s), pair[1]);
         accounts.post();
         transaction.commit();
     } catch (...) {

@@ -4,6 +4,8 @@
 #include "framework/data/schemadef.h"
 #include "payment/schema.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -41,15 +43,55 @@ constexpr QueryDesign queryDesigns[] = {
      &TOrvexMainData::dsParticipiant},
 };
 
+// The tables a statement of the schema reads: the table itself, or those named after
+// FROM and JOIN in the statement of a view.
+QStringList TablesRead(const QString &name) {
+    const TableDef *def = OrvexSchema().find(name);
+    if (!def || !def->isView())
+        return {name};
+    static const QRegularExpression source(u"\\b(?:FROM|JOIN)\\s+\\(*\\s*(\\w+)"_s,
+                                           QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    for (auto match = source.globalMatch(def->select.join(u' ')); match.hasNext();)
+        tables << match.next().captured(1);
+    return tables;
+}
+
 } // namespace
 
 TOrvexMainData::TOrvexMainData(QObject *owner) : TADOMainDataModule(owner) {
     setObjectName(u"OrvexMainData"_s);
     setUpQueries();
     setUpLookups();
+    Connection().OnTablesWritten = [this](const QList<TADOConnection::TableWrite> &writes) {
+        RereadLists(writes);
+    };
 }
 
-TOrvexMainData::~TOrvexMainData() = default;
+void TOrvexMainData::RereadLists(const QList<TADOConnection::TableWrite> &writes) {
+    // Each list once, in the order of the design; the one that wrote holds the rows.
+    QList<TADOExtQuery *> stale;
+    for (const QueryDesign &design : queryDesigns) {
+        TADOExtQuery &query = this->*design.query;
+        const QStringList read = TablesRead(design.table.toString());
+        for (const TADOConnection::TableWrite &write : writes) {
+            if (write.writer != &query && read.contains(write.table, Qt::CaseInsensitive)) {
+                stale.append(&query);
+                break;
+            }
+        }
+    }
+    // A list closed is read when it is next opened; one being typed in keeps its record.
+    for (TADOExtQuery *query : std::as_const(stale)) {
+        if (query->active() && !query->isEditing())
+            query->Requery();
+    }
+}
+
+TOrvexMainData::~TOrvexMainData() {
+    // The lists go before the connection: nothing written from here on reaches them.
+    Connection().OnTablesWritten = nullptr;
+}
 
 void TOrvexMainData::setUpQueries() {
     for (const QueryDesign &design : queryDesigns) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/data/connection.h"
 #include "framework/data/datamodule.h"
 #include "framework/data/datasource.h"
 #include "framework/data/extquery.h"
@@ -59,6 +60,10 @@ public:
 
     // Deletes the accounts that have neither a number nor a BIC.
     void ClearBlankAccounts();
+    // After committed writes (an import, a save in any window): every open shared list
+    // that reads one of the tables, directly or through a view, is read again, except
+    // the list that wrote the rows. The connection calls it.
+    void RereadLists(const QList<TADOConnection::TableWrite> &writes);
 
     // Look-ups and event handlers of the queries (orvexlookups.cpp). The look-ups take
     // the fields of the calling window's document record and write into it.

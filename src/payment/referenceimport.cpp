@@ -314,6 +314,7 @@ int copyRows(TADOConnection &connection, DbfReader &source, const QString &table
     writer.flush();
     if (callbacks.setProgress)
         callbacks.setProgress(records);
+    connection.TableWritten(table);
     transaction.commit();
     return loaded;
 }

@@ -4,16 +4,16 @@
 #include "framework/data/workplace.h"
 #include "framework/ui/adomainform.h"
 #include "framework/ui/errorhandler.h"
+#include "framework/ui/faultlistdlg.h"
 #include "payment/orvexmaindata.h"
 #include "payment/statementimport.h"
 #include "references/codelistbrowsers.h"
+#include "references/documentfaults.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -24,39 +24,13 @@ const QString EncodingParam = u"BankExport.Encoding"_s;
 // The documents without check faults, once the user agreed to leave the others out;
 // empty when the upload stops.
 QList<BankDocument> DocumentsToUpload(QWidget *parent, TOrvexMainData &data,
-                                      QList<BankDocument> documents) {
-    const QList<BankExportFault> faults = CheckBankDocuments(data, documents);
-    if (faults.isEmpty())
-        return documents;
-    QStringList lines;
-    for (const BankExportFault &fault : faults)
-        lines.append(fault.document + u": "_s + fault.message);
-    if (faults.size() == documents.size()) {
-        ShowError(u"Ни один из выбранных документов не прошел проверку; выгрузка не "
-                  u"выполнена.\n\n"_s +
-                  lines.join(u'\n'));
-        return {};
-    }
-    QMessageBox box(QMessageBox::Warning, u"Выгрузка в банк"_s,
-                    u"Документы с ошибками проверки (%1 из %2) не будут выгружены:\n\n"_s.arg(
-                        QString::number(faults.size()), QString::number(documents.size())) +
-                        lines.join(u'\n'),
-                    QMessageBox::NoButton, parent);
-    QPushButton *others = box.addButton(u"Выгрузить остальные"_s, QMessageBox::AcceptRole);
-    QPushButton *stop = box.addButton(u"Отмена"_s, QMessageBox::RejectRole);
-    box.setDefaultButton(stop);
-    box.setEscapeButton(stop);
-    box.exec();
-    if (box.clickedButton() != others)
-        return {};
-    QList<BankDocument> good;
-    for (const BankDocument &document : documents) {
-        const qint64 key = document.value(u"ORVEX_ID"_s).toLongLong();
-        if (std::none_of(faults.cbegin(), faults.cend(),
-                         [key](const BankExportFault &fault) { return fault.key == key; }))
-            good.append(document);
-    }
-    return good;
+                                      const QList<BankDocument> &documents) {
+    return DocumentsPassingCheck(
+        parent, data, documents, true,
+        {u"Выгрузка в банк"_s,
+         u"Ни один из выбранных документов не прошел проверку; выгрузка не выполнена."_s,
+         u"Документы с ошибками проверки: %1 из %2 не будут выгружены."_s,
+         u"Выгрузить остальные"_s});
 }
 
 } // namespace

@@ -268,6 +268,10 @@ TClientBrowser::TClientBrowser(QWidget *parent) : TADOBrowser(parent) {
                 Guard([this, isCredit] { openDocuments(isCredit); }));
     }
     menu->addSeparator()->setObjectName(u"N3"_s);
+    // A client is corrected in its editor, with its accounts: Enter opens it there.
+    MainGrid()->setOptions(MainGrid()->Options() & ~GridOptions(dgEditing));
+    // The name first; the internal key at the end.
+    MainGrid()->setLeadingColumns({}, {u"CLIENT_ID"_s});
     MainGrid()->OnEditFormCreate = [this](TExtDBGrid &grid) {
         MainGridEditFormCreate(grid);
     };

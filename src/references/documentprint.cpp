@@ -10,6 +10,7 @@
 #include "payment/orvexmaindata.h"
 #include "print/printoutput.h"
 #include "references/codelistbrowsers.h"
+#include "references/documentfaults.h"
 
 #include <QAction>
 #include <QApplication>
@@ -150,46 +151,15 @@ QString Native(const QString &path) {
 
 } // namespace
 
+// The documents without check faults, once the user agreed to leave the others out;
+// empty when printing stops.
 QList<BankDocument> DocumentsToPrint(QWidget *parent, TOrvexMainData &data,
                                      const QList<BankDocument> &documents, const QString &caption) {
-    const QList<BankExportFault> faults = CheckBankDocuments(data, documents, false);
-    if (faults.isEmpty())
-        return documents;
-    QStringList lines;
-    for (const BankExportFault &fault : faults)
-        lines.append(fault.document + u": "_s + fault.message);
-    if (faults.size() == documents.size()) {
-        ShowError(u"Ни один из выбранных документов не прошел проверку; печать не "
-                  u"выполнена.\n\n"_s +
-                  lines.join(u'\n'));
-        return {};
-    }
-    // A long list goes to the box's details, so that the box stays on the screen.
-    constexpr qsizetype kShown = 15;
-    QString text = u"Документы с ошибками проверки (%1 из %2) не будут напечатаны:\n\n"_s.arg(
-                       QString::number(faults.size()), QString::number(documents.size())) +
-                   lines.mid(0, kShown).join(u'\n');
-    if (lines.size() > kShown)
-        text += u"\n… и еще %1 (см. подробности)"_s.arg(lines.size() - kShown);
-    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, parent);
-    if (lines.size() > kShown)
-        box.setDetailedText(lines.join(u'\n'));
-    QPushButton *others = box.addButton(u"Печатать остальные"_s, QMessageBox::AcceptRole);
-    QPushButton *stop = box.addButton(u"Отмена"_s, QMessageBox::RejectRole);
-    box.setDefaultButton(stop);
-    box.setEscapeButton(stop);
-    box.exec();
-    if (box.clickedButton() != others)
-        return {};
-    QSet<qint64> faulty;
-    for (const BankExportFault &fault : faults)
-        faulty.insert(fault.key);
-    QList<BankDocument> good;
-    for (const BankDocument &document : documents) {
-        if (!faulty.contains(document.value(u"ORVEX_ID"_s).toLongLong()))
-            good.append(document);
-    }
-    return good;
+    return DocumentsPassingCheck(
+        parent, data, documents, false,
+        {caption, u"Ни один из выбранных документов не прошел проверку; печать не выполнена."_s,
+         u"Документы с ошибками проверки: %1 из %2 не будут напечатаны."_s,
+         u"Печатать остальные"_s});
 }
 
 void PrintDocuments(QWidget *parent, const QList<qint64> &keys) {

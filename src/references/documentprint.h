@@ -24,8 +24,7 @@ void ShowDocumentRegister(QWidget *parent, const QList<qint64> &keys);
 
 // The documents to print once the user has seen the ones whose check fails: all of them
 // when none fails; the others when the user answers "Печатать остальные"; none when the
-// user stops or every one fails. (A plain message box for now; the fault list of the
-// upload takes its place when both share one dialog.)
-// caption: the command's own, the title of the box.
+// user stops or every one fails. The faults show in the fault list the upload uses too;
+// caption: the command's own, the title of the list.
 QList<BankDocument> DocumentsToPrint(QWidget *parent, TOrvexMainData &data,
                                      const QList<BankDocument> &documents, const QString &caption);

@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QMenu>
 
 using namespace Qt::StringLiterals;
@@ -25,10 +24,11 @@ TOrvexBrowser::TOrvexBrowser(QWidget *parent) : TADOBrowser(parent) {
     SetHelpContext(20);
     // Documents are typed in their editor, not in the grid: Enter opens the editor.
     MainGrid()->setOptions(MainGrid()->Options() & ~GridOptions(dgEditing));
+    // The date, number and amount first; the internal key at the end.
+    MainGrid()->setLeadingColumns({}, {u"ORVEX_ID"_s});
     MainGrid()->OnEditFormCreate = [this](TExtDBGrid &grid) {
         MainGridEditFormCreate(grid);
     };
-    MainGrid()->installEventFilter(this);
 
     // No shortcut: the list's keys are taken, and the menu reaches it by its letter.
     ActionsMenu()->addSeparator();
@@ -167,20 +167,6 @@ void TOrvexBrowser::closeEvent(QCloseEvent *event) {
         }
     }
     TADOBrowser::closeEvent(event);
-}
-
-bool TOrvexBrowser::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == MainGrid() && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            !(MainGrid()->Options() & dgEditing)) {
-            if (TDataSet *ds = MainGrid()->DataSet(); ds && ds->active() && !ds->isEmpty())
-                Guarded([this] { MainGrid()->EditRecord(); });
-            return true;
-        }
-    }
-    return TADOBrowser::eventFilter(watched, event);
 }
 
 TOrvexByClientBrowser::TOrvexByClientBrowser(const QString &clientINN, const QString &clientName,

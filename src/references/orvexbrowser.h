@@ -26,7 +26,6 @@ public:
 protected:
     void CreateDataModule() override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateUploadCommand();

@@ -2,11 +2,15 @@
 #include "app/orvexmainform.h"
 #include "apptestsupport.h"
 #include "framework/data/connection.h"
+#include "framework/ui/adobrowser.h"
+#include "framework/ui/extdbgrid.h"
 #include "payment/orvexmaindata.h"
+#include "payment/referenceimport.h"
 #include "payment/startup.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -38,6 +42,7 @@ private slots:
     void failureKeepsRows();
     void menuCommands_data();
     void menuCommands();
+    void editorListsShowAnImport();
 
 private:
     int run(const QList<ImportCommand> &commands, QStringList *output, QString *errors);
@@ -272,10 +277,53 @@ void TestImportCommand::menuCommands() {
     QCOMPARE(rows(),
              chosen.isEmpty() || !error.isEmpty() ? before : hint.section(u' ', 0, 0).toInt());
     QVERIFY(!QApplication::overrideCursor());
+    // The shared list of the table, which the lists, drop-downs and choosers show, holds
+    // the loaded rows without a refresh.
+    if (!chosen.isEmpty() && error.isEmpty()) {
+        TOrvexMainData &main = *form->OrvexMainData();
+        const TDataSet &list = table == u"BNKSEEK"_s ? main.qrBank
+                               : table == u"CBC"_s   ? main.qrCBC
+                                                     : main.qrOKATO;
+        QVERIFY(list.active());
+        QCOMPARE(list.recordCount(), rows());
+    }
+    // A directory of long ago asks to be loaded anew.
+    if (table == u"BNKSEEK"_s && !chosen.isEmpty() && error.isEmpty())
+        QVERIFY2(messages.texts.join(u'\n').contains(u"старше 30 дней"_s),
+                 qPrintable(messages.texts.join(u'\n')));
     // The editor's look-ups see the new directory at once.
     if (chosen.endsWith(u".zip"_s))
         QCOMPARE(form->OrvexMainData()->BankNamePlace(u"017003983"_s).corrAccount,
                  u"40102810445370000059"_s);
+}
+
+// A document editor open while a code list is loaded offers the new codes at once.
+void TestImportCommand::editorListsShowAnImport() {
+    TestWorkplace workplace;
+    workplace.setParams({{u"CurrentUser.Info3"_s, u"1"_s}}); // no quick-start window
+    CollectedMessages messages;
+    std::unique_ptr<TOrvexMainForm> form = StartMainForm(workplace);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->RunMenuItem(u"N1"_s);
+    auto *documents = qobject_cast<TADOBrowser *>(form->FindForm(u"TOrvexBrowser"_s));
+    QVERIFY(documents);
+    documents->MainGrid()->InsertRecord();
+    auto *okato = form->ActiveChild()->findChild<QComboBox *>(u"cbOKATO"_s);
+    QVERIFY(okato);
+    const QString file = workplace.folder() + u"/OKATO.dbf"_s;
+    DBFHandle codes = DBFCreate(QFile::encodeName(file).constData());
+    QVERIFY(codes);
+    DBFAddField(codes, "CODE", FTString, 11, 0);
+    DBFAddField(codes, "NAME", FTString, 40, 0);
+    for (int row = 0; row < 3; ++row) {
+        DBFWriteStringAttribute(codes, row, 0, QByteArray::number(45000000000 + row).constData());
+        DBFWriteStringAttribute(codes, row, 1, "Moskva");
+    }
+    DBFClose(codes);
+    QCOMPARE(ImportOKATO(form->OrvexMainData()->Connection(), file, {}), 3);
+    QCOMPARE(okato->model()->rowCount(), 3);
+    QVERIFY2(messages.errors.isEmpty(), qPrintable(messages.errors.join(u'\n')));
 }
 
 QTEST_MAIN(TestImportCommand)

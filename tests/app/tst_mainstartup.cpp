@@ -7,12 +7,15 @@
 #include "app/orvexmainform.h"
 #include "app/statuswindow.h"
 #include "app/wheretopressform.h"
+#include "framework/data/connection.h"
 #include "framework/data/datamodule.h"
+#include "framework/data/sqldialect.h"
 #include "payment/orvexmaindata.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -34,6 +37,8 @@ private slots:
     void quickStartAtFirstShow_data();
     void quickStartAtFirstShow();
     void quickStartRemembersItsBox();
+    void startSaysWhatToDoFirst_data();
+    void startSaysWhatToDoFirst();
     void wrongStoredValueAtFirstShow_data();
     void wrongStoredValueAtFirstShow();
     void databasePathDialog_data();
@@ -208,6 +213,73 @@ void TstMainStartup::wrongStoredValueAtFirstShow() {
     QVERIFY2(messages.errors.first().contains(u"abc"_s), qPrintable(messages.errors.first()));
     QVERIFY(!form->ExistForm(u"TWhereToPressForm"_s));
     QVERIFY(!form->StatusWindow()->isVisible());
+}
+
+void TstMainStartup::startSaysWhatToDoFirst_data() {
+    QTest::addColumn<QStringList>("loaded"); // tables given a row before the first show
+    QTest::addColumn<int>("directoryAge");   // days, of the bank directory's row
+    QTest::addColumn<QStringList>("said");   // in the quick-start window and the status bar
+    QTest::addColumn<QStringList>("unsaid");
+    QTest::newRow("empty workplace")
+        << QStringList() << 0
+        << QStringList{u"«Сервис»"_s, u"ED807"_s, u"ZIP или XML"_s, u"CBC.dbf"_s, u"OKATO.dbf"_s}
+        << QStringList();
+    QTest::newRow("banks only") << QStringList{u"BNKSEEK"_s} << 0
+                                << QStringList{u"CBC.dbf"_s, u"OKATO.dbf"_s}
+                                << QStringList{u"ED807"_s};
+    QTest::newRow("all loaded, the directory old")
+        << QStringList{u"BNKSEEK"_s, u"CBC"_s, u"OKATO"_s} << 45
+        << QStringList{u"старше 30 дней"_s,
+                       QDate::currentDate().addDays(-45).toString(u"dd.MM.yyyy"_s)}
+        << QStringList{u"CBC.dbf"_s};
+}
+
+// A first start names the reference books to load and their files; later, a bank
+// directory older than 30 days is said.
+void TstMainStartup::startSaysWhatToDoFirst() {
+    QFETCH(QStringList, loaded);
+    QFETCH(int, directoryAge);
+    QFETCH(QStringList, said);
+    QFETCH(QStringList, unsaid);
+    CollectedMessages messages;
+    TestWorkplace workplace;
+    auto form = StartMainForm(workplace);
+    TADOConnection &data = form->OrvexMainData()->Connection();
+    for (const char *table : {"BNKSEEK", "CBC", "OKATO"})
+        data.exec(u"DELETE FROM "_s + QLatin1StringView(table));
+    if (loaded.contains(u"BNKSEEK"_s))
+        data.exec(
+            u"INSERT INTO BNKSEEK (VKEY, NEWNUM, NAMEP, DT_IZM) VALUES ('1', '044525225', "
+            "'БАНК', ?)"_s,
+            {SqlDialect::sqlite().toDatabase(
+                FieldType::Date, QDateTime(QDate::currentDate().addDays(-directoryAge), QTime()))});
+    for (const QString &table : {u"CBC"_s, u"OKATO"_s}) {
+        if (loaded.contains(table))
+            data.exec(u"INSERT INTO %1 (CODE, NAME) VALUES ('1', 'Код')"_s.arg(table));
+    }
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto *quickStart = form->FindForm(u"TWhereToPressForm"_s);
+    QVERIFY(quickStart);
+    auto *steps = quickStart->findChild<QLabel *>(u"lbFirstSteps"_s);
+    QVERIFY(steps && steps->isVisible());
+    for (const QString &text : said) {
+        QVERIFY2(steps->text().contains(text), qPrintable(steps->text()));
+        QVERIFY2(form->NoticeLabel()->text().contains(text),
+                 qPrintable(form->NoticeLabel()->text()));
+    }
+    for (const QString &text : unsaid)
+        QVERIFY2(!steps->text().contains(text), qPrintable(steps->text()));
+    // Room for the notice is made once: the next start keeps the stored size.
+    const QSize size = quickStart->size();
+    form->close();
+    form.reset();
+    form = StartMainForm(workplace);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(form->FindForm(u"TWhereToPressForm"_s));
+    QCOMPARE(form->FindForm(u"TWhereToPressForm"_s)->size(), size);
+    QVERIFY2(messages.errors.isEmpty(), qPrintable(messages.errors.join(u'\n')));
 }
 
 void TstMainStartup::quickStartRemembersItsBox() {

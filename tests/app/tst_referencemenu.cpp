@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMdiArea>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -93,8 +94,8 @@ void TstReferenceMenu::choosersAreInstalledAtStartUp() {
     QVERIFY2(messages.errors.isEmpty(), qPrintable(messages.errors.join(u"; "_s)));
 }
 
-// The frame's keys from the grid of an open list: Ctrl+Tab and Ctrl+Shift+Tab go to the
-// next and previous list, Ctrl+F4 closes the active one.
+// The frame's keys from the grid of an open list: Ctrl+Tab and Ctrl+Shift+Tab go through
+// the lists in the order they were used, Ctrl+F4 closes the active one.
 void TstReferenceMenu::windowKeysOnOpenLists() {
     CollectedMessages messages;
     TestWorkplace workplace;
@@ -116,12 +117,36 @@ void TstReferenceMenu::windowKeysOnOpenLists() {
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
         QApplication::processEvents();
     };
+    // Tab pressed while Ctrl stays down (a click lets Ctrl go as well).
+    const auto held = [&main](Qt::KeyboardModifiers modifiers, Qt::Key key) {
+        qobject_cast<TADOBrowser *>(main->ActiveChild())->MainGrid()->setFocus();
+        QTest::keyPress(QApplication::focusWidget(), key, modifiers);
+        QTest::keyRelease(QApplication::focusWidget(), key);
+        QApplication::processEvents();
+    };
+    const auto letCtrlGo = [] {
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
+    };
+    // In the order the windows were last used: Ctrl+Tab goes back to the one before and,
+    // Ctrl let go, back again; held, on to the ones used before that.
     QCOMPARE(activeClass(), u"TOKATOBrowser"_s);
     press(Qt::ControlModifier, Qt::Key_Tab);
-    const QString next = activeClass();
-    QVERIFY(next != u"TOKATOBrowser"_s);
-    press(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab);
+    QCOMPARE(activeClass(), u"TVPBrowser"_s);
+    press(Qt::ControlModifier, Qt::Key_Tab);
     QCOMPARE(activeClass(), u"TOKATOBrowser"_s);
+    held(Qt::ControlModifier, Qt::Key_Tab);
+    held(Qt::ControlModifier, Qt::Key_Tab);
+    QCOMPARE(activeClass(), u"TVOBrowser"_s);
+    held(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab);
+    QCOMPARE(activeClass(), u"TVPBrowser"_s);
+    held(Qt::ControlModifier, Qt::Key_Tab);
+    letCtrlGo();
+    press(Qt::ControlModifier, Qt::Key_Tab);
+    QCOMPARE(activeClass(), u"TOKATOBrowser"_s);
+    // Ctrl+Shift+Tab goes the other way: to the window used longest ago.
+    press(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab);
+    QCOMPARE(activeClass(), u"TVPBrowser"_s);
+    main->ClientArea()->setActiveSubWindow(main->FindForm(u"TOKATOBrowser"_s));
     press(Qt::ControlModifier, Qt::Key_F4);
     QTRY_COMPARE(main->Children().size(), 2);
     QVERIFY(!main->FindForm(u"TOKATOBrowser"_s));

@@ -44,6 +44,8 @@ private slots:
     void writtenCodesMapped();
     void failureKeepsRows_data();
     void failureKeepsRows();
+    void directoryAge_data();
+    void directoryAge();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -105,16 +107,23 @@ void TestEd807Import::realDirectories_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("entries");
     QTest::addColumn<int>("withAccount"); // an active CRSA account, or else UTRA (counted apart)
-    QTest::newRow("2022-06-30 archive") << fixture(u"20220630ED01OSBR.zip"_s) << 1725 << 1236;
-    QTest::newRow("2023-05-18 archive") << fixture(u"20230518ED01OSBR.zip"_s) << 1627 << 1187;
-    QTest::newRow("XML unpacked") << fixture(u"cut_ED807_full.xml"_s) << 9 << 6;
+    QTest::addColumn<QDate>("businessDay");
+    QTest::newRow("2022-06-30 archive")
+        << fixture(u"20220630ED01OSBR.zip"_s) << 1725 << 1236 << QDate(2022, 6, 30);
+    QTest::newRow("2023-05-18 archive")
+        << fixture(u"20230518ED01OSBR.zip"_s) << 1627 << 1187 << QDate(2023, 5, 18);
+    QTest::newRow("XML unpacked") << fixture(u"cut_ED807_full.xml"_s) << 9 << 6
+                                  << QDate(2023, 5, 18);
 }
 
 void TestEd807Import::realDirectories() {
     QFETCH(QString, file);
     QFETCH(int, entries);
     QFETCH(int, withAccount);
+    QFETCH(QDate, businessDay);
     QCOMPARE(import(file), entries);
+    // The directory says which day it holds for.
+    QCOMPARE(BankDirectoryDate(*m_connection), businessDay);
     QCOMPARE(rows(u"BNKSEEK"_s), entries);
     QCOMPARE(scalar(u"SELECT COUNT(*) FROM BNKSEEK WHERE VKEY = 'OLD'"_s).toInt(), 0);
     QCOMPARE(scalar(u"SELECT COUNT(*) FROM BNKSEEK WHERE KSNP IS NOT NULL"_s).toInt(), withAccount);
@@ -310,6 +319,28 @@ void TestEd807Import::failureKeepsRows() {
     QCOMPARE(rows(u"TNP"_s), types);
     QCOMPARE(rows(u"PARTICIPIANT"_s), kinds);
     QCOMPARE(m_statuses.last(), QString()); // the hint line is given back
+}
+
+void TestEd807Import::directoryAge_data() {
+    QTest::addColumn<QDate>("directory");
+    QTest::addColumn<bool>("told");
+    const QDate today(2026, 12, 19);
+    QTest::newRow("empty directory") << QDate() << false;
+    QTest::newRow("30 days old") << today.addDays(-30) << false;
+    QTest::newRow("31 days old") << today.addDays(-31) << true;
+    QTest::newRow("of today") << today << false;
+}
+
+// Older than 30 days, the directory asks to be loaded anew, with its date.
+void TestEd807Import::directoryAge() {
+    QFETCH(QDate, directory);
+    QFETCH(bool, told);
+    const QString warning = BankDirectoryAgeWarning(directory, QDate(2026, 12, 19));
+    QCOMPARE(!warning.isEmpty(), told);
+    if (told)
+        QVERIFY2(warning.contains(directory.toString(u"dd.MM.yyyy"_s)) &&
+                     warning.contains(u"ED807"_s) && warning.contains(u"старше 30 дней"_s),
+                 qPrintable(warning));
 }
 
 QTEST_GUILESS_MAIN(TestEd807Import)

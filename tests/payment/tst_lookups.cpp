@@ -118,6 +118,8 @@ private slots:
     void saveClientMovesAnAccountToAnotherInn();
     void saveClientFindsRowsAddedElsewhere();
     void saveClientWithoutInnDoesNothing();
+    void saveClientRereadsTheClientChooser_data();
+    void saveClientRereadsTheClientChooser();
     void viewFiltersHideNothingFromTheLookups();
     void saveClientWritesClientAndAccountOrNeither();
     void twoWorkplacesSaveANewClientOnce();
@@ -819,6 +821,51 @@ void TestLookups::bankColumnOfTheAccountViews() {
     clients.close();
     clients.open();
     QCOMPARE(bankOf(QuoteBicInn), u"БАНК О'ХАРА г. ОМСК"_s);
+}
+
+void TestLookups::saveClientRereadsTheClientChooser_data() {
+    QTest::addColumn<QString>("inn");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("account"); // at BankA
+    QTest::addColumn<bool>("written");
+    QTest::newRow("a new account of a known client")
+        << RomashkaInn << RomashkaName << u"40702810500000000099"_s << true;
+    QTest::newRow("a new client") << u"7719999999"_s << u"ООО Новый"_s << u"40702810500000000098"_s
+                                  << true;
+    QTest::newRow("a changed name")
+        << RomashkaInn << u"ООО Ромашка и К"_s << u"40702810500000000001"_s << true;
+    QTest::newRow("what the book holds already")
+        << RomashkaInn << RomashkaName << u"40702810500000000001"_s << false;
+}
+
+// The client chooser lists a view over the client book: a save that adds or changes a
+// row shows in it at once; a save that changes nothing has nothing to read again.
+void TestLookups::saveClientRereadsTheClientChooser() {
+    QFETCH(QString, inn);
+    QFETCH(QString, name);
+    QFETCH(QString, account);
+    QFETCH(bool, written);
+    Database db;
+    TADOExtQuery &chooser = db.data->qrFullClient;
+    OpenIfClosed(chooser);
+    OpenIfClosed(db.data->qrClient);
+    OpenIfClosed(db.data->qrAccount);
+    DocumentRecord document(db.connection());
+    const Party &p = Payer;
+    document.set(p.inn, inn);
+    document.set(p.kpp, inn == RomashkaInn ? u"770101001"_s : QString());
+    document.set(p.name, name);
+    document.set(p.bic, BankA);
+    document.set(p.account, account);
+    // A client another workplace added: it shows once the list is read again.
+    db.connection().exec(
+        u"INSERT INTO CLIENT (CLIENT_ID, NAME, INN) VALUES (40, 'Извне', '7720000000')"_s);
+    db.data->SaveClient(document.field(p.inn), document.field(p.kpp), document.field(p.name),
+                        document.field(p.bic), document.field(p.account), true);
+    QVERIFY(chooser.active());
+    QVERIFY(chooser.locate(u"INN;ACCOUNT"_s, {inn, account}));
+    QCOMPARE(chooser.fieldByName(u"NAME"_s).asString(), name);
+    QCOMPARE(chooser.locate(u"INN"_s, QVariantList{u"7720000000"_s}), written);
 }
 
 int main(int argc, char **argv) {

@@ -2,7 +2,9 @@
 // look-up fixture database and through real widgets.
 
 #include "editor/orvexchoosers.h"
+#include "framework/data/connection.h"
 #include "framework/data/field.h"
+#include "framework/data/gridviewstore.h"
 #include "framework/data/workplace.h"
 #include "framework/ui/adomainform.h"
 #include "framework/ui/datasetmodel.h"
@@ -118,12 +120,14 @@ private slots:
     void newAccountRowTakesItsKeysAndBankName();
     void newClientKeepsTheAccountTypedFirst();
     void clientDocumentsGoThroughTheHook();
+    void enterOpensTheClientFromItsName();
     void clientChooser_data();
     void clientChooser();
     void clientChooserCommandsChangeNothing();
     void choosersOpenedByKind_data();
     void choosersOpenedByKind();
     void bankChooserCompletesThePayersBank();
+    void bankListShowsEveryDirectoryColumn_data();
     void bankListShowsEveryDirectoryColumn();
     void accountChoiceFillsTheParty();
     void accountChoiceAfterCancelledEditChangesNothing();
@@ -305,6 +309,23 @@ void TestClientWindows::newClientKeepsTheAccountTypedFirst() {
     QCOMPARE(count(u"SELECT COUNT(*) FROM ACCOUNT WHERE CLIENT_ID=7 AND "
                    "ACCOUNT='40702810600000000707'"_s),
              1);
+}
+
+// The client list reads from the name, its internal key last, and Enter opens the
+// client in its editor as the document list does.
+void TestClientWindows::enterOpensTheClientFromItsName() {
+    auto *list = qobject_cast<TClientBrowser *>(openMenuWindow(u"TClientBrowser"_s));
+    QVERIFY(list);
+    QAbstractItemModel *model = list->MainGrid()->model();
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), u"Наименование"_s);
+    QCOMPARE(list->MainGrid()->Model()->columnOfField(u"CLIENT_ID"_s), model->columnCount() - 1);
+    QVERIFY(MainData().qrClient.locate(u"INN"_s, IvanovInn));
+    QTest::keyClick(list->MainGrid(), Qt::Key_Return);
+    settle();
+    auto *form = qobject_cast<TClientForm *>(main->ActiveChild());
+    QVERIFY(form);
+    QCOMPARE(form->windowTitle(), u"Клиент - ИП Иванов"_s);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u"; "_s)));
 }
 
 void TestClientWindows::clientDocumentsGoThroughTheHook() {
@@ -506,22 +527,66 @@ void TestClientWindows::bankChooserCompletesThePayersBank() {
     QCOMPARE(chooser->MainGrid()->DataSet()->fieldByName(u"NEWNUM"_s).asString(), BankA);
 }
 
+void TestClientWindows::bankListShowsEveryDirectoryColumn_data() {
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QStringList>("saved"); // the fields of a view the user saved
+    QTest::addColumn<QStringList>("first"); // the titles the list starts with
+    const QStringList designed{u"БИК"_s,        u"Наименование"_s, u"Населённый пункт"_s,
+                               u"Корр. счёт"_s, u"Ограничение"_s,  u"Дата ограничения"_s};
+    QTest::newRow("bank list") << u"TBankBrowser"_s << QStringList() << designed;
+    QTest::newRow("a saved view wins") << u"TBankBrowser"_s << QStringList{u"NNP"_s, u"NEWNUM"_s}
+                                       << QStringList{u"NNP"_s, u"NEWNUM"_s};
+    QTest::newRow("bank chooser") << u"TBankSelect"_s << QStringList() << designed;
+}
+
+// The directory opens on the columns a person reads, titled in Russian, then the rest
+// of the record and what the table has beyond it; a view the user saved wins.
 void TestClientWindows::bankListShowsEveryDirectoryColumn() {
+    QFETCH(QString, className);
+    QFETCH(QStringList, saved);
+    QFETCH(QStringList, first);
     MainData().Connection().exec(u"ALTER TABLE BNKSEEK ADD COLUMN NEWCOLUMN TEXT"_s);
     MainData().qrBank.close(); // as read at the next start
-    auto *banks = qobject_cast<TBankBrowser *>(openMenuWindow(u"TBankBrowser"_s));
+    if (!saved.isEmpty()) {
+        GridColumns columns;
+        for (const QString &field : saved) {
+            GridColumn column;
+            column.fieldName = field;
+            columns << column;
+        }
+        GridViewStore(main->Connection()->database())
+            .save(className + u".MainGrid"_s, defaultGridOptions, encodeGridColumns(columns),
+                  nullptr);
+    }
+    TADOBrowser *banks = nullptr;
+    TFakeEditor editor(MainData().Connection());
+    if (className == u"TBankSelect"_s) {
+        banks = openChooser(OrvexChooserKind::PayerBank, editor, u"MFKB"_s);
+    } else {
+        banks = qobject_cast<TBankBrowser *>(openMenuWindow(className));
+    }
     QVERIFY(banks);
-    QCOMPARE(banks->windowTitle(), u"Банки"_s);
     QAbstractItemModel *model = banks->MainGrid()->model();
     QStringList titles;
     for (int c = 0; c < model->columnCount(); ++c)
         titles << model->headerData(c, Qt::Horizontal).toString();
-    QVERIFY2(titles.contains(u"NEWCOLUMN"_s), qPrintable(titles.join(u", "_s)));
-    QVERIFY(titles.contains(u"NEWNUM"_s));
+    QCOMPARE(titles.mid(0, first.size()), first);
     QCOMPARE(model->rowCount(), 5);
+    if (!saved.isEmpty()) {
+        QCOMPARE(titles.size(), saved.size());
+        return;
+    }
+    // Every field once, the one the table has beyond the directory's last.
+    QCOMPARE(titles.size(), banks->MainGrid()->DataSet()->fieldCount());
+    QCOMPARE(titles.last(), u"NEWCOLUMN"_s);
+    QCOMPARE(QSet<QString>(titles.cbegin(), titles.cend()).size(), titles.size());
+    if (className != u"TBankBrowser"_s)
+        return;
+    QCOMPARE(banks->windowTitle(), u"Банки"_s);
     // No record editor: open and new open nothing.
     QTest::keyClick(banks->MainGrid(), Qt::Key_F4);
     QTest::keyClick(banks->MainGrid(), Qt::Key_F4, Qt::ShiftModifier);
+    QTest::keyClick(banks->MainGrid(), Qt::Key_Return);
     settle();
     QCOMPARE(main->Children().size(), 1);
 }

@@ -14,6 +14,7 @@
 #include "framework/ui/datasetmodel.h"
 #include "framework/ui/dbcontrols.h"
 #include "framework/ui/extdbgrid.h"
+#include "framework/ui/faultlistdlg.h"
 #include "payment/lookupfixture.h"
 #include "payment/orvexdata.h"
 #include "references/orvexbrowser.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -32,6 +34,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -99,11 +102,14 @@ void AnswerUpload(UploadDialogs *seen, const QString &faultAnswer, const QString
         return;
     }
     fixture::onNextModal([seen, faultAnswer, save](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
+        auto *box = qobject_cast<TFaultListDlg *>(modal);
         QVERIFY2(box, "no fault list");
-        seen->faults = box->text();
+        seen->faults = box->findChild<QLabel *>(u"lbHeading"_s)->text() + u'\n' +
+                       box->findChild<QPlainTextEdit *>(u"Memo1"_s)->toPlainText();
         QAbstractButton *chosen = nullptr;
-        for (QAbstractButton *button : box->buttons()) {
+        for (const char16_t *name : {u"btProceed", u"btCancel"}) {
+            auto *button = box->findChild<QPushButton *>(QString::fromUtf16(name));
+            QVERIFY(button);
             seen->faultButtons.append(button->text());
             if (button->text() == faultAnswer)
                 chosen = button;

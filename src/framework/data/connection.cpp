@@ -10,6 +10,7 @@
 #include <QSqlIndex>
 #include <QSqlRecord>
 #include <atomic>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -325,6 +326,24 @@ void TADOConnection::commit() {
         exec(u"COMMIT"_s);
     }
     --m_transactionDepth;
+    if (m_transactionDepth == 0 && !m_pendingWrites.isEmpty()) {
+        const QList<TableWrite> writes = std::exchange(m_pendingWrites, {});
+        if (OnTablesWritten)
+            OnTablesWritten(writes);
+    }
+}
+
+void TADOConnection::TableWritten(const QString &table, const void *writer) {
+    if (m_transactionDepth > 0) {
+        for (const TableWrite &write : std::as_const(m_pendingWrites)) {
+            if (write.writer == writer && write.table.compare(table, Qt::CaseInsensitive) == 0)
+                return;
+        }
+        m_pendingWrites.append({table, writer});
+        return;
+    }
+    if (OnTablesWritten)
+        OnTablesWritten({{table, writer}});
 }
 
 void TADOConnection::rollback() {
@@ -334,10 +353,12 @@ void TADOConnection::rollback() {
     if (m_transactionDepth > 0) {
         exec(u"ROLLBACK TO SAVEPOINT orvex_%1"_s.arg(m_transactionDepth));
         exec(u"RELEASE SAVEPOINT orvex_%1"_s.arg(m_transactionDepth));
-    } else if (m_dialect->beginWriteTransaction().isEmpty()) {
-        database().rollback();
     } else {
-        exec(u"ROLLBACK"_s);
+        m_pendingWrites.clear();
+        if (m_dialect->beginWriteTransaction().isEmpty())
+            database().rollback();
+        else
+            exec(u"ROLLBACK"_s);
     }
 }
 

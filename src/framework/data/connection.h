@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "framework/data/sqldialect.h"
 
 #include <QSqlDatabase>
@@ -67,6 +69,17 @@ public:
     void rollback();
     bool inTransaction() const { return m_transactionDepth > 0; }
 
+    // Rows of a table were written (or deleted) through this connection, by the data set
+    // writer (null: a statement of its own). Whoever keeps lists of the table hears of it
+    // through OnTablesWritten: at once outside a transaction, else once the outermost
+    // transaction is committed, and never for writes that were rolled back.
+    struct TableWrite {
+        QString table;
+        const void *writer = nullptr;
+    };
+    void TableWritten(const QString &table, const void *writer = nullptr);
+    std::function<void(const QList<TableWrite> &writes)> OnTablesWritten;
+
     // Schema questions, answered from the database's catalogue.
     bool hasTable(const QString &name) const; // table or view, letter case ignored
     bool isView(const QString &name) const;
@@ -80,6 +93,7 @@ private:
     ConnectionSettings m_settings;
     const SqlDialect *m_dialect;
     int m_transactionDepth = 0;
+    QList<TableWrite> m_pendingWrites;
 };
 
 // Begins a write transaction and rolls it back unless commit() was called.

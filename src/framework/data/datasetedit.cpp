@@ -140,6 +140,7 @@ void TDataSet::post() {
         BeforePost(*this);
     const bool inserting = d->state == DataSetState::Insert;
     const int row = d->physicalCurrent();
+    QString written;
     if (inserting || d->modified) {
         TADOConnection &connection = *d->connection;
         const SqlDialect &dialect = connection.dialect();
@@ -216,6 +217,7 @@ void TDataSet::post() {
                 throw DatabaseError(
                     u"Запись таблицы %1 не найдена: её изменила или удалила другая программа. "
                     "Обновите список и повторите изменение."_s.arg(table));
+            written = table;
         }
     }
     for (size_t i = 0; i < d->fields.size(); ++i) {
@@ -228,6 +230,8 @@ void TDataSet::post() {
     d->notifyCurrent();
     if (AfterPost)
         AfterPost(*this);
+    if (!written.isEmpty())
+        d->connection->TableWritten(written, this);
 }
 
 void TDataSet::cancel() {
@@ -281,6 +285,7 @@ void TDataSet::deleteRecord() {
     d->notifyDataSet();
     if (AfterDelete)
         AfterDelete(*this);
+    connection.TableWritten(table, this);
 }
 
 void TDataSet::assignFieldValue(TField &field, const QVariant &value) {

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -148,6 +150,8 @@ TADOMainForm::TADOMainForm(QWidget *parent) : QMainWindow(parent) {
                     m_currentHelpContext = 10;
             });
     menuBar()->installEventFilter(this);
+    // The end of a walk through the windows with Ctrl+Tab: Ctrl let go anywhere.
+    qApp->installEventFilter(this);
 }
 
 TADOMainForm::~TADOMainForm() {
@@ -375,10 +379,13 @@ void TADOMainForm::SavePosition(QWidget *window) {
     SaveParam(positionKey(window, u".WindowState"_s), windowStateCode(window));
     if (windowStateCode(window) != 0)
         return;
-    SaveParam(positionKey(window, u".Left"_s), window->x());
-    SaveParam(positionKey(window, u".Top"_s), window->y());
-    SaveParam(positionKey(window, u".Width"_s), window->width());
-    SaveParam(positionKey(window, u".Height"_s), window->height());
+    // The inner area of a top-level window, which is also where it is put back: the
+    // frame the window manager adds is not known until the window shows.
+    const QRect bounds = window->geometry();
+    SaveParam(positionKey(window, u".Left"_s), bounds.x());
+    SaveParam(positionKey(window, u".Top"_s), bounds.y());
+    SaveParam(positionKey(window, u".Width"_s), bounds.width());
+    SaveParam(positionKey(window, u".Height"_s), bounds.height());
 }
 
 void TADOMainForm::LoadPosition(QWidget *window) {
@@ -401,12 +408,57 @@ void TADOMainForm::LoadPosition(QWidget *window) {
     }
     if (windowStateCode(window) != 0)
         return;
-    const int left = LoadIntParam(positionKey(window, u".Left"_s), window->x());
-    const int top = LoadIntParam(positionKey(window, u".Top"_s), window->y());
-    const int width = LoadIntParam(positionKey(window, u".Width"_s), window->width());
-    const int height = LoadIntParam(positionKey(window, u".Height"_s), window->height());
-    window->move(left, top);
-    window->resize(width, height);
+    const QRect now = window->geometry();
+    const QRect stored(LoadIntParam(positionKey(window, u".Left"_s), now.x()),
+                       LoadIntParam(positionKey(window, u".Top"_s), now.y()),
+                       LoadIntParam(positionKey(window, u".Width"_s), now.width()),
+                       LoadIntParam(positionKey(window, u".Height"_s), now.height()));
+    if (!window->isWindow()) {
+        window->move(stored.topLeft());
+        window->resize(stored.size());
+        return;
+    }
+    // A top-level window comes back whole on the available area of its screen, also when
+    // the screen became smaller; the frame is checked again once it is known.
+    const QScreen *screen = QGuiApplication::screenAt(stored.center());
+    if (!screen)
+        screen = window->screen();
+    if (screen)
+        window->setGeometry(FitOnScreen(stored, FrameMargins(window), screen->availableGeometry()));
+    else
+        window->setGeometry(stored);
+    if (window == this)
+        m_keepFrameInView = true;
+}
+
+QMargins TADOMainForm::FrameMargins(const QWidget *window) {
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                    frame.right() - inner.right(), frame.bottom() - inner.bottom());
+}
+
+QRect TADOMainForm::FitOnScreen(const QRect &inner, const QMargins &frame, const QRect &area) {
+    const QRect outer = inner.marginsAdded(frame);
+    const QSize size = outer.size().boundedTo(area.size());
+    const QRect fitted(qBound(area.left(), outer.left(), area.right() + 1 - size.width()),
+                       qBound(area.top(), outer.top(), area.bottom() + 1 - size.height()),
+                       size.width(), size.height());
+    return fitted.marginsRemoved(frame);
+}
+
+void TADOMainForm::keepFrameInView() {
+    // Once the window manager has framed the window: the frame, title bar first, must
+    // be on the screen, which the place put back before could only assume.
+    const QMargins margins = FrameMargins(this);
+    if (!m_keepFrameInView || !isVisible() || margins.isNull() || windowStateCode(this) != 0)
+        return;
+    m_keepFrameInView = false;
+    if (const QScreen *shown = screen()) {
+        const QRect fitted = FitOnScreen(geometry(), margins, shown->availableGeometry());
+        if (fitted != geometry())
+            setGeometry(fitted);
+    }
 }
 
 // --- child windows ---
@@ -494,6 +546,8 @@ void TADOMainForm::subWindowActivated(QMdiSubWindow *window) {
         menuBar()->removeAction(previous->ActionsMenu()->menuAction());
     }
     m_activeChild = form;
+    if (!m_walkingWindows)
+        noteRecentChild(form);
     if (form) {
         QAction *before = nullptr;
         for (QAction *action : menuBar()->actions()) {
@@ -509,6 +563,13 @@ void TADOMainForm::subWindowActivated(QMdiSubWindow *window) {
         form->Activated();
     }
     UpdateMenuItems();
+}
+
+void TADOMainForm::noteRecentChild(TADOForm *form) {
+    m_recentChildren.removeIf(
+        [form](const QPointer<TADOForm> &known) { return !known || known == form; });
+    if (form)
+        m_recentChildren.prepend(form);
 }
 
 void TADOMainForm::ChildDestroyed(TADOForm *form) {
@@ -573,7 +634,12 @@ bool TADOMainForm::event(QEvent *event) {
         ShowHint(static_cast<QStatusTipEvent *>(event)->tip());
         return true;
     }
-    return QMainWindow::event(event);
+    const bool result = QMainWindow::event(event);
+    if (m_keepFrameInView &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+         event->type() == QEvent::Expose || event->type() == QEvent::WindowActivate))
+        keepFrameInView();
+    return result;
 }
 
 // --- menus ---
@@ -664,11 +730,46 @@ void TADOMainForm::WindowCloseItemClick() {
 }
 
 void TADOMainForm::WindowNextItemClick() {
-    m_mdiArea->activateNextSubWindow();
+    walkWindows(1);
 }
 
 void TADOMainForm::WindowPreviousItemClick() {
-    m_mdiArea->activatePreviousSubWindow();
+    walkWindows(-1);
+}
+
+void TADOMainForm::walkWindows(int step) {
+    // Ctrl+Tab goes to the window used before this one, and on to the ones used before
+    // it while Ctrl is held; letting Ctrl go ends the walk, so the next Ctrl+Tab comes
+    // back. The order is that of the last activations, the most recent first.
+    const bool walking = !m_windowWalk.isEmpty() && m_windowWalkIndex >= 0 &&
+                         m_windowWalkIndex < m_windowWalk.size() &&
+                         m_windowWalk[m_windowWalkIndex] == m_activeChild;
+    if (!walking) {
+        m_windowWalk.clear();
+        for (const QPointer<TADOForm> &form : std::as_const(m_recentChildren)) {
+            if (form && !form->IsDestroyed())
+                m_windowWalk.append(form);
+        }
+        m_windowWalkIndex = int(m_windowWalk.indexOf(m_activeChild.data()));
+        if (m_windowWalkIndex < 0) {
+            m_windowWalk.prepend(nullptr);
+            m_windowWalkIndex = 0;
+        }
+    }
+    const int count = int(m_windowWalk.size());
+    for (int tried = 1; tried < count; ++tried) {
+        const int next = ((m_windowWalkIndex + step * tried) % count + count) % count;
+        const QPointer<TADOForm> target = m_windowWalk[next];
+        if (!target || target->IsDestroyed())
+            continue;
+        m_windowWalkIndex = next;
+        // The windows passed on the way keep their place in the order.
+        const QScopedValueRollback walking(m_walkingWindows, true);
+        if (target->isMinimized())
+            target->showNormal();
+        m_mdiArea->setActiveSubWindow(target);
+        return;
+    }
 }
 
 void TADOMainForm::ExitItemClick() {
@@ -702,6 +803,13 @@ void TADOMainForm::GetHelp(int context) {
 }
 
 bool TADOMainForm::eventFilter(QObject *watched, QEvent *event) {
+    // Seen for every object of the program (an application filter).
+    if (event->type() == QEvent::KeyRelease && !m_windowWalk.isEmpty() &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Control) {
+        // The walk ends on the window reached: it is the one used last.
+        m_windowWalk.clear();
+        noteRecentChild(m_activeChild);
+    }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1) {
         // F1 on a highlighted menu item shows that item's topic.
         QAction *item = nullptr;

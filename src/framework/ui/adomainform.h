@@ -52,8 +52,14 @@ public:
     // Window positions under the window's class name; a window is the main window or a
     // child window (then relative to the frame's client area). Without a settings
     // database (start-up failed and said so) positions are not kept.
+    // A top-level window keeps the place of its inner area and comes back whole on the
+    // available area of its screen.
     virtual void LoadPosition(QWidget *window);
     virtual void SavePosition(QWidget *window);
+    // The inner area of a window moved and shrunk as little as needed so that, with its
+    // frame, it lies in the area.
+    static QRect FitOnScreen(const QRect &inner, const QMargins &frame, const QRect &area);
+    static QMargins FrameMargins(const QWidget *window);
 
     TADOMainDataModule *MainDataModule() const { return m_mainDataModule; }
 
@@ -98,9 +104,10 @@ public:
     void WindowTileItemClick();
     void WindowArrangeItemClick();
     void WindowMinimizeItemClick();
-    void WindowCloseItemClick();    // the active child, Ctrl+F4
-    void WindowNextItemClick();     // Ctrl+Tab
-    void WindowPreviousItemClick(); // Ctrl+Shift+Tab
+    void WindowCloseItemClick(); // the active child, Ctrl+F4
+    // Ctrl+Tab: the window active before, further back while Ctrl is held.
+    void WindowNextItemClick();
+    void WindowPreviousItemClick(); // Ctrl+Shift+Tab: the other way
     void ExitItemClick();
 
     // --- help ---
@@ -139,6 +146,9 @@ private:
     void subWindowActivated(QMdiSubWindow *window);
     void fillWindowMenu();
     void destroyChildren();
+    void keepFrameInView();
+    void walkWindows(int step);
+    void noteRecentChild(TADOForm *form);
     // Asks each child window to close, as its own close box does; false as soon as one
     // stays open (what was typed in it could not be saved).
     bool closeChildren();
@@ -156,6 +166,10 @@ private:
     QMenu *m_windowMenu = nullptr;
     QList<QAction *> m_windowListActions;
     QPointer<TADOForm> m_activeChild;
+    QList<QPointer<TADOForm>> m_recentChildren; // the most recently active first
+    QList<QPointer<TADOForm>> m_windowWalk;     // a Ctrl+Tab walk through them
+    int m_windowWalkIndex = -1;
+    bool m_walkingWindows = false;
 
     std::unique_ptr<TADOConnection> m_connection;
     std::unique_ptr<Workplace> m_workplace;
@@ -165,6 +179,7 @@ private:
     QString m_helpFile;
     int m_currentHelpContext = 10;
     bool m_shown = false;
+    bool m_keepFrameInView = false;
     bool m_destroyed = false;
 };
 

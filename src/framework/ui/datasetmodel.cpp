@@ -168,16 +168,32 @@ void TDataSetModel::resolveColumns() {
         m_columns.clear();
         if (!ds)
             return;
-        for (TField *f : ds->fields()) {
-            if (!f->isVisible())
-                continue;
-            GridColumn c;
-            c.fieldName = f->fieldName();
+        const auto add = [this](GridColumn c, const TField &f) {
             if (!m_readOnlyField.isEmpty() &&
                 c.fieldName.compare(m_readOnlyField, Qt::CaseInsensitive) == 0)
                 c.readOnly = true;
             m_columns.append(c);
-            m_fieldIndex.append(f->index());
+            m_fieldIndex.append(f.index());
+        };
+        for (const GridColumn &leading : std::as_const(m_leading)) {
+            const TField *f = ds->findField(leading.fieldName);
+            if (f && f->isVisible() && !m_fieldIndex.contains(f->index())) {
+                GridColumn c = leading;
+                c.fieldName = f->fieldName();
+                add(c, *f);
+            }
+        }
+        const auto isLast = [this](const TField &f) {
+            return m_last.contains(f.fieldName(), Qt::CaseInsensitive);
+        };
+        for (bool last : {false, true}) {
+            for (TField *f : ds->fields()) {
+                if (!f->isVisible() || m_fieldIndex.contains(f->index()) || isLast(*f) != last)
+                    continue;
+                GridColumn c;
+                c.fieldName = f->fieldName();
+                add(c, *f);
+            }
         }
         return;
     }
@@ -193,6 +209,14 @@ void TDataSetModel::resolveColumns() {
 void TDataSetModel::setReadOnlyField(const QString &fieldName) {
     beginResetModel();
     m_readOnlyField = fieldName;
+    resolveColumns();
+    endResetModel();
+}
+
+void TDataSetModel::setLeadingColumns(const GridColumns &columns, const QStringList &last) {
+    beginResetModel();
+    m_leading = columns;
+    m_last = last;
     resolveColumns();
     endResetModel();
 }

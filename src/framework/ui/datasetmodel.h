@@ -30,6 +30,10 @@ public:
     // default columns.
     const GridColumns &columns() const { return m_columns; }
     bool hasDefaultColumns() const { return m_design.isEmpty(); }
+    // The columns the default columns start with, with their titles and widths, in
+    // this order; every other visible field follows them, the fields named last (an
+    // internal key) at the end.
+    void setLeadingColumns(const GridColumns &columns, const QStringList &last = {});
     // The field whose default column is read-only (the key the database gives).
     void setReadOnlyField(const QString &fieldName);
     void setColumnProperties(int column, const GridColumn &properties);
@@ -71,6 +75,8 @@ private:
     QPointer<TDataSource> m_source;
     QList<QMetaObject::Connection> m_connections;
     GridColumns m_design;
+    GridColumns m_leading;
+    QStringList m_last;
     QString m_readOnlyField;
     GridColumns m_columns;
     QList<int> m_fieldIndex; // per shown column, the index in the data set's fields

@@ -357,6 +357,10 @@ void TExtDBGrid::setColumns(const GridColumns &columns) {
         emit m_model->currentRowChanged(DataSet()->currentRow());
 }
 
+void TExtDBGrid::setLeadingColumns(const GridColumns &columns, const QStringList &last) {
+    m_model->setLeadingColumns(columns, last);
+}
+
 int TExtDBGrid::SelectedIndex() const {
     const QModelIndex current = currentIndex();
     return current.isValid() ? horizontalHeader()->visualIndex(current.column()) : m_column;
@@ -505,9 +509,14 @@ void TExtDBGrid::keyPressEvent(QKeyEvent *event) {
         switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            // Enter opens the cell for typing; in the open cell it writes the text.
+            // Enter opens the cell for typing; in the open cell it writes the text. A list
+            // whose records are typed in their editor opens the record there.
             if (editing && (m_model->flags(currentIndex()) & Qt::ItemIsEditable)) {
                 edit(currentIndex());
+                return;
+            }
+            if (!editing && OnEditFormCreate && ds->active() && !ds->isEmpty()) {
+                Guarded([this] { EditRecord(); });
                 return;
             }
             break;

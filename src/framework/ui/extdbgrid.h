@@ -43,6 +43,9 @@ public:
     GridColumns Columns() const;
     // Replaces the column list; an empty list shows every visible field.
     void setColumns(const GridColumns &columns);
+    // Without a column list: the columns that come first, titled; the other fields
+    // follow, those named last at the end.
+    void setLeadingColumns(const GridColumns &columns, const QStringList &last = {});
     int SelectedIndex() const;
     void setSelectedIndex(int column);
     TField *SelectedField() const;

@@ -119,13 +119,15 @@ void TExtDBGrid::ExportToExcel() {
     }
     const QString cutMessage =
         cut > 0 ? CutTextsMessage(cut, QDir::toNativeSeparators(textFile)) : QString();
+    // The workbook is written either way: without a program to open it, that is news,
+    // not a failure.
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(workbook))) {
         QString text = u"Не найдена программа для работы с электронными таблицами. "
                        "Книга записана в файл «%1»."_s.arg(QDir::toNativeSeparators(workbook));
         if (!cutMessage.isEmpty())
             text += u"\n"_s + cutMessage;
-        throw OrvexError(text);
-    }
-    if (!cutMessage.isEmpty())
+        ShowText(text);
+    } else if (!cutMessage.isEmpty()) {
         ShowText(cutMessage);
+    }
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QTest>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +25,8 @@ private slots:
     void lockDuringPostIsReportedAsBusy();
     void boundValuesAreNeverSpliced();
     void transactionsRollBackAndNest();
+    void writesAreToldOnceCommitted_data();
+    void writesAreToldOnceCommitted();
     void catalogue();
 };
 
@@ -241,6 +244,47 @@ void TstConnection::transactionsRollBackAndNest() {
     }
     QCOMPARE(db.scalar(u"SELECT count(*) FROM T"_s), u"1"_s);
     QVERIFY(!db.connection().inTransaction());
+}
+
+void TstConnection::writesAreToldOnceCommitted_data() {
+    QTest::addColumn<int>("transaction"); // 0 none, 1 committed, 2 rolled back
+    QTest::addColumn<QStringList>("told");
+    const QStringList both{u"T:list"_s, u"T:list"_s};
+    QTest::newRow("outside a transaction: each write at once") << 0 << both;
+    // The post and the delete of one data set in one transaction: told once.
+    QTest::newRow("committed") << 1 << QStringList{u"T:list"_s};
+    QTest::newRow("rolled back") << 2 << QStringList{};
+}
+
+void TstConnection::writesAreToldOnceCommitted() {
+    QFETCH(int, transaction);
+    QFETCH(QStringList, told);
+    TestDatabase db;
+    db.exec(u"CREATE TABLE T (ID INTEGER PRIMARY KEY, A INTEGER)"_s);
+    db.exec(u"INSERT INTO T VALUES (1, 1)"_s);
+    TADOExtQuery list;
+    list.setConnection(&db.connection());
+    list.setSQL({u"SELECT *"_s, u"FROM T"_s});
+    list.setExtKeyFields(u"ID"_s);
+    list.open();
+    QStringList heard;
+    db.connection().OnTablesWritten = [&](const QList<TADOConnection::TableWrite> &writes) {
+        for (const TADOConnection::TableWrite &write : writes)
+            heard << write.table + (write.writer == &list ? u":list"_s : u":other"_s);
+    };
+    std::optional<WriteTransaction> open;
+    if (transaction)
+        open.emplace(db.connection());
+    list.edit();
+    list.fieldByName(u"A"_s).setValue(2);
+    list.post();
+    list.edit();
+    list.post(); // nothing changed: nothing written
+    list.deleteRecord();
+    if (transaction == 1)
+        open->commit();
+    open.reset();
+    QCOMPARE(heard, told);
 }
 
 void TstConnection::catalogue() {

@@ -70,13 +70,18 @@ struct ListWindowFixture {
     std::unique_ptr<TADOMainForm> main;
     std::unique_ptr<TADOConnection> data;
     std::unique_ptr<TADOExtQuery> query;
-    QStringList messages; // error and information boxes, in order
+    QStringList messages;     // error and information boxes, in order
+    QList<MessageKind> kinds; // of each message
 
     void setUp(int rows = 5) {
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(dir->isValid());
         messages.clear();
-        SetMessageSink([this](MessageKind, const QString &text) { messages.append(text); });
+        kinds.clear();
+        SetMessageSink([this](MessageKind kind, const QString &text) {
+            messages.append(text);
+            kinds.append(kind);
+        });
         main = std::make_unique<TADOMainForm>();
         main->SetWorkplace(Workplace(dir->path()));
         main->Create();

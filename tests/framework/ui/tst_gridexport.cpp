@@ -638,6 +638,7 @@ void TestGridExport::withoutSpreadsheetProgramSaysWhereWorkbookIs() {
     QCOMPARE(f.messages,
              QStringList{u"Не найдена программа для работы с электронными таблицами. Книга "
                          "записана в файл «%1»."_s.arg(QDir::toNativeSeparators(workbook))});
+    QCOMPARE(f.kinds, QList<MessageKind>{MessageKind::Information}); // no error box
     QVERIFY(QFile::exists(workbook));
     QVERIFY(QFile::exists(f.main->CurrentWorkplace().exportFilePath()));
     QCOMPARE(form->MainGrid()->DataSet()->recNo(), 1);
