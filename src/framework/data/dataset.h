@@ -101,6 +101,23 @@ public:
     QVariant lookup(const QString &fieldNames, const QVariantList &values,
                     const QString &resultField) const;
 
+    // One key of the order the statement sorts its rows by.
+    struct SortKey {
+        int field = -1; // an index of fields(), a data field
+        bool descending = false;
+    };
+    // Reads again the one record whose fields keyFields (names separated by ";") hold
+    // keyValues, by the statement restricted to it, and shows it as reading the whole
+    // statement again would: in its place while the order keeps it there, else where
+    // the order puts it; a new record where the order puts it (at the end without an
+    // order); a record the statement no longer selects is gone. The record becomes
+    // current, the first record when it is gone. False, with nothing changed, where the
+    // place cannot be told here (texts in the order on a server, ODBC, a detail, a
+    // record being edited, a key that several records share): the caller then reads
+    // the whole statement again. Throws DatabaseError.
+    bool refreshRecord(const QString &keyFields, const QVariantList &keyValues,
+                       const QList<SortKey> &order);
+
     // Editing
     void insert(); // a new record before the current one
     void append(); // a new record at the end
