@@ -7,23 +7,31 @@
 
 using namespace Qt::StringLiterals;
 
+BankDocumentCheck::BankDocumentCheck(TOrvexMainData &data)
+    : m_references(CheckReferencesOf(data)), m_today(QDate::currentDate()) {}
+
+void BankDocumentCheck::add(const BankDocument &document) {
+    const QStringList messages =
+        CheckDocument(DocumentValuesOf(document), false, m_today, m_references);
+    if (messages.isEmpty())
+        return;
+    const QDate date = document.value(u"DD"_s).toDateTime().date();
+    m_faults.append(
+        {document.value(u"ORVEX_ID"_s).toLongLong(),
+         u"№ %1 от %2"_s.arg(document.value(u"ND"_s).toString(), date.toString(u"dd.MM.yyyy"_s)),
+         messages.first()});
+}
+
+QList<BankExportFault> CheckBankDocuments(TOrvexMainData &data, const BankDocumentRows &documents) {
+    BankDocumentCheck check(data);
+    for (qsizetype i = 0; i < documents.size(); ++i)
+        check.add(documents.at(i));
+    return check.faults();
+}
+
 QList<BankExportFault> CheckBankDocuments(TOrvexMainData &data,
                                           const QList<BankDocument> &documents) {
-    const CheckReferences references = CheckReferencesOf(data);
-    const QDate today = QDate::currentDate();
-    QList<BankExportFault> faults;
-    for (const BankDocument &document : documents) {
-        const QStringList messages =
-            CheckDocument(DocumentValuesOf(document), false, today, references);
-        if (messages.isEmpty())
-            continue;
-        const QDate date = document.value(u"DD"_s).toDateTime().date();
-        faults.append({document.value(u"ORVEX_ID"_s).toLongLong(),
-                       u"№ %1 от %2"_s.arg(document.value(u"ND"_s).toString(),
-                                           date.toString(u"dd.MM.yyyy"_s)),
-                       messages.first()});
-    }
-    return faults;
+    return CheckBankDocuments(data, BankDocumentRows(documents));
 }
 
 BankExchangeOptions BankExportOptionsOf(TOrvexMainData &data) {

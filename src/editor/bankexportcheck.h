@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/rules/documentcheck.h"
 #include "payment/bankexchange.h"
 
 class TOrvexMainData;
@@ -12,7 +13,21 @@ struct BankExportFault {
     QString message;
 };
 
+// The check of the documents of an upload, one at a time: the faults in their order.
+class BankDocumentCheck {
+public:
+    explicit BankDocumentCheck(TOrvexMainData &data);
+    void add(const BankDocument &document);
+    const QList<BankExportFault> &faults() const { return m_faults; }
+
+private:
+    CheckReferences m_references;
+    QDate m_today;
+    QList<BankExportFault> m_faults;
+};
+
 // The documents whose check finds a fault, in their order.
+QList<BankExportFault> CheckBankDocuments(TOrvexMainData &data, const BankDocumentRows &documents);
 QList<BankExportFault> CheckBankDocuments(TOrvexMainData &data,
                                           const QList<BankDocument> &documents);
 
