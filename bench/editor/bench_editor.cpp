@@ -262,7 +262,7 @@ int main(int argc, char **argv) {
     std::printf("document data set read (open)          %8.1f ms\n", median(readMs));
     std::printf("menu command to first painted rows     %8.1f ms (%.2fx the read)\n",
                 median(listMs), median(listMs) / median(readMs));
-    std::printf("editor opened on a document, painted   %8.1f ms\n", median(editorMs));
+
     std::printf("OKATO list (200,000) dropped, painted  %8.1f ms\n", median(okatoMs));
     std::printf("keystroke in the purpose with check    %8.3f ms\n", median(keyMs));
     std::printf("the check alone                        %8.3f ms\n", median(checkMs));
@@ -271,6 +271,8 @@ int main(int argc, char **argv) {
         std::sort(v.begin(), v.end());
         return QString::asprintf("%.2f / %.2f / %.2f", v.first(), v[v.size() / 2], v.last());
     };
+    std::printf("editor opened on a document, painted   %s ms (min / median / max)\n",
+                qPrintable(spread(editorMs)));
     std::printf("save from the editor, list open        %s ms (min / median / max)\n",
                 qPrintable(spread(saveMs)));
     std::printf("  one UPDATE of the row with its commit %s ms\n", qPrintable(spread(commitMs)));
