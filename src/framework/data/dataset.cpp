@@ -632,6 +632,16 @@ bool TDataSet::cellDateSerial(int row, int field, double *serial) const {
     return d->columns[size_t(field)].serial(d->order[size_t(row)], serial);
 }
 
+bool TDataSet::cellInteger(int row, int field, qint64 *value) const {
+    if (row < 0 || size_t(row) >= d->order.size() || field < 0 ||
+        size_t(field) >= d->fields.size() || size_t(field) >= d->columns.size())
+        return false;
+    const TField &f = *d->fields[size_t(field)];
+    if ((row == d->current && isEditing()) || f.kind() != FieldKind::Data)
+        return false;
+    return d->columns[size_t(field)].integer(d->order[size_t(row)], value);
+}
+
 bool TDataSet::cellTextView(int row, int field, QStringView *view) const {
     if (row < 0 || size_t(row) >= d->order.size() || field < 0 ||
         size_t(field) >= d->fields.size() || size_t(field) >= d->columns.size())

@@ -147,6 +147,9 @@ public:
     // A stored date cell as its day serial number, without forming a date (which costs
     // a time-zone look-up); false for null, the edited row and cells of other kinds.
     bool cellDateSerial(int row, int field, double *serial) const;
+    // A stored integer cell (Int16, Int32) without a QVariant; false for null, the
+    // edited row and cells of other kinds.
+    bool cellInteger(int row, int field, qint64 *value) const;
     // A stored text cell without a copy (empty for null), valid until the data set
     // changes; false for the edited row and cells of other kinds.
     bool cellTextView(int row, int field, QStringView *view) const;

@@ -97,17 +97,13 @@ bool shortCellText(const TDataSet &dataSet, int row, int field, char16_t *text, 
         *out = QStringView(text, size);
         return true;
     }
-    const FieldType type = dataSet.field(field)->dataType();
-    if (type != FieldType::Int16 && type != FieldType::Int32)
-        return false;
-    const QVariant v = dataSet.cellValue(row, field);
-    if (!v.isValid() || v.isNull()) {
-        *out = QStringView();
+    qint64 number = 0;
+    if (!dataSet.cellInteger(row, field, &number)) {
+        if (!dataSet.isCellNull(row, field))
+            return false;
+        *out = QStringView(); // as SearchCellText gives a null cell
         return true;
     }
-    if (v.typeId() != QMetaType::LongLong && v.typeId() != QMetaType::Int)
-        return false;
-    const qint64 number = v.toLongLong();
     quint64 rest = number < 0 ? 0 - quint64(number) : quint64(number);
     char16_t digits[20];
     qsizetype count = 0;

@@ -226,6 +226,14 @@ bool ColumnStore::serial(int row, double *serial) const {
     return true;
 }
 
+bool ColumnStore::integer(int row, qint64 *value) const {
+    if ((m_type != FieldType::Int16 && m_type != FieldType::Int32) ||
+        m_storage != Storage::Integer || isNull(row))
+        return false;
+    *value = m_integers[size_t(row)];
+    return true;
+}
+
 bool ColumnStore::equals(int row, const QVariant &target) const {
     const bool targetNull = !target.isValid() || target.isNull();
     if (isNull(row) || targetNull)
