@@ -1,6 +1,9 @@
-// The upload to the bank as the command does it: the documents read by dates and by
-// keys, each one checked, the exchange file composed and written; against reading the
-// same rows of RKCDOF with a bare QSqlQuery loop. Each figure is the median of 5 runs.
+// The upload to the bank: the command `orvex --bank-export` in a process of its own
+// (start, read by dates, check, compose, write) against the sqlite3 shell reading the
+// same rows of RKCDOF to a file, in pairs; then the same work in this process by dates
+// and by keys, against a bare QSqlQuery loop. Payers have an account each (the header
+// lists every account). Prints min / median / max of 7 runs and the command's peak
+// memory.
 //
 //   bench_bankexport [documents]   (default 10000)
 
@@ -9,10 +12,14 @@
 #include "framework/data/connection.h"
 #include "framework/data/workplace.h"
 #include "payment/bankexchange.h"
+#include "payment/orvexmaindata.h"
 #include "payment/schema.h"
+#include "payment/startup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -28,10 +35,25 @@ namespace {
 const QDate Today(2026, 3, 10);
 const QDate First(2026, 1, 12);
 
+// A payer's account of its own at the bank 041234567, with its check digit.
+QString payerAccount(int row) {
+    QString account = u"40702810%1"_s.arg(row, 12, 10, QChar(u'0'));
+    const QString digits = u"567"_s + account;
+    static const int weights[] = {7, 1, 3};
+    int sum = 0;
+    for (qsizetype i = 0; i < digits.size(); ++i)
+        sum += (i == 11 ? 0 : digits[i].digitValue()) * weights[i % 3] % 10;
+    account[8] = QChar(u'0' + sum % 10 * 3 % 10);
+    return account;
+}
+
 // A filled tax payment that passes the check; the number and the date vary by row.
-void createDatabase(const QString &path, int documents) {
-    CreateDatabaseFile(path, [documents](TADOConnection &c) {
-        CreateOrvexDatabase(c);
+void createDatabase(TADOConnection &c, int documents) {
+    {
+        WriteTransaction transaction(c);
+        c.exec(u"INSERT INTO BNKSEEK (VKEY, NEWNUM, NAMEP, KSNP, TNP, NNP, PZN) VALUES "
+               "('1', '041234567', 'АКБ ПРИМЕР', '30101810500000000567', '1', 'МОСКВА', "
+               "'20'), ('2', '041234000', 'ГУ БАНКА РОССИИ', NULL, '1', 'МОСКВА', '00')"_s);
         const QList<std::pair<QString, QVariant>> values{
             {u"INNMFKB"_s, u"7701234560"_s},
             {u"KPPA"_s, u"770101001"_s},
@@ -68,15 +90,18 @@ void createDatabase(const QString &path, int documents) {
         }
         QSqlQuery insert = c.prepare(u"INSERT INTO RKCDOF ("_s + names.join(u", "_s) +
                                      u") VALUES ("_s + marks.join(u", "_s) + u')');
+        const int account = int(names.indexOf(u"LSKL"_s));
         for (int row = 0; row < documents; ++row) {
             insert.bindValue(0, row + 1);
             insert.bindValue(
                 1, c.dialect().toDatabase(FieldType::Date, QDateTime(First.addDays(row % 40), {})));
             for (qsizetype i = 0; i < values.size(); ++i)
                 insert.bindValue(int(i + 2), values[i].second);
+            insert.bindValue(account, payerAccount(row));
             insert.exec();
         }
-    });
+        transaction.commit();
+    }
 }
 
 CheckReferences references() {
@@ -98,31 +123,62 @@ CheckReferences references() {
 
 // The command's path from the documents read to the file written; the number of
 // documents with a fault (none expected).
-int upload(const QList<BankDocument> &documents, const QString &file) {
+int uploadRows(const BankDocumentRows &documents, const QString &file) {
     const CheckReferences checks = references();
     int faults = 0;
-    for (const BankDocument &document : documents)
-        faults += CheckDocument(DocumentValuesOf(document), false, Today, checks).isEmpty() ? 0 : 1;
     BankExchangeOptions options;
     options.sender = u"bench"_s;
     options.created = QDateTime(Today, QTime(9, 0));
-    const BankExchangeFile exchange = ComposeBankExchange(documents, options);
+    const BankExchangeFile exchange =
+        ComposeBankExchange(documents, options, [&](const BankDocument &document) {
+            faults +=
+                CheckDocument(DocumentValuesOf(document), false, Today, checks).isEmpty() ? 0 : 1;
+        });
     if (!exchange.ok())
         return int(documents.size());
     WriteBankExchangeFile(file, exchange.bytes);
     return faults;
 }
 
-qint64 median(const std::function<void()> &run) {
-    QList<qint64> times;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        times.append(timer.elapsed());
+struct Runs {
+    QList<double> ms;
+    void add(double value) { ms.append(value); }
+    double median() const {
+        QList<double> v = ms;
+        std::sort(v.begin(), v.end());
+        return v.isEmpty() ? 0 : v[v.size() / 2];
     }
-    std::sort(times.begin(), times.end());
-    return times[2];
+    QString text() const {
+        QList<double> v = ms;
+        std::sort(v.begin(), v.end());
+        return v.isEmpty() ? QString()
+                           : QString::asprintf("%7.1f / %7.1f / %7.1f ms", v.first(),
+                                               v[v.size() / 2], v.last());
+    }
+};
+
+double timed(const std::function<void()> &run) {
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// A program to its end; false when it failed.
+bool runProcess(const QString &program, const QStringList &arguments, const QString &input = {},
+                bool report = true) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!input.isEmpty()) {
+        process.write(input.toUtf8());
+        process.closeWriteChannel();
+    }
+    const bool done = process.waitForFinished(600000) &&
+                      process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!done && report)
+        QTextStream(stderr) << program << ": " << QString::fromUtf8(process.readAllStandardError())
+                            << Qt::endl;
+    return done;
 }
 
 } // namespace
@@ -130,9 +186,15 @@ qint64 median(const std::function<void()> &run) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const int documents = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    constexpr int runs = 7;
     QTemporaryDir dir;
-    const QString database = dir.filePath(u"docs.dat"_s);
-    createDatabase(database, documents);
+    const QString folder = dir.filePath(u"workplace"_s);
+    QString database;
+    {
+        OrvexWorkplace workplace = OpenOrvexWorkplace(folder, {}, WorkplaceUse::Tool);
+        createDatabase(workplace.data->Connection(), documents);
+        database = workplace.data->DatabasePath();
+    }
     TADOConnection connection;
     ConnectionSettings settings;
     settings.databasePath = database;
@@ -141,33 +203,72 @@ int main(int argc, char **argv) {
     for (int key = 1; key <= documents; ++key)
         keys.append(key);
     const QString file = dir.filePath(u"kl_to_1c.txt"_s);
+    const QString shellFile = dir.filePath(u"rows.txt"_s);
+    const QString from = First.toString(u"dd.MM.yyyy"_s);
+    const QString to = First.addDays(40).toString(u"dd.MM.yyyy"_s);
+    const QStringList command{u"--workplace"_s, folder, u"--bank-export"_s, file,
+                              u"--from"_s,      from,   u"--to"_s,          to};
+    const QString shellInput = u".once "_s + shellFile + u"\nSELECT * FROM RKCDOF;\n"_s;
 
     QTextStream out(stdout);
-    qsizetype cells = 0;
-    const qint64 bare = median([&] {
-        QSqlQuery query = connection.exec(u"SELECT * FROM RKCDOF"_s);
-        cells = 0;
-        while (query.next()) {
-            const int fields = query.record().count();
-            for (int f = 0; f < fields; ++f)
-                cells += query.value(f).isNull() ? 0 : 1;
-        }
-    });
-    out << "bare read    " << documents << " rows  median " << bare << " ms\n";
+    // The same command on a day without documents: the program's start and end.
+    const QStringList empty{u"--workplace"_s, folder,          u"--bank-export"_s, file,
+                            u"--from"_s,      u"01.01.2000"_s, u"--to"_s,          u"01.01.2000"_s};
+    Runs shell, upload, start;
+    bool failed = false;
+    for (int run = 0; run < runs; ++run) {
+        shell.add(timed([&] { failed |= !runProcess(u"sqlite3"_s, {database}, shellInput); }));
+        upload.add(timed([&] { failed |= !runProcess(QStringLiteral(ORVEX_PROGRAM), command); }));
+        start.add(timed([&] { runProcess(QStringLiteral(ORVEX_PROGRAM), empty, {}, false); }));
+    }
+    if (failed) {
+        out << "the command or the shell failed\n";
+        return 1;
+    }
+    out << "documents " << documents << ", file " << QFile(file).size() / 1024 << " KiB\n";
+    out << "sqlite3 shell, the rows to a file     " << shell.text() << '\n';
+    out << "orvex --bank-export by dates          " << upload.text() << "  "
+        << QString::number(upload.median() / shell.median(), 'f', 2) << "x the shell\n";
+    out << "  of which start and end (no documents) " << start.text() << '\n';
+    // The command's peak memory, as the system counts it.
+    const QString memory = dir.filePath(u"memory.txt"_s);
+    if (runProcess(u"/usr/bin/time"_s,
+                   QStringList{u"-f"_s, u"%M"_s, u"-o"_s, memory, QStringLiteral(ORVEX_PROGRAM)} +
+                       command)) {
+        QFile peak(memory);
+        if (peak.open(QIODevice::ReadOnly))
+            out << "the command's peak memory             "
+                << peak.readAll().trimmed().toLongLong() / 1024 << " MiB\n";
+    }
     out.flush();
 
+    Runs bare;
+    qsizetype cells = 0;
+    for (int run = 0; run < runs; ++run) {
+        bare.add(timed([&] {
+            QSqlQuery query = connection.exec(u"SELECT * FROM RKCDOF"_s);
+            cells = 0;
+            while (query.next()) {
+                const int fields = query.record().count();
+                for (int f = 0; f < fields; ++f)
+                    cells += query.value(f).isNull() ? 0 : 1;
+            }
+        }));
+    }
+    out << "bare QSqlQuery loop                   " << bare.text() << '\n';
     int faults = 0;
-    qsizetype read = 0;
-    const auto row = [&](const char *name, const std::function<QList<BankDocument>()> &readAll) {
-        qint64 reading = median([&] { read = readAll().size(); });
-        const qint64 whole = median([&] { faults = upload(readAll(), file); });
-        out << name << read << " documents  read " << reading << " ms  upload " << whole << " ms  "
-            << QString::number(double(whole) / double(std::max<qint64>(bare, 1)), 'f', 2)
-            << "x the bare read  faults " << faults << '\n';
+    const auto row = [&](const char *name, const std::function<BankDocumentRows()> &read) {
+        Runs whole;
+        for (int run = 0; run < runs; ++run)
+            whole.add(timed([&] { faults = uploadRows(read(), file); }));
+        out << name << whole.text() << "  "
+            << QString::number(whole.median() / bare.median(), 'f', 2) << "x the loop, faults "
+            << faults << '\n';
         out.flush();
     };
-    row("by dates     ",
-        [&] { return ReadBankDocumentsByDates(connection, First, First.addDays(40)); });
-    row("by keys      ", [&] { return ReadBankDocumentsByKeys(connection, keys); });
+    row("in process by dates                   ",
+        [&] { return ReadBankDocumentRowsByDates(connection, First, First.addDays(40)); });
+    row("in process by keys                    ",
+        [&] { return ReadBankDocumentRowsByKeys(connection, keys); });
     return faults == 0 ? 0 : 1;
 }

@@ -157,7 +157,8 @@ int main(int argc, char **argv) {
     PaintWatch watch;
     app.installEventFilter(&watch);
 
-    QList<double> readMs, listMs, editorMs, okatoMs, keyMs, checkMs, numberMs;
+    QList<double> readMs, listMs, editorMs, okatoMs, keyMs, checkMs, numberMs, saveMs, showMs,
+        rereadMs, commitMs;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer t;
         {
@@ -223,6 +224,35 @@ int main(int argc, char **argv) {
             QTest::keyClick(editor->deND, i % 2 ? Qt::Key_Backspace : Qt::Key_1);
         numberMs.append(t.nsecsElapsed() / 1e6 / 100);
 
+        // The save from the editor with the list open: the whole save, then the list's
+        // part of it (the saved record shown) against reading the list again.
+        auto *listQuery = qobject_cast<TADOExtQuery *>(list->MainGrid()->DataSet());
+        TDataSet &document = editor->OrvexData()->MainQuery();
+        document.fieldByName(u"NKOR"_s).setValue(u"Оплата по счету %1"_s.arg(run));
+        t.start();
+        editor->SaveRecord();
+        settle();
+        saveMs.append(t.nsecsElapsed() / 1e6);
+        // What one write of the row costs on this disk: an UPDATE and its commit.
+        const QVariant key = document.fieldByName(u"ORVEX_ID"_s).value();
+        t.start();
+        data.Connection().exec(u"UPDATE RKCDOF SET NKOR=? WHERE ORVEX_ID=?"_s,
+                               {u"Оплата по счету %1"_s.arg(run + 100), key});
+        commitMs.append(t.nsecsElapsed() / 1e6);
+        t.start();
+        listQuery->SaveKeyValues(document);
+        if (!listQuery->RefreshKeyRecord())
+            std::fprintf(stderr, "the list was not refreshed by its record\n");
+        settle();
+        showMs.append(t.nsecsElapsed() / 1e6);
+        t.start();
+        listQuery->SaveKeyValues(document);
+        listQuery->close();
+        listQuery->open();
+        listQuery->LocateKeyValues();
+        settle();
+        rereadMs.append(t.nsecsElapsed() / 1e6);
+
         editor->OrvexData()->MainQuery().cancel();
         editor->close();
         list->close();
@@ -232,10 +262,21 @@ int main(int argc, char **argv) {
     std::printf("document data set read (open)          %8.1f ms\n", median(readMs));
     std::printf("menu command to first painted rows     %8.1f ms (%.2fx the read)\n",
                 median(listMs), median(listMs) / median(readMs));
-    std::printf("editor opened on a document, painted   %8.1f ms\n", median(editorMs));
+
     std::printf("OKATO list (200,000) dropped, painted  %8.1f ms\n", median(okatoMs));
     std::printf("keystroke in the purpose with check    %8.3f ms\n", median(keyMs));
     std::printf("the check alone                        %8.3f ms\n", median(checkMs));
     std::printf("keystroke in the number (caption)      %8.3f ms\n", median(numberMs));
+    const auto spread = [](QList<double> v) {
+        std::sort(v.begin(), v.end());
+        return QString::asprintf("%.2f / %.2f / %.2f", v.first(), v[v.size() / 2], v.last());
+    };
+    std::printf("editor opened on a document, painted   %s ms (min / median / max)\n",
+                qPrintable(spread(editorMs)));
+    std::printf("save from the editor, list open        %s ms (min / median / max)\n",
+                qPrintable(spread(saveMs)));
+    std::printf("  one UPDATE of the row with its commit %s ms\n", qPrintable(spread(commitMs)));
+    std::printf("  the saved record shown in the list   %s ms\n", qPrintable(spread(showMs)));
+    std::printf("  reference: the list read again       %s ms\n", qPrintable(spread(rereadMs)));
     return 0;
 }

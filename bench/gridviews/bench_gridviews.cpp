@@ -158,8 +158,13 @@ int main(int argc, char **argv) {
     }
     std::printf("rows                                   %d (%d fields)\n", rows,
                 query.fieldCount());
-    std::printf("all-fields search, full wrap           %8.1f ms\n", median(allMs));
-    std::printf("  the same for digits                  %8.1f ms\n", median(digitsMs));
+    const auto spread = [](QList<double> v) {
+        std::sort(v.begin(), v.end());
+        return QString::asprintf("%.1f / %.1f / %.1f", v.first(), v[v.size() / 2], v.last());
+    };
+    std::printf("all-fields search, full wrap           %s ms (min / median / max)\n",
+                qPrintable(spread(allMs)));
+    std::printf("  the same for digits                  %s ms\n", qPrintable(spread(digitsMs)));
     std::printf("one-field search, full wrap            %8.1f ms\n", median(oneMs));
     std::printf("filter rows                            %d\n", filtered);
     std::printf("filter by the dialog to painted rows   %8.1f ms\n", median(filterMs));

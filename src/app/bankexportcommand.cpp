@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
@@ -147,15 +148,15 @@ int RunBankExportCommand(const BankExportCommand &command, const QString &workpl
         OrvexWorkplace workplace =
             OpenOrvexWorkplace(workplaceFolder, {}, WorkplaceUse::Tool, database);
         TOrvexMainData &data = *workplace.data;
-        QList<BankDocument> documents;
+        BankDocumentRows documents;
         if (!command.keys.isEmpty()) {
-            documents = ReadBankDocumentsByKeys(data.Connection(), command.keys);
+            documents = ReadBankDocumentRowsByKeys(data.Connection(), command.keys);
+            QSet<qint64> found;
+            found.reserve(documents.size());
+            for (qsizetype i = 0; i < documents.size(); ++i)
+                found.insert(documents.value(i, u"ORVEX_ID"_s).toLongLong());
             for (qint64 key : command.keys) {
-                const bool found = std::any_of(
-                    documents.cbegin(), documents.cend(), [key](const BankDocument &document) {
-                        return document.value(u"ORVEX_ID"_s).toLongLong() == key;
-                    });
-                if (!found) {
+                if (!found.contains(key)) {
                     errors << u"Документ с кодом %1 не найден в базе данных «%2»."_s.arg(
                                   QString::number(key), data.DatabasePath())
                            << Qt::endl;
@@ -163,27 +164,29 @@ int RunBankExportCommand(const BankExportCommand &command, const QString &workpl
                 }
             }
         } else {
-            documents = ReadBankDocumentsByDates(data.Connection(), command.from, command.to);
+            documents = ReadBankDocumentRowsByDates(data.Connection(), command.from, command.to);
         }
         if (documents.isEmpty()) {
             errors << u"Нет документов для выгрузки; файл не записан."_s << Qt::endl;
             return kBankExportRefused;
         }
 
-        const QList<BankExportFault> faults = CheckBankDocuments(data, documents);
-        if (!faults.isEmpty()) {
-            errors << u"Документы с ошибками проверки не выгружаются; файл не записан:"_s
-                   << Qt::endl;
-            for (const BankExportFault &fault : faults)
-                errors << fault.document << u": "_s << fault.message << Qt::endl;
-            return kBankExportRefused;
-        }
-
+        // The check and the file in one pass over the documents: a fault refuses the
+        // whole upload, and is named before anything the encoding refuses.
         BankExchangeOptions options = BankExportOptionsOf(data);
         options.encoding = command.dos ? BankExchangeEncoding::Dos : BankExchangeEncoding::Windows;
         options.from = command.from;
         options.to = command.to;
-        const BankExchangeFile file = ComposeBankExchange(documents, options);
+        BankDocumentCheck check(data);
+        const BankExchangeFile file = ComposeBankExchange(
+            documents, options, [&check](const BankDocument &document) { check.add(document); });
+        if (!check.faults().isEmpty()) {
+            errors << u"Документы с ошибками проверки не выгружаются; файл не записан:"_s
+                   << Qt::endl;
+            for (const BankExportFault &fault : check.faults())
+                errors << fault.document << u": "_s << fault.message << Qt::endl;
+            return kBankExportRefused;
+        }
         if (!file.ok()) {
             for (const QString &refusal : file.refusals)
                 errors << refusal << Qt::endl;

@@ -64,7 +64,7 @@ int RunDocumentsCommand(const DocumentsCommand &command, OrvexWorkplace &workpla
 
         if (command.output == DocumentsCommand::Output::Register) {
             const DocumentRegister reg =
-                ComposeDocumentRegister(documents, command.from, command.to);
+                ComposeDocumentRegister(DocumentMaps(documents), command.from, command.to);
             WriteRegisterPdf(reg, command.file);
             out << u"Реестр документов: %1. Файл «%2»."_s.arg(QString::number(reg.count()),
                                                               Native(command.file))
@@ -85,7 +85,7 @@ int RunDocumentsCommand(const DocumentsCommand &command, OrvexWorkplace &workpla
         if (!command.layoutCode.isEmpty())
             layout = PrintLayoutFromCode(command.layoutCode);
         const QList<FilledPrintForm> forms =
-            FillPrintForms(documents, ReadOrvexConstants(data.Connection()),
+            FillPrintForms(DocumentMaps(documents), ReadOrvexConstants(data.Connection()),
                            ReadPenWidth(*workplace.params), layout);
         WritePrintFormsPdf(forms, command.file, u"Документы"_s);
         out << u"Документов в файле: %1. Файл «%2»."_s.arg(QString::number(forms.size()),

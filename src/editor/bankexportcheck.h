@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/rules/documentcheck.h"
 #include "payment/bankexchange.h"
 
 class TOrvexMainData;
@@ -12,8 +13,25 @@ struct BankExportFault {
     QString message;
 };
 
-// The documents whose check finds a fault, in their order. For the upload, the bank's
-// own documents (memorial orders, payment ordinances) are faults too; they print.
+// The check of the documents of an upload or a print, one at a time: the faults in their
+// order. For the upload, the bank's own documents (memorial orders, payment ordinances)
+// are faults too; they print.
+class BankDocumentCheck {
+public:
+    explicit BankDocumentCheck(TOrvexMainData &data, bool forUpload = true);
+    void add(const BankDocument &document);
+    const QList<BankExportFault> &faults() const { return m_faults; }
+
+private:
+    CheckReferences m_references;
+    QDate m_today;
+    bool m_forUpload;
+    QList<BankExportFault> m_faults;
+};
+
+// The documents whose check finds a fault, in their order.
+QList<BankExportFault> CheckBankDocuments(TOrvexMainData &data, const BankDocumentRows &documents,
+                                          bool forUpload = true);
 QList<BankExportFault> CheckBankDocuments(TOrvexMainData &data,
                                           const QList<BankDocument> &documents,
                                           bool forUpload = true);

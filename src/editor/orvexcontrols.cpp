@@ -41,14 +41,31 @@ QVariant TOrvexMaskEdit::valueOf(const QString &text) const {
 // --- TOrvexLookupList ---
 
 TOrvexLookupList::TOrvexLookupList(QWidget *parent)
-    : QComboBox(parent), m_listSource(new TDataSource(this)), m_model(new TDataSetModel(this)),
-      m_view(new QTableView(this)) {
+    : QComboBox(parent), m_listSource(new TDataSource(this)), m_model(new TDataSetModel(this)) {
     setEditable(false);
     setFocusPolicy(Qt::StrongFocus);
     m_listSource->setAutoEdit(false);
     m_model->setEditable(false);
     m_model->setIndicatorShown(false);
     m_model->setDataSource(m_listSource);
+    // A row taken in the closed box (arrow keys, the wheel) is a choice too; a choice
+    // in the list was written when the list closed.
+    connect(this, &QComboBox::activated, this, [this](int row) {
+        if (m_choiceWritten) {
+            m_choiceWritten = false;
+            return;
+        }
+        if (!Guarded([this, row] { choose(row); }))
+            showCurrent();
+    });
+}
+
+// The box's model and its drop-down table, made on the first need: an editor makes ten
+// lists, and most of them are never opened.
+void TOrvexLookupList::makeView() {
+    if (m_view)
+        return;
+    m_view = new QTableView(this);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -63,6 +80,7 @@ TOrvexLookupList::TOrvexLookupList(QWidget *parent)
     m_view->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     setModel(m_model);
     setView(m_view);
+    setModelColumn(m_shownColumn);
     // After the combo box's own reaction to re-read rows, which puts it on the first.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { showCurrent(); });
     // A drop-down of at most 16 rows below the field, also in styles whose combo box
@@ -73,16 +91,11 @@ TOrvexLookupList::TOrvexLookupList(QWidget *parent)
     // close the list.
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
-    // A row taken in the closed box (arrow keys, the wheel) is a choice too; a choice
-    // in the list was written when the list closed.
-    connect(this, &QComboBox::activated, this, [this](int row) {
-        if (m_choiceWritten) {
-            m_choiceWritten = false;
-            return;
-        }
-        if (!Guarded([this, row] { choose(row); }))
-            showCurrent();
-    });
+}
+
+QTableView *TOrvexLookupList::tableView() {
+    makeView();
+    return m_view;
 }
 
 TOrvexLookupList::~TOrvexLookupList() = default;
@@ -101,6 +114,7 @@ void TOrvexLookupList::setDataSource(TDataSource *source) {
 }
 
 void TOrvexLookupList::showEvent(QShowEvent *event) {
+    makeView();
     QComboBox::showEvent(event);
     showCurrent();
 }
@@ -125,7 +139,9 @@ void TOrvexLookupList::setList(TDataSet *list, const QString &keyField,
     }
     m_model->setColumns(columns);
     m_listSource->setDataSet(list);
-    setModelColumn(int(shownFields.size()) - 1);
+    m_shownColumn = int(shownFields.size()) - 1;
+    if (m_view)
+        setModelColumn(m_shownColumn);
 }
 
 TDataSet *TOrvexLookupList::list() const {
@@ -133,6 +149,7 @@ TDataSet *TOrvexLookupList::list() const {
 }
 
 void TOrvexLookupList::showCurrent() {
+    makeView();
     TDataSet *rows = list();
     const TField *target = field();
     int found = -1;
@@ -151,6 +168,7 @@ void TOrvexLookupList::showCurrent() {
 }
 
 void TOrvexLookupList::showPopup() {
+    makeView();
     if (TDataSet *rows = list())
         Guarded([rows] { OpenIfClosed(*rows); });
     showCurrent();
@@ -233,6 +251,8 @@ bool TOrvexLookupList::eventFilter(QObject *watched, QEvent *event) {
         return true;
     }
     // The list takes Enter at its shortcut override, before the key press.
+    if (!m_view)
+        return QComboBox::eventFilter(watched, event);
     if (watched == m_view &&
         (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         const auto *key = static_cast<QKeyEvent *>(event);

@@ -30,7 +30,8 @@ private:
 // A look-up list of a document field: the rows of a reference query in a drop-down
 // table (code and name), the box showing the last of the shown columns. Choosing a row
 // writes its key into the field through the data source. The rows are read from the
-// query's buffer on demand, so a list of 200,000 codes opens at once.
+// query's buffer on demand, so a list of 200,000 codes opens at once; the drop-down
+// itself is made when the list is first shown, not with the window.
 class TOrvexLookupList : public QComboBox {
     Q_OBJECT
 public:
@@ -46,7 +47,7 @@ public:
     TDataSet *list() const;
     void setDropDownWidth(int width) { m_dropDownWidth = width; }
     int dropDownWidth() const { return m_dropDownWidth; }
-    QTableView *tableView() const { return m_view; }
+    QTableView *tableView();
 
     // Puts the box on the row whose key is the field's value (none when absent).
     void showCurrent();
@@ -67,12 +68,14 @@ protected:
 
 private:
     void choose(int row);
+    void makeView();
 
     QPointer<TDataSource> m_source;
     QString m_fieldName;
     TDataSource *m_listSource;
     TDataSetModel *m_model;
-    QTableView *m_view;
+    QTableView *m_view = nullptr;
+    int m_shownColumn = 0;
     QString m_keyField;
     int m_dropDownWidth = 300;
     int m_pendingRow = -1;

@@ -88,6 +88,13 @@ DocumentValues DocumentValuesOf(const QVariantMap &document) {
     return values;
 }
 
+DocumentValues DocumentValuesOf(const BankDocument &document) {
+    DocumentValues values;
+    for (const QString &column : DocumentValues::columns())
+        values.set(column, document.value(column));
+    return values;
+}
+
 QVariantMap ConstantsOf(TOrvexMainData &data) {
     OpenIfClosed(data.qrConst);
     QVariantMap constants;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/rules/documentcheck.h"
+#include "payment/bankexchange.h"
 
 #include <QVariantMap>
 
@@ -24,6 +25,7 @@ QVariantMap ConstantsOf(TOrvexMainData &data);
 // column by name for the print form.
 DocumentValues DocumentValuesOf(const TDataSet &document);
 DocumentValues DocumentValuesOf(const QVariantMap &document);
+DocumentValues DocumentValuesOf(const BankDocument &document);
 QVariantMap DocumentRecordOf(const TDataSet &document);
 
 // The list window a document editor was opened from, when it lists one client's

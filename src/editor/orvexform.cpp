@@ -380,8 +380,13 @@ void TOrvexForm::buildControls() {
     connect(deTaxPerCode, &QLineEdit::textChanged, this,
             [this] { Guarded([this] { taxPeriodCodeChanged(); }); });
     connect(deND, &QLineEdit::textChanged, this, [this] { updateCaption(); });
+}
 
-    Calendar = new QCalendarWidget(fields);
+// The calendar is made when the date first asks for it: most editors never show it.
+void TOrvexForm::makeCalendar() {
+    if (Calendar)
+        return;
+    Calendar = new QCalendarWidget(Fields());
     Calendar->setObjectName(u"Calendar"_s);
     Calendar->setGridVisible(true);
     Calendar->hide();
@@ -1066,6 +1071,7 @@ void TOrvexForm::restoreRoles() {
 }
 
 void TOrvexForm::showCalendar() {
+    makeCalendar();
     storeRoles();
     const QDate date = document().fieldByName(u"DD"_s).asDate();
     Calendar->setSelectedDate(date.isValid() ? date : QDate::currentDate());
@@ -1088,7 +1094,7 @@ void TOrvexForm::calendarChosen() {
 }
 
 void TOrvexForm::hideCalendar() {
-    if (!Calendar->isVisible())
+    if (!Calendar || !Calendar->isVisible())
         return;
     deDD->setFocus();
     Calendar->hide();
@@ -1230,7 +1236,7 @@ bool TOrvexForm::eventFilter(QObject *watched, QEvent *event) {
         return TADOEditor::eventFilter(watched, event);
     }
     if (auto *widget = qobject_cast<QWidget *>(watched);
-        widget && (widget == Calendar || Calendar->isAncestorOf(widget))) {
+        widget && Calendar && (widget == Calendar || Calendar->isAncestorOf(widget))) {
         if (event->type() == QEvent::KeyPress &&
             static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
             hideCalendar();

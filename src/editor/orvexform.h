@@ -132,6 +132,7 @@ private:
     void storeRoles();
     void restoreRoles();
     void showCalendar();
+    void makeCalendar();
     void calendarChosen();
     void hideCalendar();
     void applyTaxPeriodMask();
@@ -187,6 +188,6 @@ public:
     TOrvexLookupList *cbCBC, *cbTaxStatus, *cbOKATO, *cbTaxBase, *cbTaxPeriod, *cbTaxType, *cbVO,
         *cbPrior, *cbVP, *cbND;
     TDBEditBS *deTaxPerCode;
-    QCalendarWidget *Calendar;
+    QCalendarWidget *Calendar = nullptr; // made when first shown
     QMenu *miViewAs;
 };

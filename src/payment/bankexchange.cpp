@@ -14,11 +14,14 @@
 #include <QHash>
 #include <QLocale>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -243,37 +246,50 @@ QString DocumentName(const BankDocument &document) {
                                DateText(document.value(u"DD"_s)));
 }
 
+// A single-byte encoding by its table: a character is written only where its byte reads
+// back as the same character. The table is made once per file, not per value.
 class Encoder {
 public:
     explicit Encoder(BankExchangeEncoding encoding)
         : m_name(encoding == BankExchangeEncoding::Dos ? "IBM866" : "windows-1251"),
-          m_encoder(m_name), m_decoder(m_name) {
-        if (!m_encoder.isValid() || !m_decoder.isValid())
+          m_byteOf(0x10000, -1) {
+        QStringEncoder encoder(m_name);
+        QStringDecoder decoder(m_name);
+        if (!encoder.isValid() || !decoder.isValid())
             throw OrvexError(
                 u"Кодировка %1 недоступна в этой системе."_s.arg(QString::fromLatin1(m_name)));
+        for (int byte = 0; byte < 256; ++byte) {
+            const char in = char(byte);
+            const QString character = decoder.decode(QByteArrayView(&in, 1));
+            if (character.size() != 1)
+                continue;
+            const QByteArray back = encoder.encode(character);
+            if (back.size() == 1 && back[0] == in)
+                m_byteOf[character[0].unicode()] = qint16(byte);
+        }
     }
 
     // The first character of the text that the encoding cannot hold, or -1.
-    // Both encodings hold ASCII; the converters are made once per file, not per value.
-    qsizetype unencodable(const QString &text) {
-        if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
-            return -1;
-        const QByteArray bytes = m_encoder.encode(text);
-        const QString back = m_decoder.decode(bytes);
-        if (back == text)
-            return -1;
-        for (qsizetype i = 0; i < text.size(); ++i)
-            if (i >= back.size() || back[i] != text[i])
+    qsizetype unencodable(QStringView text) const {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (m_byteOf[text[i].unicode()] < 0)
                 return i;
-        return text.size();
+        }
+        return -1;
     }
 
-    QByteArray encode(const QString &text) { return m_encoder.encode(text); }
+    // Appends a text that unencodable() passed.
+    void append(QByteArray &out, QStringView text) const {
+        const qsizetype at = out.size();
+        out.resize(at + text.size());
+        char *bytes = out.data() + at;
+        for (const QChar c : text)
+            *bytes++ = char(m_byteOf[c.unicode()]);
+    }
 
 private:
     const char *m_name;
-    QStringEncoder m_encoder;
-    QStringDecoder m_decoder;
+    std::vector<qint16> m_byteOf; // UTF-16 unit → byte, -1 where none
 };
 
 } // namespace
@@ -314,30 +330,43 @@ QString BankAmountText(const QVariant &amount) {
     return DecimalText(value, 2);
 }
 
-BankExchangeFile ComposeBankExchange(const QList<BankDocument> &documents,
-                                     const BankExchangeOptions &options) {
-    Encoder encoder(options.encoding);
+BankExchangeFile ComposeBankExchange(const BankDocumentRows &documents,
+                                     const BankExchangeOptions &options,
+                                     const std::function<void(const BankDocument &)> &visit) {
+    const Encoder encoder(options.encoding);
     BankExchangeFile file;
-
+    // One pass over the documents, each formed once: the sections go into the body while
+    // the header's period, accounts and kinds are gathered; the header is written last
+    // in front of them.
     QDate from = options.from;
     QDate to = options.to;
     QStringList accounts;
+    QSet<QString> seenAccounts;
     QStringList kinds;
-    QList<QList<Key>> sections;
-    for (const BankDocument &document : documents) {
+    QByteArray body;
+    const auto line = [&encoder](QByteArray &out, QStringView text) {
+        encoder.append(out, text);
+        out.append("\r\n", 2);
+    };
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        const BankDocument document = documents.at(i);
+        if (visit)
+            visit(document);
         const QDate date = DateOf(document.value(u"DD"_s));
         if (options.from.isNull() && date.isValid() && (from.isNull() || date < from))
             from = date;
         if (options.to.isNull() && date.isValid() && (to.isNull() || date > to))
             to = date;
         const QString account = Text(document, u"LSKL"_s);
-        if (!account.isEmpty() && !accounts.contains(account))
+        if (!account.isEmpty() && !seenAccounts.contains(account)) {
+            seenAccounts.insert(account);
             accounts.append(account);
+        }
         const QString kind = BankDocumentKind(document.value(u"VO"_s));
         if (!kinds.contains(kind))
             kinds.append(kind);
 
-        QList<Key> keys = DocumentKeys(document, options.bankPlaceDivider);
+        const QList<Key> keys = DocumentKeys(document, options.bankPlaceDivider);
         for (const Key &key : keys) {
             if (!key.fault.isEmpty()) {
                 file.refusals.append(u"Документ %1: в поле «%2» %3."_s.arg(DocumentName(document),
@@ -353,8 +382,16 @@ BankExchangeFile ComposeBankExchange(const QList<BankDocument> &documents,
                                         .rightJustified(4, QLatin1Char('0'))
                                         .toUpper()));
         }
-        keys.prepend({u"СекцияДокумент"_s, kind, {}});
-        sections.append(keys);
+        if (!file.refusals.isEmpty())
+            continue;
+        encoder.append(body, u"СекцияДокумент=");
+        line(body, kind);
+        for (const Key &key : keys) {
+            encoder.append(body, key.name);
+            encoder.append(body, u"=");
+            line(body, key.value);
+        }
+        line(body, u"КонецДокумента");
     }
     const QString sender = OneLine(options.sender);
     if (encoder.unencodable(sender) >= 0)
@@ -362,7 +399,7 @@ BankExchangeFile ComposeBankExchange(const QList<BankDocument> &documents,
     if (!file.ok())
         return file;
 
-    QStringList lines = {
+    QStringList header = {
         u"1CClientBankExchange"_s,
         u"ВерсияФормата=1.03"_s,
         options.encoding == BankExchangeEncoding::Dos ? u"Кодировка=DOS"_s : u"Кодировка=Windows"_s,
@@ -373,18 +410,23 @@ BankExchangeFile ComposeBankExchange(const QList<BankDocument> &documents,
         u"ДатаНачала="_s + (from.isValid() ? from.toString(u"dd.MM.yyyy"_s) : QString()),
         u"ДатаКонца="_s + (to.isValid() ? to.toString(u"dd.MM.yyyy"_s) : QString()),
     };
-    for (const QString &account : accounts)
-        lines.append(u"РасчСчет="_s + account);
-    for (const QString &kind : kinds)
-        lines.append(u"Документ="_s + kind);
-    for (const QList<Key> &section : sections) {
-        for (const Key &key : section)
-            lines.append(key.name + u'=' + key.value);
-        lines.append(u"КонецДокумента"_s);
-    }
-    lines.append(u"КонецФайла"_s);
-    file.bytes = encoder.encode(lines.join(kLineEnd) + kLineEnd);
+    for (const QString &account : std::as_const(accounts))
+        header.append(u"РасчСчет="_s + account);
+    for (const QString &kind : std::as_const(kinds))
+        header.append(u"Документ="_s + kind);
+    QByteArray &out = file.bytes;
+    for (const QString &text : std::as_const(header))
+        line(out, text);
+    out.reserve(out.size() + body.size() + 16);
+    out.append(body);
+    body = QByteArray();
+    line(out, u"КонецФайла");
     return file;
+}
+
+BankExchangeFile ComposeBankExchange(const QList<BankDocument> &documents,
+                                     const BankExchangeOptions &options) {
+    return ComposeBankExchange(BankDocumentRows(documents), options);
 }
 
 void WriteBankExchangeFile(const QString &path, const QByteArray &bytes) {
@@ -402,81 +444,202 @@ void WriteBankExchangeFile(const QString &path, const QByteArray &bytes) {
     }
 }
 
+// --- documents ---
+
+BankDocument::BankDocument(std::initializer_list<std::pair<QString, QVariant>> values) {
+    for (const auto &[column, value] : values)
+        insert(column, value);
+}
+
+BankDocument::BankDocument(const QVariantMap &values) {
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        insert(it.key(), it.value());
+}
+
+BankDocument::BankDocument(std::shared_ptr<const Columns> columns, QVariantList values)
+    : m_columns(std::move(columns)), m_values(std::move(values)) {}
+
+QVariant BankDocument::value(const QString &column) const {
+    if (!m_columns)
+        return {};
+    const auto at = m_columns->index.constFind(column);
+    return at == m_columns->index.constEnd() ? QVariant() : m_values.at(*at);
+}
+
+void BankDocument::insert(const QString &column, const QVariant &value) {
+    if (m_columns) {
+        if (const auto at = m_columns->index.constFind(column); at != m_columns->index.constEnd()) {
+            m_values[*at] = value;
+            return;
+        }
+    }
+    // A column of this document alone: its own copy of the names.
+    auto columns = m_columns ? std::make_shared<Columns>(*m_columns) : std::make_shared<Columns>();
+    columns->index.insert(column, columns->names.size());
+    columns->names.append(column);
+    m_columns = std::move(columns);
+    m_values.append(value);
+}
+
+QVariantMap BankDocument::toMap() const {
+    QVariantMap map;
+    for (qsizetype i = 0; i < m_values.size(); ++i)
+        map.insert(columnAt(i), m_values.at(i));
+    return map;
+}
+
+QList<QVariantMap> DocumentMaps(const QList<BankDocument> &documents) {
+    QList<QVariantMap> maps;
+    maps.reserve(documents.size());
+    for (const BankDocument &document : documents)
+        maps.append(document.toMap());
+    return maps;
+}
+
+QString BankDocument::columnAt(qsizetype index) const {
+    return m_columns ? m_columns->names.value(index) : QString();
+}
+
+struct BankDocumentRows::Read {
+    std::unique_ptr<TOrvexData> data;
+    std::shared_ptr<const BankDocument::Columns> columns;
+    std::vector<int> rows; // data set rows in the order of the file
+
+    TDataSet &query() const { return data->MainQuery(); }
+};
+
+BankDocumentRows::BankDocumentRows() = default;
+BankDocumentRows::BankDocumentRows(QList<BankDocument> documents) : m_list(std::move(documents)) {}
+BankDocumentRows::BankDocumentRows(std::unique_ptr<Read> read) : m_read(std::move(read)) {}
+BankDocumentRows::~BankDocumentRows() = default;
+BankDocumentRows::BankDocumentRows(BankDocumentRows &&) noexcept = default;
+BankDocumentRows &BankDocumentRows::operator=(BankDocumentRows &&) noexcept = default;
+
+qsizetype BankDocumentRows::size() const {
+    return m_read ? qsizetype(m_read->rows.size()) : m_list.size();
+}
+
+BankDocument BankDocumentRows::at(qsizetype index) const {
+    if (!m_read)
+        return m_list.at(index);
+    const int row = m_read->rows[size_t(index)];
+    const TDataSet &query = m_read->query();
+    QVariantList values;
+    values.reserve(query.fieldCount());
+    for (int field = 0; field < query.fieldCount(); ++field)
+        values.append(query.cellValue(row, field));
+    return BankDocument(m_read->columns, std::move(values));
+}
+
+QVariant BankDocumentRows::value(qsizetype index, const QString &column) const {
+    if (!m_read)
+        return m_list.at(index).value(column);
+    const auto field = m_read->columns->index.constFind(column);
+    if (field == m_read->columns->index.constEnd())
+        return {};
+    return m_read->query().cellValue(m_read->rows[size_t(index)], int(*field));
+}
+
+QList<BankDocument> BankDocumentRows::toList() const {
+    if (!m_read)
+        return m_list;
+    QList<BankDocument> documents;
+    documents.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        documents.append(at(i));
+    return documents;
+}
+
 namespace {
 
-QList<BankDocument> ReadDocuments(TADOConnection &connection, const QString &where) {
-    TOrvexData data(connection);
-    TADOExtQuery &query = data.MainQuery();
+// The rows of RKCDOF that the condition selects, in the order they were read.
+std::unique_ptr<BankDocumentRows::Read> ReadDocuments(TADOConnection &connection,
+                                                      const QString &where) {
+    auto read = std::make_unique<BankDocumentRows::Read>();
+    read->data = std::make_unique<TOrvexData>(connection);
+    TADOExtQuery &query = read->data->MainQuery();
     query.ParseSQL();
     query.setExtWhere(where);
     query.BuildSQL();
     query.open();
-    QList<BankDocument> documents;
-    // The column names once, not for every cell.
-    QList<std::pair<QString, int>> columns;
-    for (const TField *field : query.fields())
-        columns.append({field->fieldName().toUpper(), field->index()});
-    documents.reserve(query.recordCount());
-    for (int row = 0; row < query.recordCount(); ++row) {
-        BankDocument document;
-        for (const auto &[name, index] : columns)
-            document.insert(name, query.cellValue(row, index));
-        documents.append(document);
+    // The column names once, for every document of the read.
+    auto columns = std::make_shared<BankDocument::Columns>();
+    for (const TField *field : query.fields()) {
+        columns->index.insert(field->fieldName().toUpper(), columns->names.size());
+        columns->names.append(field->fieldName().toUpper());
     }
-    return documents;
+    read->columns = std::move(columns);
+    read->rows.resize(size_t(query.recordCount()));
+    for (int row = 0; row < query.recordCount(); ++row)
+        read->rows[size_t(row)] = row;
+    return read;
 }
 
 } // namespace
 
-QList<BankDocument> ReadBankDocumentsByKeys(TADOConnection &connection, const QList<qint64> &keys) {
+BankDocumentRows ReadBankDocumentRowsByKeys(TADOConnection &connection, const QList<qint64> &keys) {
     if (keys.isEmpty())
         return {};
     QStringList literals;
     for (qint64 key : keys)
         literals.append(connection.dialect().integerLiteral(key));
-    const QList<BankDocument> found =
+    std::unique_ptr<BankDocumentRows::Read> read =
         ReadDocuments(connection, u"ORVEX_ID IN ("_s + literals.join(u", "_s) + u')');
     // Each key's document by a hash of the rows read: the keys of a large upload are
     // ordered in one pass, not by a search of every row for each key.
-    QHash<qint64, qsizetype> rowOf;
-    rowOf.reserve(found.size());
-    for (qsizetype row = 0; row < found.size(); ++row)
-        rowOf.emplace(found.at(row).value(u"ORVEX_ID"_s).toLongLong(), row);
-    QList<BankDocument> ordered;
-    ordered.reserve(keys.size());
+    const TDataSet &query = read->query();
+    const int keyField = query.fieldByName(u"ORVEX_ID"_s).index();
+    QHash<qint64, int> rowOf;
+    rowOf.reserve(query.recordCount());
+    for (int row = 0; row < query.recordCount(); ++row)
+        rowOf.emplace(query.cellValue(row, keyField).toLongLong(), row);
+    read->rows.clear();
+    read->rows.reserve(size_t(keys.size()));
     for (qint64 key : keys) {
         const auto row = rowOf.constFind(key);
         if (row != rowOf.constEnd())
-            ordered.append(found.at(*row));
+            read->rows.push_back(*row);
     }
-    return ordered;
+    return BankDocumentRows(std::move(read));
+}
+
+QList<BankDocument> ReadBankDocumentsByKeys(TADOConnection &connection, const QList<qint64> &keys) {
+    return ReadBankDocumentRowsByKeys(connection, keys).toList();
+}
+
+BankDocumentRows ReadBankDocumentRowsByDates(TADOConnection &connection, const QDate &from,
+                                             const QDate &to) {
+    const SqlDialect &dialect = connection.dialect();
+    std::unique_ptr<BankDocumentRows::Read> read =
+        ReadDocuments(connection, u"DD>="_s + dialect.dateLiteral(from) + u" AND DD<"_s +
+                                      dialect.dateLiteral(to.addDays(1)));
+    // By date and number, each document's pair taken once rather than on every comparison.
+    const TDataSet &query = read->query();
+    const int dateField = query.fieldByName(u"DD"_s).index();
+    const int numberField = query.fieldByName(u"ND"_s).index();
+    struct Order {
+        qint64 day; // the day of the date (its serial number); the least for none
+        qint64 number;
+        int row;
+    };
+    std::vector<Order> order;
+    order.reserve(read->rows.size());
+    for (const int row : read->rows) {
+        const QDate date = DateOf(query.cellValue(row, dateField));
+        order.push_back({date.isValid() ? date.toJulianDay() : std::numeric_limits<qint64>::min(),
+                         query.cellValue(row, numberField).toLongLong(), row});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Order &a, const Order &b) {
+        if (a.day != b.day)
+            return a.day < b.day;
+        return a.number < b.number;
+    });
+    for (size_t i = 0; i < order.size(); ++i)
+        read->rows[i] = order[i].row;
+    return BankDocumentRows(std::move(read));
 }
 
 QList<BankDocument> ReadBankDocumentsByDates(TADOConnection &connection, const QDate &from,
                                              const QDate &to) {
-    const SqlDialect &dialect = connection.dialect();
-    const QList<BankDocument> documents =
-        ReadDocuments(connection, u"DD>="_s + dialect.dateLiteral(from) + u" AND DD<"_s +
-                                      dialect.dateLiteral(to.addDays(1)));
-    // By date and number, each document's pair taken once rather than on every comparison.
-    struct Order {
-        QDate date;
-        qint64 number;
-        qsizetype row;
-    };
-    QList<Order> order;
-    order.reserve(documents.size());
-    for (qsizetype row = 0; row < documents.size(); ++row)
-        order.append({DateOf(documents.at(row).value(u"DD"_s)),
-                      documents.at(row).value(u"ND"_s).toLongLong(), row});
-    std::stable_sort(order.begin(), order.end(), [](const Order &a, const Order &b) {
-        if (a.date != b.date)
-            return a.date < b.date;
-        return a.number < b.number;
-    });
-    QList<BankDocument> sorted;
-    sorted.reserve(documents.size());
-    for (const Order &item : order)
-        sorted.append(documents.at(item.row));
-    return sorted;
+    return ReadBankDocumentRowsByDates(connection, from, to).toList();
 }

@@ -3,17 +3,76 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
+
+#include <functional>
+#include <memory>
 
 class TADOConnection;
 
 // The upload file that a bank's client program reads: the text exchange format
 // "1CClientBankExchange", version 1.03. One document is one RKCDOF row, its values by
-// column name.
-using BankDocument = QVariantMap;
+// column name (as the names are spelled; a missing column reads as an invalid value).
+// The documents of one read share their column names: a document is its values.
+class BankDocument {
+public:
+    BankDocument() = default;
+    BankDocument(std::initializer_list<std::pair<QString, QVariant>> values);
+    BankDocument(const QVariantMap &values);
+
+    QVariant value(const QString &column) const;
+    void insert(const QString &column, const QVariant &value);
+    qsizetype size() const { return m_values.size(); }
+    QString columnAt(qsizetype index) const;
+    const QVariant &valueAt(qsizetype index) const { return m_values.at(index); }
+    // The values by column name, for what takes a record as a map (the print forms).
+    QVariantMap toMap() const;
+
+    // The column names of the documents of one read, in the order of their values.
+    struct Columns {
+        QStringList names;
+        QHash<QString, qsizetype> index;
+    };
+    BankDocument(std::shared_ptr<const Columns> columns, QVariantList values);
+
+private:
+    std::shared_ptr<const Columns> m_columns;
+    QVariantList m_values;
+};
+
+// Each document's values by column name.
+QList<QVariantMap> DocumentMaps(const QList<BankDocument> &documents);
+
+// The documents of an upload in the order of the file, read once and each formed only
+// when it is asked for: no list holds the values of every document at once.
+class BankDocumentRows {
+public:
+    BankDocumentRows();
+    explicit BankDocumentRows(QList<BankDocument> documents);
+    ~BankDocumentRows();
+    BankDocumentRows(BankDocumentRows &&) noexcept;
+    BankDocumentRows &operator=(BankDocumentRows &&) noexcept;
+
+    qsizetype size() const;
+    bool isEmpty() const { return size() == 0; }
+    BankDocument at(qsizetype index) const;
+    // One value of a document, without forming the document.
+    QVariant value(qsizetype index, const QString &column) const;
+    QList<BankDocument> toList() const;
+
+    // The rows of a read (defined where the documents are read).
+    struct Read;
+    explicit BankDocumentRows(std::unique_ptr<Read> read);
+
+private:
+    std::unique_ptr<Read> m_read; // the rows read from the database, or null
+    QList<BankDocument> m_list;   // the documents given, without a read
+};
 
 enum class BankExchangeEncoding {
     Windows, // Windows-1251, "Кодировка=Windows"
@@ -55,6 +114,10 @@ QString BankAmountText(const QVariant &amount);
 // above zero or beyond the largest, a date without a four-digit year, a document a bank
 // makes itself (a memorial order, a payment ordinance) — is never written changed: the
 // file is then left empty and every such field is named.
+// visit, when given, sees each document as it is formed (the file's one pass over them).
+BankExchangeFile ComposeBankExchange(const BankDocumentRows &documents,
+                                     const BankExchangeOptions &options,
+                                     const std::function<void(const BankDocument &)> &visit = {});
 BankExchangeFile ComposeBankExchange(const QList<BankDocument> &documents,
                                      const BankExchangeOptions &options);
 
@@ -64,7 +127,10 @@ void WriteBankExchangeFile(const QString &path, const QByteArray &bytes);
 
 // The documents with these keys, in the order of the keys; a key not found is left
 // out. Throws DatabaseError.
+BankDocumentRows ReadBankDocumentRowsByKeys(TADOConnection &connection, const QList<qint64> &keys);
 QList<BankDocument> ReadBankDocumentsByKeys(TADOConnection &connection, const QList<qint64> &keys);
 // The documents dated from..to (both included), by date and number.
+BankDocumentRows ReadBankDocumentRowsByDates(TADOConnection &connection, const QDate &from,
+                                             const QDate &to);
 QList<BankDocument> ReadBankDocumentsByDates(TADOConnection &connection, const QDate &from,
                                              const QDate &to);

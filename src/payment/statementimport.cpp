@@ -373,18 +373,33 @@ private:
 
 } // namespace
 
-void MarkDocumentsUploaded(TADOConnection &connection, const QList<BankDocument> &documents,
+void MarkDocumentsUploaded(TADOConnection &connection, const BankDocumentRows &documents,
                            const QDate &date) {
     if (documents.isEmpty())
         return;
-    const SqlDialect &dialect = connection.dialect();
+    const QVariant day = DateValue(connection.dialect(), date);
     WriteTransaction transaction(connection);
-    for (const BankDocument &document : documents)
-        connection.exec(u"UPDATE RKCDOF SET SOST=?, D_SOST=? WHERE ORVEX_ID=? AND (SOST IS NULL "
-                        u"OR SOST=? OR SOST='')"_s,
-                        {kStateUploaded, DateValue(dialect, date),
-                         document.value(u"ORVEX_ID"_s).toLongLong(), kStateUploaded});
+    // The keys a statement at a time, as many as an engine takes as parameters.
+    constexpr qsizetype chunk = 500;
+    for (qsizetype first = 0; first < documents.size(); first += chunk) {
+        const qsizetype last = std::min(documents.size(), first + chunk);
+        QVariantList values = {kStateUploaded, day, kStateUploaded};
+        QStringList marks;
+        for (qsizetype i = first; i < last; ++i) {
+            values.append(documents.value(i, u"ORVEX_ID"_s).toLongLong());
+            marks.append(u"?"_s);
+        }
+        connection.exec(u"UPDATE RKCDOF SET SOST=?, D_SOST=? WHERE (SOST IS NULL OR SOST=? OR "
+                        u"SOST='') AND ORVEX_ID IN ("_s +
+                            marks.join(u',') + u')',
+                        values);
+    }
     transaction.commit();
+}
+
+void MarkDocumentsUploaded(TADOConnection &connection, const QList<BankDocument> &documents,
+                           const QDate &date) {
+    MarkDocumentsUploaded(connection, BankDocumentRows(documents), date);
 }
 
 QString StatementImportResult::Summary() const {

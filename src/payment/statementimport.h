@@ -18,6 +18,8 @@ inline const QString kStateReceived = QStringLiteral("Получен");  // a pa
 
 // After a successful upload: the documents written to the file are "Выгружен" on that
 // date. A document the bank already executed, or a received one, keeps its state.
+void MarkDocumentsUploaded(TADOConnection &connection, const BankDocumentRows &documents,
+                           const QDate &date);
 void MarkDocumentsUploaded(TADOConnection &connection, const QList<BankDocument> &documents,
                            const QDate &date);
 

@@ -125,7 +125,7 @@ QList<FilledPrintForm> FormsOf(TOrvexMainData &data, const QList<BankDocument> &
         if (ok)
             penWidth = width;
     }
-    return FillPrintForms(documents, ReadOrvexConstants(data.Connection()), penWidth);
+    return FillPrintForms(DocumentMaps(documents), ReadOrvexConstants(data.Connection()), penWidth);
 }
 
 QString DocumentsTitle(int count) {
@@ -219,7 +219,8 @@ void DocumentsToPdf(QWidget *parent, const QList<qint64> &keys) {
 
 void ShowDocumentRegister(QWidget *parent, const QList<qint64> &keys) {
     TOrvexMainData &data = MainData();
-    const DocumentRegister reg = ComposeDocumentRegister(ReadDocuments(data, keys), {}, {});
+    const DocumentRegister reg =
+        ComposeDocumentRegister(DocumentMaps(ReadDocuments(data, keys)), {}, {});
     QPrintPreviewDialog *dialog = CreateRegisterPreview(reg, parent);
     dialog->setObjectName(u"RegisterPreview"_s);
     auto *save = new QAction(u"Сохранить в PDF..."_s, dialog);

@@ -105,6 +105,21 @@ QByteArray ReadAll(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The lines of a file with the moment it was made blanked: everything else byte for byte.
+QList<QByteArray> WithoutCreation(const QByteArray &bytes, const char *encoding) {
+    QStringEncoder encoder(encoding);
+    const QByteArray date = encoder.encode(u"ДатаСоздания="_s);
+    const QByteArray time = encoder.encode(u"ВремяСоздания="_s);
+    QList<QByteArray> lines = bytes.split('\n');
+    for (QByteArray &line : lines) {
+        if (line.startsWith(date))
+            line = date;
+        else if (line.startsWith(time))
+            line = time;
+    }
+    return lines;
+}
+
 } // namespace
 
 class TestBankExport : public QObject {
@@ -122,6 +137,8 @@ private slots:
     void composerRefuses_data();
     void composerRefuses();
     void bankTextSplitAtTheLastDivider();
+    void sameFileAsBefore_data();
+    void sameFileAsBefore();
     void refusesWithoutWriting_data();
     void refusesWithoutWriting();
     void wrongCalls_data();
@@ -534,6 +551,30 @@ void TestBankExport::dosEncoding() {
     QCOMPARE(file.headerValues(u"Кодировка"_s), QStringList{u"DOS"_s});
     QCOMPARE(file.documents.value(0).value(u"Плательщик1"_s), u"ООО Ромашка"_s);
     QVERIFY(bytes.contains(QByteArray(QStringEncoder("IBM866").encode(u"Платежное поручение"_s))));
+}
+
+// Files written for these documents before the documents were read one at a time: the
+// upload gives them byte for byte.
+void TestBankExport::sameFileAsBefore_data() {
+    QTest::addColumn<QList<qint64>>("keys");
+    QTest::addColumn<bool>("dos");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("kinds and accounts in the order of the keys")
+        << QList<qint64>{4, 1, 3, 2, 7} << false << u"windows-mixed.txt"_s;
+    QTest::newRow("DOS") << QList<qint64>{7} << true << u"dos-order.txt"_s;
+}
+
+void TestBankExport::sameFileAsBefore() {
+    QFETCH(QList<qint64>, keys);
+    QFETCH(bool, dos);
+    QFETCH(QString, expected);
+    QCOMPARE(run({filePath(), keys, {}, {}, dos}), kBankExportDone);
+    const QByteArray written = ReadAll(filePath());
+    const QByteArray before =
+        ReadAll(QStringLiteral(ORVEX_TEST_DATA) + u"/bankexport/"_s + expected);
+    QVERIFY2(!before.isEmpty(), "the expected file is missing");
+    const char *encoding = dos ? "IBM866" : "windows-1251";
+    QCOMPARE(WithoutCreation(written, encoding), WithoutCreation(before, encoding));
 }
 
 void TestBankExport::refusesWithoutWriting_data() {

@@ -311,6 +311,10 @@ void TestImportCommand::editorListsShowAnImport() {
     documents->MainGrid()->InsertRecord();
     auto *okato = form->ActiveChild()->findChild<QComboBox *>(u"cbOKATO"_s);
     QVERIFY(okato);
+    // The list has been dropped down once, so it has read its rows before the import.
+    okato->showPopup();
+    okato->hidePopup();
+    QCOMPARE(okato->model()->rowCount(), 0);
     const QString file = workplace.folder() + u"/OKATO.dbf"_s;
     DBFHandle codes = DBFCreate(QFile::encodeName(file).constData());
     QVERIFY(codes);

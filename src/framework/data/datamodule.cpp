@@ -28,6 +28,8 @@ void TADODataModule::MainQueryAfterPost(TDataSet &dataSet) {
     if (!list)
         return;
     list->SaveKeyValues(m_mainQuery);
+    if (list->RefreshKeyRecord())
+        return;
     list->close();
     list->open();
     list->LocateKeyValues();

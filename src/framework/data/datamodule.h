@@ -10,7 +10,7 @@
 class TField;
 
 // Base of every window's own data module: its MainQuery, and the list data set that
-// is re-read after each save.
+// shows each saved record.
 class TADODataModule : public QObject {
     Q_OBJECT
 public:
@@ -24,7 +24,9 @@ public:
 
     // Bound to MainQuery's after-open and after-post events.
     virtual void MainQueryAfterOpen(TDataSet &dataSet);
-    // Re-reads ListDataSet and puts it on the record just saved.
+    // Puts ListDataSet on the record just saved, read again alone and shown in its
+    // place in the list's order; the whole list is read again only where that place
+    // cannot be told (see TDataSet::refreshRecord).
     virtual void MainQueryAfterPost(TDataSet &dataSet);
 
 private:

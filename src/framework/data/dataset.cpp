@@ -275,6 +275,42 @@ QString TDataSet::statementText() const {
     return selectStatement();
 }
 
+int TDataSetData::readRows(QSqlQuery &query, const QString &sql, bool direct,
+                           const std::vector<int> &columnOf,
+                           std::vector<ColumnStore> &columns) const {
+    columns.clear();
+    columns.reserve(fields.size());
+    for (const auto &field : fields)
+        columns.emplace_back(field->dataType());
+    const SqlDialect &dialect = connection->dialect();
+    int row = 0;
+    sqlite3 *handle = direct ? sqliteHandle(connection->database()) : nullptr;
+    if (handle) {
+        query = QSqlQuery();
+        return readSqliteRows(handle, sql, columns, columnOf, dialect,
+                              [this](size_t f) { return fields[f]->fieldName(); });
+    }
+    while (query.next()) {
+        for (size_t f = 0; f < columns.size(); ++f) {
+            if (columnOf[f] < 0) {
+                columns[f].appendNull();
+                continue;
+            }
+            try {
+                appendValue(columns[f], dialect, query.value(columnOf[f]));
+            } catch (const ConversionError &error) {
+                throw DatabaseError(u"Поле «%1», запись %2: %3"_s.arg(
+                    fields[f]->fieldName(), QString::number(row + 1), error.message()));
+            }
+        }
+        ++row;
+    }
+    if (query.lastError().isValid())
+        throw DatabaseError(DatabaseErrorText(query.lastError()));
+    query = QSqlQuery();
+    return row;
+}
+
 void TDataSet::open() {
     if (active())
         return;
@@ -323,35 +359,8 @@ void TDataSet::open() {
     d->adoptFields(defs);
 
     std::vector<ColumnStore> columns;
-    columns.reserve(d->fields.size());
-    for (const auto &field : d->fields)
-        columns.emplace_back(field->dataType());
-    const SqlDialect &dialect = connection.dialect();
-    int row = 0;
-    sqlite3 *direct = binds.isEmpty() ? sqliteHandle(connection.database()) : nullptr;
-    if (direct) {
-        query = QSqlQuery();
-        row = readSqliteRows(direct, sql, columns, columnOf, dialect,
-                             [this](size_t f) { return d->fields[f]->fieldName(); });
-    }
-    while (!direct && query.next()) {
-        for (size_t f = 0; f < columns.size(); ++f) {
-            if (columnOf[f] < 0) {
-                columns[f].appendNull();
-                continue;
-            }
-            try {
-                appendValue(columns[f], dialect, query.value(columnOf[f]));
-            } catch (const ConversionError &error) {
-                throw DatabaseError(u"Поле «%1», запись %2: %3"_s.arg(
-                    d->fields[f]->fieldName(), QString::number(row + 1), error.message()));
-            }
-        }
-        ++row;
-    }
-    if (!direct && query.lastError().isValid())
-        throw DatabaseError(DatabaseErrorText(query.lastError()));
-    query = QSqlQuery();
+    const int row = d->readRows(query, sql, binds.isEmpty(), columnOf, columns);
+    d->columnOf = std::move(columnOf);
 
     d->columns = std::move(columns);
     d->order.resize(size_t(row));
@@ -621,6 +630,16 @@ bool TDataSet::cellDateSerial(int row, int field, double *serial) const {
         f.dataType() != FieldType::Date)
         return false;
     return d->columns[size_t(field)].serial(d->order[size_t(row)], serial);
+}
+
+bool TDataSet::cellInteger(int row, int field, qint64 *value) const {
+    if (row < 0 || size_t(row) >= d->order.size() || field < 0 ||
+        size_t(field) >= d->fields.size() || size_t(field) >= d->columns.size())
+        return false;
+    const TField &f = *d->fields[size_t(field)];
+    if ((row == d->current && isEditing()) || f.kind() != FieldKind::Data)
+        return false;
+    return d->columns[size_t(field)].integer(d->order[size_t(row)], value);
 }
 
 bool TDataSet::cellTextView(int row, int field, QStringView *view) const {

@@ -101,6 +101,23 @@ public:
     QVariant lookup(const QString &fieldNames, const QVariantList &values,
                     const QString &resultField) const;
 
+    // One key of the order the statement sorts its rows by.
+    struct SortKey {
+        int field = -1; // an index of fields(), a data field
+        bool descending = false;
+    };
+    // Reads again the one record whose fields keyFields (names separated by ";") hold
+    // keyValues, by the statement restricted to it, and shows it as reading the whole
+    // statement again would: in its place while the order keeps it there, else where
+    // the order puts it; a new record where the order puts it (at the end without an
+    // order); a record the statement no longer selects is gone. The record becomes
+    // current, the first record when it is gone. False, with nothing changed, where the
+    // place cannot be told here (texts in the order on a server, ODBC, a detail, a
+    // record being edited, a key that several records share): the caller then reads
+    // the whole statement again. Throws DatabaseError.
+    bool refreshRecord(const QString &keyFields, const QVariantList &keyValues,
+                       const QList<SortKey> &order);
+
     // Editing
     void insert(); // a new record before the current one
     void append(); // a new record at the end
@@ -130,6 +147,9 @@ public:
     // A stored date cell as its day serial number, without forming a date (which costs
     // a time-zone look-up); false for null, the edited row and cells of other kinds.
     bool cellDateSerial(int row, int field, double *serial) const;
+    // A stored integer cell (Int16, Int32) without a QVariant; false for null, the
+    // edited row and cells of other kinds.
+    bool cellInteger(int row, int field, qint64 *value) const;
     // A stored text cell without a copy (empty for null), valid until the data set
     // changes; false for the edited row and cells of other kinds.
     bool cellTextView(int row, int field, QStringView *view) const;

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSqlQuery>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct TDataSetData {
     quint64 generation = 1;
     std::vector<ColumnStore> columns; // one per field (unused for look-up fields)
     std::vector<int> order;           // record number - 1 → physical row
+    std::vector<int> columnOf;        // field → column of the statement's result (-1: none)
     int current = -1;                 // index into order
     bool eof = true;
     bool bof = true;
@@ -65,6 +67,12 @@ struct TDataSetData {
     bool hasCalculatedFields() const;
     int findRow(const QList<int> &fieldIndexes, const QVariantList &values) const;
     QList<int> resolveFields(const QString &names) const;
+
+    // Reads the rows of an executed statement into new column stores of the fields;
+    // direct: straight from SQLite by its text (a statement without bound values).
+    // Returns the rows read; throws DatabaseError.
+    int readRows(QSqlQuery &query, const QString &sql, bool direct,
+                 const std::vector<int> &columnOf, std::vector<ColumnStore> &columns) const;
 
     void checkActive() const;
     void checkWritable() const;

@@ -168,6 +168,35 @@ bool TADOExtQuery::LocateKeyValues() {
     return locate(m_keyFieldList, m_keyValues);
 }
 
+bool TADOExtQuery::RefreshKeyRecord() {
+    if (m_keyCount == 0 || !active())
+        return false;
+    // The order of the statement, when every entry is a field (NAME or NAME DESC):
+    // other forms (expressions, positions, qualified names) only the engine can tell.
+    QList<SortKey> order;
+    for (const QString &line : std::as_const(m_sql)) {
+        const qsizetype at = latinUpper(line).indexOf("ORDER BY "_L1);
+        if (at < 0)
+            continue;
+        for (const QString &part : line.mid(at + 9).split(u',')) {
+            QStringList words = part.simplified().split(u' ', Qt::SkipEmptyParts);
+            SortKey key;
+            if (words.size() == 2) {
+                const QString direction = latinUpper(words.takeLast());
+                if (direction != "ASC"_L1 && direction != "DESC"_L1)
+                    return false;
+                key.descending = direction == "DESC"_L1;
+            }
+            const TField *field = words.size() == 1 ? findField(words.first()) : nullptr;
+            if (!field || words.first().contains(u'.'))
+                return false;
+            key.field = field->index();
+            order << key;
+        }
+    }
+    return refreshRecord(m_keyFieldList, m_keyValues, order);
+}
+
 bool TADOExtQuery::Requery() {
     SaveKeyValues(*this);
     close();

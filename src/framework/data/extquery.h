@@ -53,6 +53,9 @@ public:
     void SaveKeyValues(const TDataSet &source);
     bool LocateKeyValues();
     bool Requery();
+    // Reads again only the record of the saved key values and shows it where reading
+    // the whole query again would (see refreshRecord); false when it cannot tell.
+    bool RefreshKeyRecord();
     void AppendCopy();
 
     QString KeyFieldList() const { return m_keyFieldList; }

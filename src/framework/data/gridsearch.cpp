@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 #include <vector>
@@ -33,12 +34,14 @@ int compareCodes(QStringView value, QStringView text, bool matchCase) {
                             Qt::CaseSensitive);
 }
 
-// "dd/mm/yyyy" (with " hh:mm:ss" when there is a time of day), formed digit by digit:
-// the walk forms the text of every date cell it examines.
-QString dateText(const QDate &date, const QTime &time) {
-    if (date.year() < 0 || date.year() > 9999)
-        return QDateTime(date, time).toString(u"dd/MM/yyyy HH:mm:ss"_s);
-    char16_t text[19];
+// "dd/mm/yyyy" (with " hh:mm:ss" when there is a time of day), formed digit by digit
+// into text (19 units at most): the walk forms the text of every date cell it examines.
+// -1 for a year of more or less than four digits.
+qsizetype dateUnits(const QDate &date, const QTime &time, char16_t *text) {
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day); // the calendar's parts at once, not one by one
+    if (year < 0 || year > 9999)
+        return -1;
     qsizetype size = 0;
     const auto put = [&](int number, int digits) {
         for (int i = digits - 1; i >= 0; --i) {
@@ -47,11 +50,11 @@ QString dateText(const QDate &date, const QTime &time) {
         }
         size += digits;
     };
-    put(date.day(), 2);
+    put(day, 2);
     text[size++] = u'/';
-    put(date.month(), 2);
+    put(month, 2);
     text[size++] = u'/';
-    put(date.year(), 4);
+    put(year, 4);
     if (time != QTime(0, 0)) {
         text[size++] = u' ';
         put(time.hour(), 2);
@@ -60,7 +63,61 @@ QString dateText(const QDate &date, const QTime &time) {
         text[size++] = u':';
         put(time.second(), 2);
     }
+    return size;
+}
+
+QString dateText(const QDate &date, const QTime &time) {
+    char16_t text[19];
+    const qsizetype size = dateUnits(date, time, text);
+    if (size < 0)
+        return QDateTime(date, time).toString(u"dd/MM/yyyy HH:mm:ss"_s);
     return QString(reinterpret_cast<const QChar *>(text), size);
+}
+
+// A stored date as SerialToDateTime reads it, without the time zone a date-time needs.
+std::pair<QDate, QTime> serialDate(double serial) {
+    const double whole = std::trunc(serial);
+    qint64 msecs = qRound64(std::fabs(serial - whole) * 86400000.0);
+    qint64 days = qint64(whole);
+    if (msecs >= 86400000) {
+        msecs = 0;
+        days += serial >= 0 ? 1 : -1;
+    }
+    return {QDate(1899, 12, 30).addDays(days), QTime::fromMSecsSinceStartOfDay(int(msecs))};
+}
+
+// The search text of a date or an integer cell formed in place; false for other cells
+// and for what only SearchCellText forms.
+bool shortCellText(const TDataSet &dataSet, int row, int field, char16_t *text, QStringView *out) {
+    if (double serial = 0; dataSet.cellDateSerial(row, field, &serial)) {
+        const auto [date, time] = serialDate(serial);
+        const qsizetype size = dateUnits(date, time, text);
+        if (size < 0)
+            return false;
+        *out = QStringView(text, size);
+        return true;
+    }
+    qint64 number = 0;
+    if (!dataSet.cellInteger(row, field, &number)) {
+        if (!dataSet.isCellNull(row, field))
+            return false;
+        *out = QStringView(); // as SearchCellText gives a null cell
+        return true;
+    }
+    quint64 rest = number < 0 ? 0 - quint64(number) : quint64(number);
+    char16_t digits[20];
+    qsizetype count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    qsizetype size = 0;
+    if (number < 0)
+        text[size++] = u'-';
+    while (count > 0)
+        text[size++] = digits[--count];
+    *out = QStringView(text, size);
+    return true;
 }
 
 // Whether a cell's text, made only of these characters, can satisfy a relation that
@@ -186,16 +243,8 @@ const QStringList &SearchRelationCaptions() {
 
 QString SearchCellText(const TDataSet &dataSet, int row, int field) {
     if (double serial = 0; dataSet.cellDateSerial(row, field, &serial)) {
-        // As SerialToDateTime reads it, without the time zone a date-time would need.
-        const double whole = std::trunc(serial);
-        qint64 msecs = qRound64(std::fabs(serial - whole) * 86400000.0);
-        qint64 days = qint64(whole);
-        if (msecs >= 86400000) {
-            msecs = 0;
-            days += serial >= 0 ? 1 : -1;
-        }
-        return dateText(QDate(1899, 12, 30).addDays(days),
-                        QTime::fromMSecsSinceStartOfDay(int(msecs)));
+        const auto [date, time] = serialDate(serial);
+        return dateText(date, time);
     }
     const QVariant v = dataSet.cellValue(row, field);
     if (!v.isValid() || v.isNull())
@@ -245,6 +294,77 @@ bool SearchMatches(int relation, QStringView value, QStringView text, bool match
     return false;
 }
 
+SearchMatcher::SearchMatcher(int relation, const QString &text, bool matchCase)
+    : m_relation(relation), m_text(text), m_matchCase(matchCase) {
+    const bool looksForText =
+        relation == Equal || relation == Contains || relation == StartsWith || relation == EndsWith;
+    const bool surrogates =
+        std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+    // Folding unit by unit is the case-insensitive comparison's own rule for texts of the
+    // Basic Multilingual Plane; a text with a character beyond it takes the general way.
+    m_folding = !matchCase && looksForText && !text.isEmpty() && !surrogates;
+    if (!m_folding)
+        return;
+    m_folded.resize(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        m_folded[i] = QChar(QChar::toCaseFolded(text[i].unicode()));
+    const qsizetype known = std::min<qsizetype>(m_folded.size(), 8);
+    m_units.assign(0x10000, 0);
+    for (char32_t unit = 0; unit < 0x10000; ++unit) {
+        if (unit >= 0xD800 && unit < 0xE000)
+            continue;
+        const char32_t folded = QChar::toCaseFolded(unit);
+        for (qsizetype j = 0; j < known; ++j) {
+            if (folded == m_folded[j].unicode())
+                m_units[unit] |= quint8(1u << j);
+        }
+    }
+}
+
+bool SearchMatcher::foldedAt(QStringView value, qsizetype at) const {
+    const char16_t *units = value.utf16() + at;
+    const quint8 *bits = m_units.data();
+    const qsizetype known = std::min<qsizetype>(m_folded.size(), 8);
+    for (qsizetype j = 1; j < known; ++j) {
+        if (!(bits[units[j]] & (1u << j)))
+            return false;
+    }
+    for (qsizetype j = known; j < m_folded.size(); ++j) {
+        if (QChar::toCaseFolded(char32_t(units[j])) != m_folded[j].unicode())
+            return false;
+    }
+    return true;
+}
+
+bool SearchMatcher::operator()(QStringView value) const {
+    if (!m_folding)
+        return SearchMatches(m_relation, value, m_text, m_matchCase);
+    const qsizetype size = m_folded.size();
+    if (value.size() < size)
+        return false;
+    switch (Relation(m_relation)) {
+    case Equal:
+        return value.size() == size && (m_units[value[0].unicode()] & 1) && foldedAt(value, 0);
+    case StartsWith:
+        return (m_units[value[0].unicode()] & 1) && foldedAt(value, 0);
+    case EndsWith:
+        return (m_units[value[value.size() - size].unicode()] & 1) &&
+               foldedAt(value, value.size() - size);
+    case Contains: {
+        const char16_t *units = value.utf16();
+        const quint8 *bits = m_units.data();
+        const qsizetype last = value.size() - size;
+        for (qsizetype at = 0; at <= last; ++at) {
+            if ((bits[units[at]] & 1) && foldedAt(value, at))
+                return true;
+        }
+        return false;
+    }
+    default:
+        return SearchMatches(m_relation, value, m_text, m_matchCase);
+    }
+}
+
 std::optional<SearchHit> FindNextCell(const TDataSet &dataSet, int row, int field, bool allFields,
                                       int relation, const QString &text, bool matchCase) {
     const qint64 rows = dataSet.recordCount();
@@ -253,38 +373,94 @@ std::optional<SearchHit> FindNextCell(const TDataSet &dataSet, int row, int fiel
         return std::nullopt;
     row = qBound(0, row, int(rows - 1));
     field = qBound(0, field, int(fields - 1));
-    const qint64 width = allFields ? fields : 1;
-    const qint64 cells = rows * width;
-    const qint64 start = qint64(row) * width + (allFields ? field : 0);
     // For the relations that look for the text, the fields whose texts cannot hold it
     // (a word in a number field) need not be read.
     const bool looksForText =
         relation == Equal || relation == Contains || relation == StartsWith || relation == EndsWith;
     std::vector<bool> possible(size_t(fields), true);
-    std::vector<ShownForm> shown;
-    shown.reserve(size_t(fields));
-    for (int f = 0; f < fields; ++f)
-        shown.push_back(shownFormOf(*dataSet.field(f)));
-    const QString typed = plainSpaces(text);
     if (looksForText) {
         for (int f = 0; f < fields; ++f) {
             const QStringView alphabet = alphabetOf(dataSet.field(f)->dataType());
             possible[size_t(f)] = alphabet.isEmpty() || mayHold(text, alphabet, matchCase);
         }
     }
-    for (qint64 k = 1; k <= cells; ++k) {
-        const qint64 cell = (start + k) % cells;
-        const int r = int(cell / width);
-        const int f = allFields ? int(cell % width) : field;
+    std::vector<ShownForm> shown;
+    shown.reserve(size_t(fields));
+    for (int f = 0; f < fields; ++f)
+        shown.push_back(shownFormOf(*dataSet.field(f)));
+    const QString typed = plainSpaces(text);
+    const SearchMatcher matches(relation, text, matchCase);
+    const SearchMatcher typedMatches(relation, typed, matchCase);
+    // A cell in both its forms, as cellMatches judges them.
+    const auto either = [&](QStringView value, QStringView listed) {
+        if (relation == NotEqual)
+            return matches(value) && typedMatches(listed);
+        return matches(value) || (listed != value && typedMatches(listed));
+    };
+    char16_t formed[24];
+    char16_t listed[24];
+    const auto hit = [&](int r, int f) {
         if (!possible[size_t(f)])
-            continue;
+            return false;
         QStringView stored;
-        const bool matches =
-            dataSet.cellTextView(r, f, &stored)
-                ? SearchMatches(relation, stored, text, matchCase)
-                : cellMatches(dataSet, r, f, shown[size_t(f)], relation, text, typed, matchCase);
-        if (matches)
-            return SearchHit{r, f};
+        if (dataSet.cellTextView(r, f, &stored))
+            return matches(stored);
+        const ShownForm &form = shown[size_t(f)];
+        if (form.kind != ShownForm::Formatted && shortCellText(dataSet, r, f, formed, &stored)) {
+            if (form.kind == ShownForm::Same)
+                return either(stored, stored);
+            // The list's form of a date: its separator, and no time when its format has none.
+            const qsizetype size =
+                form.dateOnly ? std::min<qsizetype>(stored.size(), 10) : stored.size();
+            for (qsizetype i = 0; i < size; ++i)
+                listed[i] = stored[i] == u'/' ? char16_t(form.separator.unicode())
+                                              : char16_t(stored[i].unicode());
+            return either(stored, QStringView(listed, size));
+        }
+        return cellMatches(dataSet, r, f, form, relation, text, typed, matchCase);
+    };
+    // The walk: the fields after the start in its row, the following rows (wrapping),
+    // then the start row up to the start cell. The rows are read in blocks, a column
+    // at a time, which keeps to the memory of each column; the first hit of a block in
+    // the order of the walk is the answer.
+    const int firstField = allFields ? 0 : field;
+    const int endField = allFields ? int(fields) : field + 1;
+    if (allFields) {
+        for (int f = field + 1; f < endField; ++f) {
+            if (hit(row, f))
+                return SearchHit{row, f};
+        }
+    }
+    constexpr int block = 256;
+    const auto scanRows = [&](int from, int to) -> std::optional<SearchHit> {
+        for (int a = from; a < to; a += block) {
+            const int b = std::min(to, a + block);
+            int bestRow = b;
+            int bestField = endField;
+            for (int f = firstField; f < endField; ++f) {
+                if (!possible[size_t(f)])
+                    continue;
+                // A hit of this field comes first only in a row before the best so far.
+                for (int r = a; r < bestRow; ++r) {
+                    if (hit(r, f)) {
+                        bestRow = r;
+                        bestField = f;
+                        break;
+                    }
+                }
+            }
+            if (bestRow < b)
+                return SearchHit{bestRow, bestField};
+        }
+        return std::nullopt;
+    };
+    if (const auto found = scanRows(row + 1, int(rows)))
+        return found;
+    if (const auto found = scanRows(0, row))
+        return found;
+    for (int f = firstField; f <= field; ++f) {
+        if (hit(row, f))
+            return SearchHit{row, f};
     }
     return std::nullopt;
 }

@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <optional>
+#include <vector>
 
 class TDataSet;
 
@@ -21,6 +23,25 @@ QString SearchCellText(const TDataSet &dataSet, int row, int field);
 // Whether a value satisfies the relation (an index of SearchRelationCaptions) with the
 // text. Ordering is by character code; an empty text matches nothing for the last three.
 bool SearchMatches(int relation, QStringView value, QStringView text, bool matchCase);
+
+// SearchMatches for one relation and text over many values: the text is folded once,
+// and a value is first scanned for a character that can begin a match.
+class SearchMatcher {
+public:
+    SearchMatcher(int relation, const QString &text, bool matchCase);
+    bool operator()(QStringView value) const;
+
+private:
+    bool foldedAt(QStringView value, qsizetype at) const;
+
+    int m_relation;
+    QString m_text;
+    bool m_matchCase;
+    bool m_folding = false; // the case does not count and the text can be folded here
+    QString m_folded;       // the text folded, unit by unit
+    // Per unit, bit j set when it folds to the text's unit j (of its first eight).
+    std::vector<quint8> m_units;
+};
 
 struct SearchHit {
     int row = -1;   // 0-based

@@ -226,6 +226,14 @@ bool ColumnStore::serial(int row, double *serial) const {
     return true;
 }
 
+bool ColumnStore::integer(int row, qint64 *value) const {
+    if ((m_type != FieldType::Int16 && m_type != FieldType::Int32) ||
+        m_storage != Storage::Integer || isNull(row))
+        return false;
+    *value = m_integers[size_t(row)];
+    return true;
+}
+
 bool ColumnStore::equals(int row, const QVariant &target) const {
     const bool targetNull = !target.isValid() || target.isNull();
     if (isNull(row) || targetNull)
@@ -249,6 +257,42 @@ bool ColumnStore::equals(int row, const QVariant &target) const {
                                             : target.toDouble());
     }
     return false;
+}
+
+int ColumnStore::compare(int row, int otherRow) const {
+    switch (m_storage) {
+    case Storage::Text: {
+        const char16_t *a = textAt(row);
+        const char16_t *b = textAt(otherRow);
+        const qsizetype aLength = qsizetype(m_spans[size_t(row)].length);
+        const qsizetype bLength = qsizetype(m_spans[size_t(otherRow)].length);
+        const qsizetype common = std::min(aLength, bLength);
+        for (qsizetype i = 0; i < common; ++i) {
+            if (a[i] == b[i])
+                continue;
+            // Code point order (the order of the UTF-8 bytes): a surrogate, which
+            // stands for a character above U+FFFF, sorts after U+E000..U+FFFF.
+            const auto rank = [](char16_t c) {
+                return c >= 0xD800 && c < 0xE000 ? int(c) + 0x2000
+                       : c >= 0xE000             ? int(c) - 0x800
+                                                 : int(c);
+            };
+            return rank(a[i]) < rank(b[i]) ? -1 : 1;
+        }
+        return aLength < bLength ? -1 : aLength > bLength ? 1 : 0;
+    }
+    case Storage::Integer: {
+        const qint64 a = m_integers[size_t(row)];
+        const qint64 b = m_integers[size_t(otherRow)];
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    case Storage::Real: {
+        const double a = m_reals[size_t(row)];
+        const double b = m_reals[size_t(otherRow)];
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    }
+    return 0;
 }
 
 qsizetype ColumnStore::memoryUsage() const {

@@ -33,8 +33,13 @@ public:
     bool textView(int row, QStringView *view) const;
     // A date's day serial number as stored; false for null and other columns.
     bool serial(int row, double *serial) const;
+    // An integer as stored (Int16, Int32); false for null and other columns.
+    bool integer(int row, qint64 *value) const;
     // Exact comparison with a value of the column's type; an invalid target matches null.
     bool equals(int row, const QVariant &target) const;
+    // The order of two non-null rows as an engine sorts them without a collation: texts
+    // by code point, numbers and dates by value. Negative, zero or positive.
+    int compare(int row, int otherRow) const;
     // Approximate bytes held (for the benchmark's report).
     qsizetype memoryUsage() const;
 

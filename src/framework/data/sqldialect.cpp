@@ -7,7 +7,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +22,19 @@ QString conversionMessage(const QVariant &value, const QString &what) {
     return u"Значение «%1» не является %2."_s.arg(value.toString(), what);
 }
 
+// The date-time a serial number stands for, made anew.
+QDateTime serialDateTime(double serial) {
+    const double whole = std::trunc(serial);
+    const double fraction = std::fabs(serial - whole);
+    qint64 msecs = qRound64(fraction * millisecondsPerDay);
+    qint64 days = qint64(whole);
+    if (msecs >= qint64(millisecondsPerDay)) {
+        msecs = 0;
+        days += serial >= 0 ? 1 : -1;
+    }
+    return QDateTime(serialBase.addDays(days), QTime::fromMSecsSinceStartOfDay(int(msecs)));
+}
+
 } // namespace
 
 double DateTimeToSerial(const QDateTime &value) {
@@ -30,15 +45,23 @@ double DateTimeToSerial(const QDateTime &value) {
 }
 
 QDateTime SerialToDateTime(double serial) {
-    const double whole = std::trunc(serial);
-    const double fraction = std::fabs(serial - whole);
-    qint64 msecs = qRound64(fraction * millisecondsPerDay);
-    qint64 days = qint64(whole);
-    if (msecs >= qint64(millisecondsPerDay)) {
-        msecs = 0;
-        days += serial >= 0 ? 1 : -1;
-    }
-    return QDateTime(serialBase.addDays(days), QTime::fromMSecsSinceStartOfDay(int(msecs)));
+    // A local date-time costs a time-zone look-up to make; the dates of a list repeat
+    // (a day's documents), so the last ones made are kept, each under its serial.
+    struct Made {
+        bool filled = false;
+        quint64 bits = 0;
+        QDateTime value;
+    };
+    thread_local std::array<Made, 256> made;
+    quint64 bits = 0;
+    std::memcpy(&bits, &serial, sizeof bits);
+    Made &slot = made[(bits * 0x9E3779B97F4A7C15ull) >> 56];
+    if (slot.filled && slot.bits == bits)
+        return slot.value;
+    slot.filled = true;
+    slot.bits = bits;
+    slot.value = serialDateTime(serial);
+    return slot.value;
 }
 
 const SqlDialect &SqlDialect::sqlite() {

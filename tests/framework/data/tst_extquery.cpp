@@ -23,6 +23,14 @@ void prepare(TADOExtQuery &q, TestDatabase &db, const QString &table, const QStr
     q.setExtAutoKeyField(autoKey);
 }
 
+FieldDef def(const QString &name, FieldType type, int size = 0) {
+    FieldDef d;
+    d.name = name;
+    d.type = type;
+    d.size = size;
+    return d;
+}
+
 QString lastKey(TestDatabase &db, const QString &name) {
     return db.scalar(u"SELECT KEYVALUE FROM LastKey WHERE KEYNAME='"_s + name + u"'"_s);
 }
@@ -53,6 +61,8 @@ private slots:
     void appendCopyWithoutAutoKeyCopiesTheKey();
     void sharedCounterAcrossDataSets();
     void afterPostRefreshesTheList();
+    void savedRecordShowsAsReadAgain_data();
+    void savedRecordShowsAsReadAgain();
     void nextKeyOfTheMainModule();
 };
 
@@ -526,6 +536,129 @@ void TstExtQuery::afterPostRefreshesTheList() {
     QCOMPARE(list.fieldByName(u"CLIENT_ID"_s).asInteger(), 4);
     QCOMPARE(list.recNo(), 2);
     QCOMPARE(module.MainQuery().objectName(), u"MainQuery"_s);
+}
+
+void TstExtQuery::savedRecordShowsAsReadAgain_data() {
+    QTest::addColumn<QStringList>("sql");
+    QTest::addColumn<int>("clientId"); // the record the editor opens; 0: a new record
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("textOrder"); // a server sorts texts: the list is read again
+    const QString select = u"SELECT *"_s;
+    const QString from = u"FROM CLIENT"_s;
+    const QString filter = u"WHERE INN<'7706'"_s;
+    QTest::newRow("changed value keeps its place") << QStringList{select, from, u"ORDER BY NAME"_s}
+                                                   << 3 << u"INN"_s << QVariant(u"9999"_s) << true;
+    QTest::newRow("renamed moves down") << QStringList{select, from, u"ORDER BY NAME"_s} << 1
+                                        << u"NAME"_s << QVariant(u"Юпитер"_s) << true;
+    QTest::newRow("renamed moves up a descending order")
+        << QStringList{select, from, u"ORDER BY NAME DESC"_s} << 8 << u"NAME"_s
+        << QVariant(u"Ягуар"_s) << true;
+    QTest::newRow("renamed among equals") << QStringList{select, from, u"ORDER BY NAME, INN"_s} << 6
+                                          << u"NAME"_s << QVariant(u"Бета"_s) << true;
+    QTest::newRow("new record in the order") << QStringList{select, from, u"ORDER BY NAME ASC"_s}
+                                             << 0 << u"NAME"_s << QVariant(u"Вега"_s) << true;
+    QTest::newRow("new record without an order")
+        << QStringList{select, from} << 0 << u"NAME"_s << QVariant(u"Вега"_s) << false;
+    QTest::newRow("new record first in descending keys")
+        << QStringList{select, from, u"ORDER BY CLIENT_ID DESC"_s} << 0 << u"NAME"_s
+        << QVariant(u"Вега"_s) << false;
+    QTest::newRow("emptied flag among the nulls")
+        << QStringList{select, from, u"ORDER BY CANPAY, CLIENT_ID"_s} << 5 << u"CANPAY"_s
+        << QVariant() << false;
+    QTest::newRow("emptied flag in a descending order")
+        << QStringList{select, from, u"ORDER BY CANPAY DESC, CLIENT_ID DESC"_s} << 2 << u"CANPAY"_s
+        << QVariant() << false;
+    QTest::newRow("leaves the filter") << QStringList{select, from, filter, u"ORDER BY NAME"_s} << 3
+                                       << u"INN"_s << QVariant(u"7790"_s) << true;
+    QTest::newRow("enters the filter") << QStringList{select, from, filter, u"ORDER BY CLIENT_ID"_s}
+                                       << 7 << u"INN"_s << QVariant(u"7700"_s) << false;
+    QTest::newRow("new record outside the filter")
+        << QStringList{select, from, filter, u"ORDER BY CLIENT_ID"_s} << 0 << u"INN"_s
+        << QVariant(u"7799"_s) << false;
+    QTest::newRow("order by an expression")
+        << QStringList{select, from, u"ORDER BY LENGTH(NAME), CLIENT_ID"_s} << 1 << u"NAME"_s
+        << QVariant(u"Я"_s) << true;
+}
+
+// The list after a save from the editor against the same statement read again.
+void TstExtQuery::savedRecordShowsAsReadAgain() {
+    QFETCH(QStringList, sql);
+    QFETCH(int, clientId);
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(bool, textOrder);
+    TestDatabase db;
+    db.createCommonTables();
+    db.exec(u"INSERT INTO CLIENT VALUES (1, 'Альфа', '7701', NULL, TRUE), "
+            "(2, 'Бета', '7702', '770201001', FALSE), (3, 'Гамма', '7703', NULL, TRUE), "
+            "(4, 'Бета', '7704', '770401001', TRUE), (5, 'Дельта', '7705', NULL, FALSE), "
+            "(6, 'Альфа', '7706', NULL, NULL), (7, 'Ёж', '7707', '770701001', TRUE), "
+            "(8, 'Жук', '7708', NULL, FALSE)"_s);
+    db.exec(u"INSERT INTO LastKey VALUES ('CLIENT_ID', '8')"_s);
+    FieldDef card = def(u"CARD"_s, FieldType::Text, 200);
+    card.kind = FieldKind::Calculated;
+    const FieldDefs defs{
+        def(u"CLIENT_ID"_s, FieldType::Int32), def(u"NAME"_s, FieldType::Text, 160),
+        def(u"INN"_s, FieldType::Text, 12),    def(u"KPP"_s, FieldType::Text, 9),
+        def(u"CANPAY"_s, FieldType::Bool),     card};
+    const auto makeList = [&](TADOExtQuery &list) {
+        list.setConnection(&db.connection());
+        list.setFieldDefs(defs);
+        list.setSQL(sql);
+        list.setExtKeyFields(u"CLIENT_ID"_s);
+        list.OnCalcFields = [](TDataSet &d) {
+            d.fieldByName(u"CARD"_s).setValue(d.fieldByName(u"NAME"_s).asString() + u" ИНН "_s +
+                                              d.fieldByName(u"INN"_s).asString());
+        };
+    };
+    TADOExtQuery list;
+    makeList(list);
+    list.open();
+    int listOpens = 0;
+    list.AfterOpen = [&listOpens](TDataSet &) {
+        ++listOpens;
+    };
+    list.setRecNo(4); // the grid's current record is not the one edited
+
+    TADODataModule module(db.connection());
+    TADOExtQuery &editor = module.MainQuery();
+    editor.setSQL({u"SELECT *"_s, u"FROM CLIENT"_s});
+    editor.setExtAutoKeyField(u"CLIENT_ID"_s);
+    editor.setExtKeyFields(u"CLIENT_ID"_s);
+    module.setListDataSet(&list);
+    editor.ParseSQL();
+    editor.setExtWhere(clientId == 0 ? u"CLIENT_ID IS NULL"_s : u"CLIENT_ID=%1"_s.arg(clientId));
+    editor.BuildSQL();
+    editor.open();
+    if (clientId == 0) {
+        editor.append();
+        editor.fieldByName(u"NAME"_s).setValue(u"Вега"_s);
+        editor.fieldByName(u"INN"_s).setValue(u"7709"_s);
+        editor.fieldByName(u"CANPAY"_s).setValue(true);
+    } else {
+        editor.edit();
+    }
+    editor.fieldByName(field).setValue(value);
+    editor.post();
+    const qint64 saved = editor.fieldByName(u"CLIENT_ID"_s).asInteger();
+
+    TADOExtQuery again;
+    makeList(again);
+    again.open();
+    if (!again.locate(u"CLIENT_ID"_s, saved))
+        again.first();
+    QCOMPARE(list.recordCount(), again.recordCount());
+    QCOMPARE(list.recNo(), again.recNo());
+    for (int row = 0; row < again.recordCount(); ++row) {
+        for (int f = 0; f < again.fieldCount(); ++f)
+            QCOMPARE(list.cellValue(row, f), again.cellValue(row, f));
+    }
+    for (int f = 0; f < again.fieldCount(); ++f)
+        QCOMPARE(list.fields()[f]->value(), again.fields()[f]->value());
+    const bool readAgain = sql.join(u' ').contains(u"LENGTH"_s) ||
+                           (textOrder && db.connection().dialect().engine() != SqlEngine::SQLite);
+    QCOMPARE(listOpens, readAgain ? 1 : 0);
 }
 
 void TstExtQuery::nextKeyOfTheMainModule() {

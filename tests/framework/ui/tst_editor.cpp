@@ -119,10 +119,12 @@ void TstEditor::saveKeepsEditorOpen() {
     m_list->first();
     TClientTestEditor *editor = openEditor(u"(CLIENT_ID=2)"_s);
     type(editor->deINN, u"9"_s);
-    int posts = 0; // each post re-reads the list
-    m_list->AfterOpen = [&posts](TDataSet &) {
-        ++posts;
+    int posts = 0; // each post shows the saved record in the list, without reading it again
+    m_list->AfterOpen = [](TDataSet &) {
+        QFAIL("the list was read again");
     };
+    QObject scope;
+    connect(m_list.get(), &TDataSet::rowChanged, &scope, [&posts] { ++posts; });
     const auto save = [&] {
         if (how == u"F11"_s)
             QTest::keyClick(editor->deINN, Qt::Key_F11);
@@ -134,7 +136,7 @@ void TstEditor::saveKeepsEditorOpen() {
     QVERIFY(m_main->Children().contains(editor));
     QCOMPARE(stateHint(editor), u"Просмотр"_s);
     QCOMPARE(m_db->scalar(u"SELECT INN FROM CLIENT WHERE CLIENT_ID=2"_s), u"77010000029"_s);
-    // The list was re-read and stands on the saved record.
+    // The list stands on the saved record, which shows what was saved.
     QCOMPARE(m_list->fieldByName(u"CLIENT_ID"_s).asInteger(), 2);
     QCOMPARE(m_list->fieldByName(u"INN"_s).asString(), u"77010000029"_s);
     save();

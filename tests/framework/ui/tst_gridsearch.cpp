@@ -41,6 +41,7 @@ private slots:
     void valuesAsTheListShowsThem();
     void relations_data();
     void relations();
+    void walkOverManyRows();
 
 private:
     // Opens the search of the list with Ctrl+F and runs the step in it.
@@ -330,6 +331,18 @@ void TestGridSearch::relations_data() {
     QTest::newRow("begins") << u"начинается с"_s << u"Банк"_s << u"БА"_s << false << true;
     QTest::newRow("ends, too short")
         << u"заканчивается на"_s << u"A"_s << u"AB"_s << false << false;
+    QTest::newRow("contains, a match after a false start")
+        << u"содержит"_s << u"абабв"_s << u"АБВ"_s << false << true;
+    QTest::newRow("contains, the Kelvin sign folds to k")
+        << u"содержит"_s << u"5 \u212Am"_s << u"KM"_s << false << true;
+    QTest::newRow("contains, rounded ve folds to ve")
+        << u"содержит"_s << u"\u1C80ода"_s << u"ВОДА"_s << false << true;
+    QTest::newRow("contains, not there")
+        << u"содержит"_s << u"Оплата"_s << u"счет"_s << false << false;
+    QTest::newRow("contains beyond the Basic Multilingual Plane")
+        << u"содержит"_s << u"a\U0001F600b"_s << u"\U0001F600B"_s << false << true;
+    QTest::newRow("ends, folded") << u"заканчивается на"_s << u"Счёт"_s << u"ЁТ"_s << false << true;
+    QTest::newRow("equal, longer value") << u"равно"_s << u"Ёлки"_s << u"ёлк"_s << false << false;
 }
 
 void TestGridSearch::relations() {
@@ -341,6 +354,50 @@ void TestGridSearch::relations() {
     const int index = int(SearchRelationCaptions().indexOf(relation));
     QVERIFY(index >= 0);
     QCOMPARE(SearchMatches(index, value, text, matchCase), matches);
+    // The matcher of the search over many cells answers the same.
+    QCOMPARE(SearchMatcher(index, text, matchCase)(value), matches);
+}
+
+// The search over more rows than it reads at a time finds, hit after hit, what a walk
+// of every cell in turn finds.
+void TestGridSearch::walkOverManyRows() {
+    QStringList names, codes;
+    for (int i = 0; i < 700; ++i) {
+        names << (i % 97 == 5 || i == 256 ? u"Банк Икс %1"_s.arg(i) : u"Банк %1"_s.arg(i));
+        codes << (i % 131 == 7 || i == 255 ? u"ИКС%1"_s.arg(i) : u"К%1"_s.arg(i));
+    }
+    setRows(names, codes);
+    f.open();
+    const TDataSet &set = *f.query;
+    const int contains = int(SearchRelationCaptions().indexOf(u"содержит"_s));
+    const auto walk = [&](int row, int field, bool allFields) -> std::optional<SearchHit> {
+        const qint64 width = allFields ? set.fieldCount() : 1;
+        const qint64 cells = set.recordCount() * width;
+        const qint64 start = row * width + (allFields ? field : 0);
+        for (qint64 k = 1; k <= cells; ++k) {
+            const qint64 cell = (start + k) % cells;
+            const int r = int(cell / width);
+            const int c = allFields ? int(cell % width) : field;
+            if (SearchMatches(contains, SearchCellText(set, r, c), u"икс"_s, false))
+                return SearchHit{r, c};
+        }
+        return std::nullopt;
+    };
+    for (const bool allFields : {true, false}) {
+        for (const auto &[row, field] : {std::pair{0, 0}, {255, 2}, {600, 1}, {699, 3}}) {
+            int r = row, c = allFields ? field : 2;
+            for (int press = 0; press < 12; ++press) {
+                const auto expected = walk(r, c, allFields);
+                const auto found = FindNextCell(set, r, c, allFields, contains, u"икс"_s, false);
+                QVERIFY(expected);
+                QVERIFY(found);
+                QCOMPARE(found->row, expected->row);
+                QCOMPARE(found->field, expected->field);
+                r = found->row;
+                c = found->field;
+            }
+        }
+    }
 }
 
 QTEST_MAIN(TestGridSearch)
