@@ -68,7 +68,27 @@ int measure(const QString &kind, const QString &table, const QString &path) {
         TADOExtQuery dataSet;
         dataSet.setConnection(&connection);
         dataSet.setSQL({u"SELECT *"_s, u"FROM "_s + table});
-        dataSet.setFieldDefs(table == "OKATO"_L1 ? codeListDefs() : DocumentFieldDefs());
+        FieldDefs defs = table == "OKATO"_L1 ? codeListDefs() : DocumentFieldDefs();
+        // The document list's one-line purpose: kept beside the memo by OnCalcFields
+        // ("stored"), or formed when it is read ("formed").
+        if (kind != "set"_L1) {
+            FieldDef line;
+            line.name = u"NKORSTR"_s;
+            line.type = FieldType::Text;
+            line.size = 255;
+            line.kind = FieldKind::Calculated;
+            defs << line;
+        }
+        const auto oneLine = [](const QVariant &memo) {
+            return QVariant(memo.toString().replace(u"\r\n"_s, u" "_s));
+        };
+        if (kind == "stored"_L1)
+            dataSet.OnCalcFields = [oneLine](TDataSet &d) {
+                d.fieldByName(u"NKORSTR"_s).setValue(oneLine(d.fieldByName(u"NKOR"_s).value()));
+            };
+        else if (kind == "formed"_L1)
+            dataSet.setFieldFormula(u"NKORSTR"_s, u"NKOR"_s, oneLine);
+        dataSet.setFieldDefs(defs);
         dataSet.open();
         rows = dataSet.recordCount();
         const qint64 elapsed = timer.elapsed();
@@ -154,6 +174,14 @@ int main(int argc, char **argv) {
             << qSetFieldWidth(13) << QString::number(double(set.peakKb) / 1024.0, 'f', 1)
             << qSetFieldWidth(0) << QString::number(double(set.peakKb) / 1024.0 / fileMb, 'f', 2)
             << '\n';
+    }
+    // The documents with their one-line purpose, stored or formed when shown.
+    const double fileMb = double(QFileInfo(cases[1].file).size()) / 1048576.0;
+    for (const QString &kind : {u"stored"_s, u"formed"_s}) {
+        const Result set = runCase(kind, cases[1].table, cases[1].file);
+        out << "RKCDOF with the one-line purpose " << kind << ": " << set.milliseconds << " ms, "
+            << QString::number(double(set.peakKb) / 1024.0, 'f', 1) << " MB, "
+            << QString::number(double(set.peakKb) / 1024.0 / fileMb, 'f', 2) << "x the file\n";
     }
     return 0;
 }

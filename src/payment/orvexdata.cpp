@@ -18,21 +18,23 @@ TOrvexData::TOrvexData(TADOConnection &connection, QObject *owner)
     query.OnNewRecord = [this](TDataSet &dataSet) {
         MainQueryNewRecord(dataSet);
     };
-    query.OnCalcFields = [this](TDataSet &dataSet) {
-        MainQueryCalcFields(dataSet);
-    };
+    // The one-line purpose of the list is formed when it is shown: kept beside the memo
+    // it would hold every purpose twice.
+    query.setFieldFormula(u"NKORSTR"_s, u"NKOR"_s, [](const QVariant &purpose) -> QVariant {
+        return OneLinePurpose(purpose.toString());
+    });
 }
 
 void TOrvexData::MainQueryNewRecord(TDataSet &dataSet) {
     dataSet.fieldByName(u"DD"_s).setValue(QDateTime(Today(), QTime(0, 0)));
 }
 
-void TOrvexData::MainQueryCalcFields(TDataSet &dataSet) {
+QString TOrvexData::OneLinePurpose(const QString &memo) {
     // Memo lines are separated by CR LF; a bare LF or CR (text pasted from elsewhere)
     // is a line break too, so the list column always shows one line.
-    QString purpose = ReplaceAll(dataSet.fieldByName(u"NKOR"_s).asString(), u"\r\n"_s, u" "_s);
+    QString purpose = ReplaceAll(memo, u"\r\n"_s, u" "_s);
     purpose.replace(u'\n', u' ').replace(u'\r', u' ');
-    dataSet.fieldByName(u"NKORSTR"_s).setValue(purpose);
+    return purpose;
 }
 
 void TOrvexData::MainQueryAfterOpen(TDataSet &dataSet) {

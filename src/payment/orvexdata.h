@@ -16,7 +16,8 @@ public:
     explicit TOrvexData(TADOConnection &connection, QObject *owner = nullptr);
 
     void MainQueryNewRecord(TDataSet &dataSet);
-    void MainQueryCalcFields(TDataSet &dataSet);
+    // The purpose on one line, as the list's NKORSTR shows it.
+    static QString OneLinePurpose(const QString &memo);
     void MainQueryAfterOpen(TDataSet &dataSet) override;
 
     // Set by an owning document editor to its Check; runs after every open.

@@ -251,6 +251,12 @@ const FieldDefs &TDataSet::fieldDefs() const {
     return d->declared;
 }
 
+void TDataSet::setFieldFormula(const QString &field, const QString &sourceField,
+                               FieldFormula formula) {
+    d->formulas.insert(field.trimmed().toUpper(), {sourceField.trimmed(), std::move(formula)});
+    d->rebuildFieldIndex();
+}
+
 void TDataSet::setLookupSource(const QString &lookupDataSetName, TDataSet *source) {
     d->lookupSources.insert(lookupDataSetName.toUpper(), source);
 }
@@ -605,6 +611,8 @@ QVariant TDataSet::cellValue(int row, int field) const {
     if (row == d->current && isEditing()) {
         if (d->fields[size_t(field)]->kind() == FieldKind::Lookup)
             return d->lookupValue(*d->fields[size_t(field)], -1, true);
+        if (d->formulaOf[size_t(field)])
+            return d->recordValue(field);
         return d->editValues.value(field);
     }
     return d->storedValue(d->order[size_t(row)], field);

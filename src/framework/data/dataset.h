@@ -52,6 +52,11 @@ public:
     // (label = column name).
     void setFieldDefs(const FieldDefs &defs);
     const FieldDefs &fieldDefs() const;
+    // A calculated field computed from one field of its record whenever it is read,
+    // not kept beside the others (the one-line form of a memo). OnCalcFields does not
+    // set it; it holds for every opening after this call.
+    using FieldFormula = std::function<QVariant(const QVariant &source)>;
+    void setFieldFormula(const QString &field, const QString &sourceField, FieldFormula formula);
     // Binds the data set that look-up fields name in FieldDef::lookupDataSet.
     void setLookupSource(const QString &lookupDataSetName, TDataSet *source);
 

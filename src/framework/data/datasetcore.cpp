@@ -23,6 +23,28 @@ void TDataSetData::rebuildFieldIndex() {
         fields[i]->m_index = int(i);
         fieldIndex.insert(fields[i]->fieldName().toUpper(), int(i));
     }
+    formulaOf.assign(fields.size(), nullptr);
+    formulaSource.assign(fields.size(), -1);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const auto formula = formulas.constFind(fields[i]->fieldName().toUpper());
+        if (formula == formulas.constEnd() || fields[i]->kind() != FieldKind::Calculated)
+            continue;
+        const auto source = fieldIndex.constFind(formula->source.toUpper());
+        if (source == fieldIndex.constEnd() || *source == int(i))
+            continue;
+        formulaOf[i] = &*formula;
+        formulaSource[i] = *source;
+    }
+}
+
+QVariant TDataSetData::formulaValue(int field, const QVariant &source) const {
+    const FieldDef &def = fields[size_t(field)]->def();
+    QVariant typed = ConvertFieldValue(def, formulaOf[size_t(field)]->compute(source));
+    // A calculated text is cut to its size, as a stored one could not be.
+    if (def.type == FieldType::Text && def.size > 0 && typed.isValid() &&
+        typed.toString().size() > def.size)
+        typed = typed.toString().left(def.size);
+    return typed;
 }
 
 void TDataSetData::adoptFields(const FieldDefs &defs) {
@@ -56,6 +78,8 @@ QVariant TDataSetData::storedValue(int physicalRow, int field) const {
     const TField &f = *fields[size_t(field)];
     if (f.kind() == FieldKind::Lookup)
         return lookupValue(f, physicalRow, false);
+    if (formulaOf[size_t(field)])
+        return formulaValue(field, storedValue(physicalRow, formulaSource[size_t(field)]));
     if (size_t(field) >= columns.size())
         return QVariant();
     return columns[size_t(field)].value(physicalRow);
@@ -79,6 +103,8 @@ QVariant TDataSetData::lookupValue(const TField &field, int physicalRow, bool fr
 QVariant TDataSetData::recordValue(int field) const {
     if (field < 0 || size_t(field) >= fields.size())
         return QVariant();
+    if (formulaOf[size_t(field)])
+        return formulaValue(field, recordValue(formulaSource[size_t(field)]));
     if (calculating) {
         if (calcRow >= 0)
             return storedValue(calcRow, field);
@@ -105,8 +131,8 @@ void TDataSetData::setRecordValue(int field, const QVariant &value) {
 bool TDataSetData::hasCalculatedFields() const {
     if (!q.OnCalcFields)
         return false;
-    for (const auto &field : fields) {
-        if (field->kind() == FieldKind::Calculated)
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i]->kind() == FieldKind::Calculated && !formulaOf[i])
             return true;
     }
     return false;
@@ -117,7 +143,7 @@ void TDataSetData::calculate(int physicalRow) {
         return;
     CalculationScope scope(*this, physicalRow);
     for (size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i]->kind() != FieldKind::Calculated)
+        if (fields[i]->kind() != FieldKind::Calculated || formulaOf[i])
             continue;
         if (physicalRow < 0)
             editValues[int(i)] = QVariant();
@@ -155,8 +181,8 @@ int TDataSetData::findRow(const QList<int> &fieldIndexes, const QVariantList &va
         bool match = true;
         for (int i = 0; i < fieldIndexes.size() && match; ++i) {
             const int f = fieldIndexes[i];
-            if (fields[size_t(f)]->kind() == FieldKind::Lookup) {
-                const QVariant v = lookupValue(*fields[size_t(f)], row, false);
+            if (fields[size_t(f)]->kind() == FieldKind::Lookup || formulaOf[size_t(f)]) {
+                const QVariant v = storedValue(row, f);
                 match = v.isValid() == targets[i].isValid() && (!v.isValid() || v == targets[i]);
             } else {
                 match = columns[size_t(f)].equals(row, targets[i]);

@@ -17,8 +17,9 @@ void TDataSetData::beginEdit(DataSetState editState) {
     editValues.clear();
     const int row = editState == DataSetState::Edit ? physicalCurrent() : -1;
     for (size_t i = 0; i < fields.size(); ++i)
-        editValues << (row >= 0 && fields[i]->kind() != FieldKind::Lookup ? storedValue(row, int(i))
-                                                                          : QVariant());
+        editValues << (row >= 0 && fields[i]->kind() != FieldKind::Lookup && !formulaOf[i]
+                           ? storedValue(row, int(i))
+                           : QVariant());
     changed.assign(fields.size(), false);
     modified = false;
     setState(editState);
@@ -221,7 +222,7 @@ void TDataSet::post() {
         }
     }
     for (size_t i = 0; i < d->fields.size(); ++i) {
-        if (d->fields[i]->kind() != FieldKind::Lookup)
+        if (d->fields[i]->kind() != FieldKind::Lookup && !d->formulaOf[i])
             d->columns[i].set(row, d->editValues[int(i)]);
     }
     d->endEdit();

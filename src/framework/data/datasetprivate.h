@@ -20,6 +20,13 @@ struct TDataSetData {
     std::vector<std::unique_ptr<TField>> fields;
     QHash<QString, int> fieldIndex; // upper-case name → index
     QHash<QString, QPointer<TDataSet>> lookupSources;
+    struct Formula {
+        QString source;
+        TDataSet::FieldFormula compute;
+    };
+    QHash<QString, Formula> formulas;       // upper-case field name → its formula
+    std::vector<const Formula *> formulaOf; // by field index (null: none)
+    std::vector<int> formulaSource;         // by field index: the source field's index
     bool readOnly = false;
     bool onView = false; // the main table is a view of the database
 
@@ -62,6 +69,8 @@ struct TDataSetData {
     QVariant storedValue(int physicalRow, int field) const;
     QVariant lookupValue(const TField &field, int physicalRow, bool fromEdit) const;
     QVariant recordValue(int field) const; // the current record, as TField reads it
+    // A formula field's value over the source value.
+    QVariant formulaValue(int field, const QVariant &source) const;
     void setRecordValue(int field, const QVariant &value);
     void calculate(int physicalRow); // -1: the edited record
     bool hasCalculatedFields() const;

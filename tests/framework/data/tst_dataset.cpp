@@ -46,6 +46,7 @@ private slots:
     void locate();
     void bookmarksSurviveInsertsAndDeletes();
     void defaultAndDeclaredFields();
+    void formulaFieldFollowsItsSource();
     void missingDeclaredFieldFailsToOpen();
     void gridReadsRowsWithoutMovingTheCursor();
     void postWritesBoundValues_data();
@@ -748,6 +749,45 @@ void TstDataSet::routines() {
     OpenIfClosed(*q);
     EnsureEditing(*q);
     QCOMPARE(q->state(), DataSetState::Insert);
+}
+
+// A field computed from another whenever it is read: in the list, in the record being
+// edited, after the post, by locate, and cut to its size as a stored one would be.
+void TstDataSet::formulaFieldFollowsItsSource() {
+    TestDatabase db;
+    fillClients(db);
+    TADOExtQuery q;
+    q.setConnection(&db.connection());
+    q.setSQL({u"SELECT *"_s, u"FROM CLIENT"_s, u"ORDER BY CLIENT_ID"_s});
+    FieldDef shout = def(u"SHOUT"_s, FieldType::Text, 12);
+    shout.kind = FieldKind::Calculated;
+    q.setFieldDefs(
+        {def(u"CLIENT_ID"_s, FieldType::Int32), def(u"NAME"_s, FieldType::Text, 160), shout});
+    int formed = 0;
+    q.setFieldFormula(u"shout"_s, u"NAME"_s, [&formed](const QVariant &name) -> QVariant {
+        ++formed;
+        return name.isNull() ? QVariant() : QVariant(name.toString().toUpper() + u"!"_s);
+    });
+    q.open();
+    QCOMPARE(formed, 0); // nothing is formed before it is read
+    const int field = q.fieldByName(u"SHOUT"_s).index();
+    QCOMPARE(q.cellValue(1, field).toString(), u"ЗАО БЕТА!"_s);
+    QCOMPARE(q.fieldByName(u"SHOUT"_s).asString(), u"ООО АЛЬФА!"_s);
+    QVERIFY(q.locate(u"SHOUT"_s, u"ИП ГАММА!"_s));
+    QCOMPARE(q.recNo(), 3);
+    q.edit();
+    q.fieldByName(u"NAME"_s).setValue(u"Дельта-Омега"_s);
+    QCOMPARE(q.fieldByName(u"SHOUT"_s).asString(), u"ДЕЛЬТА-ОМЕГА"_s); // cut to 12
+    QCOMPARE(q.cellValue(2, field).toString(), u"ДЕЛЬТА-ОМЕГА"_s);
+    q.cancel();
+    QCOMPARE(q.fieldByName(u"SHOUT"_s).asString(), u"ИП ГАММА!"_s);
+    q.edit();
+    q.fieldByName(u"NAME"_s).setValue(u"Эра"_s);
+    q.post();
+    QCOMPARE(q.cellValue(2, field).toString(), u"ЭРА!"_s);
+    q.close();
+    q.open(); // the formula holds for the next opening
+    QCOMPARE(q.cellValue(2, field).toString(), u"ЭРА!"_s);
 }
 
 QTEST_GUILESS_MAIN(TstDataSet)
