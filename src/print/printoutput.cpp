@@ -69,7 +69,7 @@ void PreviewPrintForm(const FilledPrintForm &form, QWidget *parent) {
     dialog->exec();
 }
 
-void PrintPrintForm(const FilledPrintForm &form, int copies) {
+QPrinterInfo PrintTarget() {
     QPrinterInfo target = QPrinterInfo::defaultPrinter();
     if (target.isNull()) {
         const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
@@ -78,7 +78,11 @@ void PrintPrintForm(const FilledPrintForm &form, int copies) {
                 u"Принтер не найден. Установите принтер в системе и повторите печать."_s);
         target = printers.first();
     }
-    QPrinter printer(target, QPrinter::HighResolution);
+    return target;
+}
+
+void PrintPrintForm(const FilledPrintForm &form, int copies) {
+    QPrinter printer(PrintTarget(), QPrinter::HighResolution);
     PrintPrintFormOn(printer, form, copies);
 }
 

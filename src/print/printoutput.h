@@ -7,6 +7,7 @@
 #include <functional>
 
 class QPrinter;
+class QPrinterInfo;
 class QPrintPreviewDialog;
 class QWidget;
 
@@ -25,6 +26,10 @@ void SetUpPrinter(QPrinter &printer, const FilledPrintForm &form);
 QPrintPreviewDialog *CreatePrintPreview(const FilledPrintForm &form, QWidget *parent);
 // Shows that window modally.
 void PreviewPrintForm(const FilledPrintForm &form, QWidget *parent);
+
+// The printer a print goes to without a dialog: the default one, else the first there is;
+// throws OrvexError when there is none.
+QPrinterInfo PrintTarget();
 
 // Prints at once on the default printer, without a printer dialog; copies are kept
 // within 1 to 5.

@@ -164,14 +164,7 @@ QList<BankDocument> DocumentsToPrint(QWidget *parent, TOrvexMainData &data,
 
 void PrintDocuments(QWidget *parent, const QList<qint64> &keys) {
     // The printer first: no list of faults to answer for a job that cannot start.
-    QPrinterInfo target = QPrinterInfo::defaultPrinter();
-    if (target.isNull()) {
-        const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-        if (printers.isEmpty())
-            throw OrvexError(
-                u"Принтер не найден. Установите принтер в системе и повторите печать."_s);
-        target = printers.first();
-    }
+    const QPrinterInfo target = PrintTarget();
     TOrvexMainData &data = MainData();
     const QList<BankDocument> documents =
         DocumentsToPrint(parent, data, ReadDocuments(data, keys), u"Печать документов"_s);

@@ -14,14 +14,7 @@ using Field = RegisterColumn::Field;
 using Align = PrintDataLabel::Align;
 
 std::optional<QVariant> Column(const QVariantMap &row, const QString &name) {
-    const auto exact = row.constFind(name);
-    if (exact != row.constEnd())
-        return exact.value();
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    }
-    return std::nullopt;
+    return PrintColumn(row, name);
 }
 
 QString Text(const QVariantMap &row, const QString &name) {

@@ -14,16 +14,8 @@ namespace {
 // nothing there.
 const QString kPlaceDesignCaption = u" "_s;
 
-// Case-insensitive column look-up: engines fold identifiers differently.
 std::optional<QVariant> Column(const QVariantMap &row, const QString &name) {
-    const auto exact = row.constFind(name);
-    if (exact != row.constEnd())
-        return exact.value();
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    }
-    return std::nullopt;
+    return PrintColumn(row, name);
 }
 
 double Amount(const std::optional<QVariant> &value) {
@@ -163,4 +155,15 @@ QList<FilledPrintForm> FillPrintForms(const QList<QVariantMap> &documents,
                                    constants, penWidth));
     }
     return forms;
+}
+
+std::optional<QVariant> PrintColumn(const QVariantMap &row, const QString &name) {
+    const auto exact = row.constFind(name);
+    if (exact != row.constEnd())
+        return exact.value();
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    }
+    return std::nullopt;
 }

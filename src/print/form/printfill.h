@@ -34,6 +34,10 @@ QList<FilledPrintForm> FillPrintForms(const QList<QVariantMap> &documents,
                                       const QVariantMap &constants, std::optional<int> penWidth,
                                       std::optional<PrintLayoutId> layout = std::nullopt);
 
+// A column of a document or constants row by name, letter case ignored (engines fold
+// identifiers differently); nullopt when the row has none.
+std::optional<QVariant> PrintColumn(const QVariantMap &row, const QString &name);
+
 // The text of one column value as a data label shows it: text as stored, numbers in
 // plain decimal form, dates "dd.MM.yyyy"; empty for a null value.
 QString PrintColumnText(const QVariant &value);
