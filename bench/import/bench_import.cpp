@@ -163,16 +163,17 @@ void BM_ImportDbfServer(benchmark::State &state) {
     state.counters["rows"] = kRows;
 }
 
+// What the import does, by psql: the table emptied, then the rows copied in.
 void BM_PsqlCopyCsv(benchmark::State &state) {
     for (auto _ : state) {
         freshServerTable();
         QProcess psql;
         QElapsedTimer timer;
         timer.start();
-        psql.start(u"psql"_s,
-                   {u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-h"_s, serverFolder(),
-                    u"-U"_s, u"postgres"_s, u"-d"_s, kServerDatabase, u"-c"_s,
-                    u"\\copy OKATO FROM '"_s + files().csv + u"' WITH (FORMAT csv)"_s});
+        psql.start(u"psql"_s, {u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-h"_s,
+                               serverFolder(), u"-U"_s, u"postgres"_s, u"-d"_s, kServerDatabase,
+                               u"-c"_s, u"DELETE FROM OKATO"_s, u"-c"_s,
+                               u"\\copy OKATO FROM '"_s + files().csv + u"' WITH (FORMAT csv)"_s});
         if (!psql.waitForFinished(120'000) || psql.exitCode() != 0)
             state.SkipWithError(psql.readAllStandardError().constData());
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);

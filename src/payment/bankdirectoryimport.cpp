@@ -7,6 +7,7 @@
 #include "framework/data/connection.h"
 #include "payment/ed807reader.h"
 #include "payment/importsupport.h"
+#include "payment/rowwriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,7 +15,6 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <vector>
 
 #include <algorithm>
 #include <vector>
@@ -179,16 +179,30 @@ void checkColumns(TADOConnection &connection) {
 int copyEntries(TADOConnection &connection, const QList<Ed807Entry> &entries,
                 const QString &shownFile, const ImportCallbacks &callbacks) {
     const SqlDialect &dialect = connection.dialect();
-    QStringList marks;
-    for (qsizetype i = 0; i < kColumns.size(); ++i)
-        marks << u"?"_s;
-
     WriteTransaction transaction(connection);
     connection.exec(u"DELETE FROM "_s + kTable);
     SettlementTypes types(connection);
     addParticipantKinds(connection, entries);
-    QSqlQuery insert = connection.prepare(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-        kTable, kColumns.join(u", "_s), marks.join(u", "_s)));
+    const int count = int(entries.size());
+    // The settlement-type codes first: a missing one adds its row, which must not come
+    // between the rows of a batch. A failure is raised where the entry comes.
+    std::vector<QVariant> typeCodes;
+    typeCodes.reserve(entries.size());
+    int typeFailedAt = -1;
+    QString typeFailure;
+    for (int i = 0; i < count && typeFailedAt < 0; ++i) {
+        try {
+            typeCodes.push_back(types.code(entries[i].settlementType));
+        } catch (const OrvexError &error) {
+            typeFailedAt = i;
+            typeFailure = error.message();
+        }
+    }
+    RowWriter writer(connection, kTable, kColumns,
+                     [&shownFile, &entries](int entry, const QString &reason) {
+                         return u"Файл «%1», БИК %2: база данных отвергла строку: %3"_s.arg(
+                             shownFile, entries[entry].bic, reason);
+                     });
     const FieldDefs declared = schemaFieldDefs(kTable);
     std::vector<const FieldDef *> defs;
     for (const QString &column : kColumns) {
@@ -200,41 +214,43 @@ int copyEntries(TADOConnection &connection, const QList<Ed807Entry> &entries,
     auto date = [&dialect](const QDate &value) {
         return value.isValid() ? dialect.toDatabase(FieldType::Date, value) : QVariant();
     };
-    const int count = int(entries.size());
     for (int i = 0; i < count; ++i) {
         if (i % kImportProgressStep == 0 && callbacks.setProgress)
             callbacks.setProgress(i);
+        if (i == typeFailedAt) {
+            writer.flush(); // a refused earlier row is named first, as it comes first
+            throw OrvexError(typeFailure);
+        }
         const Ed807Entry &entry = entries[i];
-        const QVariantList values = {entry.bic,
-                                     entry.bic,
-                                     text(entry.name),
-                                     text(entry.regN),
-                                     text(entry.region),
-                                     text(entry.postIndex),
-                                     types.code(entry.settlementType),
-                                     text(entry.settlement),
-                                     text(entry.address),
-                                     date(entry.dateIn),
-                                     text(Ed807ParticipantCode(entry.participantType)),
-                                     text(entry.corrAccount),
-                                     text(entry.restriction),
-                                     date(entry.restrictionDate)};
+        QVariantList values = {entry.bic,
+                               entry.bic,
+                               text(entry.name),
+                               text(entry.regN),
+                               text(entry.region),
+                               text(entry.postIndex),
+                               typeCodes[size_t(i)],
+                               text(entry.settlement),
+                               text(entry.address),
+                               date(entry.dateIn),
+                               text(Ed807ParticipantCode(entry.participantType)),
+                               text(entry.corrAccount),
+                               text(entry.restriction),
+                               date(entry.restrictionDate)};
         try {
             // The file's values must fit the declared columns, which SQLite would not
             // enforce by itself.
             for (int v = 0; v < values.size(); ++v) {
                 if (const FieldDef *def = defs[v]; def && values[v].typeId() == QMetaType::QString)
                     CheckFieldLimits(*def, values[v]);
-                insert.bindValue(v, values[v]);
             }
         } catch (const ConversionError &error) {
+            writer.flush();
             throw OrvexError(u"Файл «%1», БИК %2: %3"_s.arg(shownFile, entry.bic,
                                                             withoutFinalStop(error.message())));
         }
-        if (!insert.exec())
-            throw OrvexError(u"Файл «%1», БИК %2: база данных отвергла строку: %3"_s.arg(
-                shownFile, entry.bic, withoutFinalStop(DatabaseErrorText(insert.lastError()))));
+        writer.add(i, std::move(values));
     }
+    writer.flush();
     if (callbacks.setProgress)
         callbacks.setProgress(count);
     transaction.commit();
