@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -57,7 +58,13 @@ struct Account {
 
 class Parser {
 public:
-    explicit Parser(const QByteArray &xml) : m_reader(xml), m_empty(xml.trimmed().isEmpty()) {}
+    // The reader takes the bytes through a device, a block at a time: given them all at
+    // once, it would decode the whole text before its first element.
+    Parser(const QByteArray &xml, const Ed807Sink &sink)
+        : m_xml(xml), m_buffer(&m_xml), m_empty(xml.trimmed().isEmpty()), m_sink(sink) {
+        m_buffer.open(QIODevice::ReadOnly);
+        m_reader.setDevice(&m_buffer);
+    }
 
     Ed807Result run() {
         Ed807Result result;
@@ -164,7 +171,10 @@ private:
                 return fail(u"БИК %1 встречается в справочнике дважды (запись %2)"_s.arg(
                     entry.bic, QString::number(m_entryNumber)));
             seen.insert(entry.bic);
-            directory.entries.append(std::move(entry));
+            if (m_sink)
+                m_sink(std::move(entry));
+            else
+                directory.entries.append(std::move(entry));
         }
         if (xmlFailed())
             return false;
@@ -291,8 +301,11 @@ private:
         }
     }
 
+    QByteArray m_xml;
+    QBuffer m_buffer;
     QXmlStreamReader m_reader;
     bool m_empty = false;
+    const Ed807Sink &m_sink;
     QString m_error;
     QString m_bic;
     int m_entryNumber = 0;
@@ -319,15 +332,15 @@ bool isDirectoryName(const QString &path) {
 
 } // namespace
 
-Ed807Result ParseEd807(const QByteArray &xml) {
-    return Parser(xml).run();
+Ed807Result ParseEd807(const QByteArray &xml, const Ed807Sink &sink) {
+    return Parser(xml, sink).run();
 }
 
 bool IsZipArchive(const QByteArray &bytes) {
     return bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06");
 }
 
-Ed807Result ParseEd807Archive(const QByteArray &zip) {
+Ed807Result ParseEd807Archive(const QByteArray &zip, const Ed807Sink &sink) {
     Ed807Result result;
     zip_error_t error;
     zip_error_init(&error);
@@ -411,13 +424,13 @@ Ed807Result ParseEd807Archive(const QByteArray &zip) {
         }
         xml.append(chunk.constData(), qsizetype(read));
     }
-    result = ParseEd807(xml);
+    result = ParseEd807(xml, sink);
     if (!result.ok())
         result.error = u"файл «%1» в архиве: %2"_s.arg(name, result.error);
     return result;
 }
 
-Ed807Directory ReadEd807File(const QString &path) {
+Ed807Directory ReadEd807File(const QString &path, const Ed807Sink &sink) {
     const QString shown = QDir::toNativeSeparators(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -427,7 +440,8 @@ Ed807Directory ReadEd807File(const QString &path) {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw OrvexError(u"Файл «%1»: не удалось прочитать (%2)"_s.arg(shown, file.errorString()));
-    Ed807Result result = IsZipArchive(bytes) ? ParseEd807Archive(bytes) : ParseEd807(bytes);
+    Ed807Result result =
+        IsZipArchive(bytes) ? ParseEd807Archive(bytes, sink) : ParseEd807(bytes, sink);
     if (!result.ok())
         throw OrvexError(u"Файл «%1»: %2"_s.arg(shown, result.error));
     return std::move(result.directory);

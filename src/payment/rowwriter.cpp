@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Well within the bound parameters either engine takes in one statement.
-constexpr int kBatchRows = 500;
+constexpr int kBatchRows = 100;
 constexpr int kBatchValues = 30000;
 // Rows of one COPY: a refused one costs the batch's rows sent again as INSERTs.
 constexpr int kCopyRows = 20000;
