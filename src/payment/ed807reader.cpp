@@ -437,7 +437,11 @@ Ed807Directory ReadEd807File(const QString &path, const Ed807Sink &sink) {
         throw OrvexError(u"Файл «%1»: не удалось открыть (%2)"_s.arg(shown, file.errorString()));
     if (file.size() > kMaxEntrySize)
         throw OrvexError(u"Файл «%1»: слишком велик для справочника БИК"_s.arg(shown));
-    const QByteArray bytes = file.readAll();
+    // Read at the size the file states, in one block; a file that states none (a pipe)
+    // is read as it comes.
+    QByteArray bytes = file.size() > 0 ? file.read(file.size()) : QByteArray();
+    if (!file.atEnd() && file.error() == QFileDevice::NoError)
+        bytes += file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw OrvexError(u"Файл «%1»: не удалось прочитать (%2)"_s.arg(shown, file.errorString()));
     Ed807Result result =
