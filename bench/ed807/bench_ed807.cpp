@@ -154,6 +154,55 @@ void runImport(benchmark::State &state, const QString &file) {
     state.counters["banks"] = kBanks;
 }
 
+// ORVEX_BENCH_PG names the socket folder of a running cluster (scripts/pgcluster start
+// DIR): both imports then run on a server database too.
+QString serverFolder() {
+    return qEnvironmentVariable("ORVEX_BENCH_PG");
+}
+
+ConnectionSettings serverSettings(const QString &database) {
+    ConnectionSettings settings;
+    settings.driver = u"QPSQL"_s;
+    settings.hostName = serverFolder();
+    settings.databaseName = database;
+    settings.userName = u"postgres"_s;
+    return settings;
+}
+
+const QString kServerDatabase = u"orvex_bench_ed807"_s;
+
+void runServerImport(benchmark::State &state, const QString &file) {
+    for (auto _ : state) {
+        {
+            TADOConnection maintenance;
+            maintenance.open(serverSettings(u"postgres"_s));
+            maintenance.exec(u"DROP DATABASE IF EXISTS "_s + kServerDatabase);
+            maintenance.exec(u"CREATE DATABASE "_s + kServerDatabase);
+        }
+        TADOConnection connection;
+        connection.open(serverSettings(kServerDatabase));
+        {
+            WriteTransaction transaction(connection);
+            CreateOrvexDatabase(connection);
+            transaction.commit();
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const int loaded = ImportBNKSEEK(connection, file, {});
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        if (loaded != kBanks)
+            state.SkipWithError("not every bank was loaded");
+    }
+    state.counters["banks"] = kBanks;
+}
+
+void BM_ImportDbfServer(benchmark::State &state) {
+    runServerImport(state, files().dbf);
+}
+void BM_ImportEd807XmlServer(benchmark::State &state) {
+    runServerImport(state, files().xml);
+}
+
 void BM_ImportDbf(benchmark::State &state) {
     runImport(state, files().dbf);
 }
@@ -186,6 +235,15 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     files();
+    if (!serverFolder().isEmpty()) {
+        for (const auto &[name, function] :
+             {std::pair{"BM_ImportDbfServer", &BM_ImportDbfServer},
+              std::pair{"BM_ImportEd807XmlServer", &BM_ImportEd807XmlServer}})
+            benchmark::RegisterBenchmark(name, function)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
