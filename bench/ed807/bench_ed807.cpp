@@ -14,6 +14,9 @@
 #include <shapefil.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -135,23 +138,65 @@ Files &files() {
     return instance;
 }
 
+// One import into a new database file; its time in seconds, -1 when not every bank
+// was loaded.
+double importOnce(const QString &file) {
+    const QString path = files().dir.filePath(u"data.db"_s);
+    QFile::remove(path);
+    CreateDatabaseFile(path, &CreateOrvexDatabase);
+    TADOConnection connection;
+    ConnectionSettings settings;
+    settings.databasePath = path;
+    connection.open(settings);
+    QElapsedTimer timer;
+    timer.start();
+    const int loaded = ImportBNKSEEK(connection, file, {});
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    return loaded == kBanks ? seconds : -1;
+}
+
 void runImport(benchmark::State &state, const QString &file) {
     for (auto _ : state) {
-        const QString path = files().dir.filePath(u"data.db"_s);
-        QFile::remove(path);
-        CreateDatabaseFile(path, &CreateOrvexDatabase);
-        TADOConnection connection;
-        ConnectionSettings settings;
-        settings.databasePath = path;
-        connection.open(settings);
-        QElapsedTimer timer;
-        timer.start();
-        const int loaded = ImportBNKSEEK(connection, file, {});
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        if (loaded != kBanks)
+        const double seconds = importOnce(file);
+        if (seconds < 0)
             state.SkipWithError("not every bank was loaded");
+        state.SetIterationTime(std::max(seconds, 0.0));
     }
     state.counters["banks"] = kBanks;
+}
+
+// The ED807 import over the dBase import of the same banks, run by turns so that both
+// see the same machine: min, median and max of the pairs' ratios.
+void runPaired(benchmark::State &state, const QString &file) {
+    constexpr int kPairs = 7;
+    for (auto _ : state) {
+        std::vector<double> ratios;
+        double total = 0;
+        for (int pair = 0; pair < kPairs; ++pair) {
+            const double reference = importOnce(files().dbf);
+            const double measured = importOnce(file);
+            if (reference <= 0 || measured < 0) {
+                state.SkipWithError("not every bank was loaded");
+                break;
+            }
+            ratios.push_back(measured / reference);
+            total += measured;
+        }
+        if (ratios.size() != size_t(kPairs))
+            break;
+        std::sort(ratios.begin(), ratios.end());
+        state.SetIterationTime(total / kPairs);
+        state.counters["ratio_min"] = ratios.front();
+        state.counters["ratio_median"] = ratios[ratios.size() / 2];
+        state.counters["ratio_max"] = ratios.back();
+    }
+}
+
+void BM_PairedXmlOverDbf(benchmark::State &state) {
+    runPaired(state, files().xml);
+}
+void BM_PairedZipOverDbf(benchmark::State &state) {
+    runPaired(state, files().zip);
 }
 
 // ORVEX_BENCH_PG names the socket folder of a running cluster (scripts/pgcluster start
@@ -230,6 +275,8 @@ BENCHMARK(BM_ImportDbf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_ImportEd807Xml)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportEd807Zip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadEd807Xml)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PairedXmlOverDbf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PairedZipOverDbf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);

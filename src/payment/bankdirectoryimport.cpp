@@ -205,8 +205,13 @@ public:
     }
 
     // The writing side: the next block, false when the parse ended and all were taken.
+    // The block given is done with: it goes back to be freed where it was made, which
+    // the memory allocator does faster than a thread freeing another's.
     bool take(QList<Ed807Entry> &block) {
         std::unique_lock lock(m_mutex);
+        if (!block.isEmpty() && !m_done)
+            m_spent.push_back(std::move(block));
+        block = {};
         m_changed.wait(lock, [this] { return !m_blocks.empty() || m_done; });
         if (m_blocks.empty())
             return false;
@@ -241,12 +246,18 @@ private:
     void pushBlock() {
         if (m_block.isEmpty())
             return;
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_blocks.size() < kWaitingBlocks || m_discard; });
-        if (!m_discard)
-            m_blocks.push_back(std::move(m_block));
-        m_block = {};
-        m_changed.notify_all();
+        std::vector<QList<Ed807Entry>> spent;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_blocks.size() < kWaitingBlocks || m_discard; });
+            if (!m_discard)
+                m_blocks.push_back(std::move(m_block));
+            m_block = {};
+            m_block.reserve(kBlock);
+            spent.swap(m_spent);
+            m_changed.notify_all();
+        }
+        // spent is freed here, out of the lock
     }
 
     QList<Ed807Entry> m_block; // the parsing side's own
@@ -254,6 +265,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<QList<Ed807Entry>> m_blocks;
+    std::vector<QList<Ed807Entry>> m_spent; // taken and written, to be freed
     std::exception_ptr m_failure;
     int m_total = 0;
     bool m_done = false;
