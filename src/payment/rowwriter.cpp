@@ -21,9 +21,9 @@ namespace {
 constexpr int kBatchRows = 100;
 constexpr int kBatchValues = 30000;
 // Rows of one COPY: a refused one costs the batch's rows sent again as INSERTs.
-constexpr int kCopyRows = 20000;
+constexpr int kCopyRows = 50000;
 // What COPY gathers before it hands the data to the connection.
-constexpr qsizetype kCopyChunk = 256 * 1024;
+constexpr qsizetype kCopyChunk = 64 * 1024;
 
 const QString kSavepoint = u"orvex_import_batch"_s;
 
