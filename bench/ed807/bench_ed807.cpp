@@ -14,6 +14,9 @@
 #include <shapefil.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -135,15 +138,99 @@ Files &files() {
     return instance;
 }
 
+// One import into a new database file; its time in seconds, -1 when not every bank
+// was loaded.
+double importOnce(const QString &file) {
+    const QString path = files().dir.filePath(u"data.db"_s);
+    QFile::remove(path);
+    CreateDatabaseFile(path, &CreateOrvexDatabase);
+    TADOConnection connection;
+    ConnectionSettings settings;
+    settings.databasePath = path;
+    connection.open(settings);
+    QElapsedTimer timer;
+    timer.start();
+    const int loaded = ImportBNKSEEK(connection, file, {});
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    return loaded == kBanks ? seconds : -1;
+}
+
 void runImport(benchmark::State &state, const QString &file) {
     for (auto _ : state) {
-        const QString path = files().dir.filePath(u"data.db"_s);
-        QFile::remove(path);
-        CreateDatabaseFile(path, &CreateOrvexDatabase);
+        const double seconds = importOnce(file);
+        if (seconds < 0)
+            state.SkipWithError("not every bank was loaded");
+        state.SetIterationTime(std::max(seconds, 0.0));
+    }
+    state.counters["banks"] = kBanks;
+}
+
+// The ED807 import over the dBase import of the same banks, run by turns so that both
+// see the same machine: min, median and max of the pairs' ratios.
+void runPaired(benchmark::State &state, const QString &file) {
+    constexpr int kPairs = 7;
+    for (auto _ : state) {
+        std::vector<double> ratios;
+        double total = 0;
+        for (int pair = 0; pair < kPairs; ++pair) {
+            const double reference = importOnce(files().dbf);
+            const double measured = importOnce(file);
+            if (reference <= 0 || measured < 0) {
+                state.SkipWithError("not every bank was loaded");
+                break;
+            }
+            ratios.push_back(measured / reference);
+            total += measured;
+        }
+        if (ratios.size() != size_t(kPairs))
+            break;
+        std::sort(ratios.begin(), ratios.end());
+        state.SetIterationTime(total / kPairs);
+        state.counters["ratio_min"] = ratios.front();
+        state.counters["ratio_median"] = ratios[ratios.size() / 2];
+        state.counters["ratio_max"] = ratios.back();
+    }
+}
+
+void BM_PairedXmlOverDbf(benchmark::State &state) {
+    runPaired(state, files().xml);
+}
+void BM_PairedZipOverDbf(benchmark::State &state) {
+    runPaired(state, files().zip);
+}
+
+// ORVEX_BENCH_PG names the socket folder of a running cluster (scripts/pgcluster start
+// DIR): both imports then run on a server database too.
+QString serverFolder() {
+    return qEnvironmentVariable("ORVEX_BENCH_PG");
+}
+
+ConnectionSettings serverSettings(const QString &database) {
+    ConnectionSettings settings;
+    settings.driver = u"QPSQL"_s;
+    settings.hostName = serverFolder();
+    settings.databaseName = database;
+    settings.userName = u"postgres"_s;
+    return settings;
+}
+
+const QString kServerDatabase = u"orvex_bench_ed807"_s;
+
+void runServerImport(benchmark::State &state, const QString &file) {
+    for (auto _ : state) {
+        {
+            TADOConnection maintenance;
+            maintenance.open(serverSettings(u"postgres"_s));
+            maintenance.exec(u"DROP DATABASE IF EXISTS "_s + kServerDatabase);
+            maintenance.exec(u"CREATE DATABASE "_s + kServerDatabase);
+        }
         TADOConnection connection;
-        ConnectionSettings settings;
-        settings.databasePath = path;
-        connection.open(settings);
+        connection.open(serverSettings(kServerDatabase));
+        {
+            WriteTransaction transaction(connection);
+            CreateOrvexDatabase(connection);
+            transaction.commit();
+        }
         QElapsedTimer timer;
         timer.start();
         const int loaded = ImportBNKSEEK(connection, file, {});
@@ -152,6 +239,13 @@ void runImport(benchmark::State &state, const QString &file) {
             state.SkipWithError("not every bank was loaded");
     }
     state.counters["banks"] = kBanks;
+}
+
+void BM_ImportDbfServer(benchmark::State &state) {
+    runServerImport(state, files().dbf);
+}
+void BM_ImportEd807XmlServer(benchmark::State &state) {
+    runServerImport(state, files().xml);
 }
 
 void BM_ImportDbf(benchmark::State &state) {
@@ -181,11 +275,22 @@ BENCHMARK(BM_ImportDbf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_ImportEd807Xml)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportEd807Zip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadEd807Xml)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PairedXmlOverDbf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PairedZipOverDbf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     files();
+    if (!serverFolder().isEmpty()) {
+        for (const auto &[name, function] :
+             {std::pair{"BM_ImportDbfServer", &BM_ImportDbfServer},
+              std::pair{"BM_ImportEd807XmlServer", &BM_ImportEd807XmlServer}})
+            benchmark::RegisterBenchmark(name, function)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

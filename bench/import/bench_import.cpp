@@ -10,7 +10,10 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <shapefil.h>
+#include <vector>
 
 #include <chrono>
 
@@ -148,34 +151,77 @@ void BM_ImportDbfNoProgress(benchmark::State &state) {
     runImport(state, false);
 }
 
+// The import on the server into a fresh table; seconds, -1 when not every row came.
+double serverImportOnce() {
+    freshServerTable();
+    TADOConnection connection;
+    connection.open(serverSettings(kServerDatabase));
+    QElapsedTimer timer;
+    timer.start();
+    const int loaded = ImportOKATO(connection, files().dbf, {});
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    return loaded == kRows ? seconds : -1;
+}
+
+// What the import does, by psql: the table emptied, then the rows copied in. Seconds,
+// -1 when psql failed.
+double psqlCopyOnce() {
+    freshServerTable();
+    QProcess psql;
+    QElapsedTimer timer;
+    timer.start();
+    psql.start(u"psql"_s,
+               {u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-h"_s, serverFolder(), u"-U"_s,
+                u"postgres"_s, u"-d"_s, kServerDatabase, u"-c"_s, u"DELETE FROM OKATO"_s, u"-c"_s,
+                u"\\copy OKATO FROM '"_s + files().csv + u"' WITH (FORMAT csv)"_s});
+    if (!psql.waitForFinished(120'000) || psql.exitCode() != 0)
+        return -1;
+    return timer.nsecsElapsed() / 1e9;
+}
+
 void BM_ImportDbfServer(benchmark::State &state) {
     for (auto _ : state) {
-        freshServerTable();
-        TADOConnection connection;
-        connection.open(serverSettings(kServerDatabase));
-        QElapsedTimer timer;
-        timer.start();
-        const int loaded = ImportOKATO(connection, files().dbf, {});
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        if (loaded != kRows)
+        const double seconds = serverImportOnce();
+        if (seconds < 0)
             state.SkipWithError("not every row was loaded");
+        state.SetIterationTime(std::max(seconds, 0.0));
     }
     state.counters["rows"] = kRows;
 }
 
 void BM_PsqlCopyCsv(benchmark::State &state) {
     for (auto _ : state) {
-        freshServerTable();
-        QProcess psql;
-        QElapsedTimer timer;
-        timer.start();
-        psql.start(u"psql"_s,
-                   {u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-h"_s, serverFolder(),
-                    u"-U"_s, u"postgres"_s, u"-d"_s, kServerDatabase, u"-c"_s,
-                    u"\\copy OKATO FROM '"_s + files().csv + u"' WITH (FORMAT csv)"_s});
-        if (!psql.waitForFinished(120'000) || psql.exitCode() != 0)
-            state.SkipWithError(psql.readAllStandardError().constData());
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        const double seconds = psqlCopyOnce();
+        if (seconds < 0)
+            state.SkipWithError("psql failed");
+        state.SetIterationTime(std::max(seconds, 0.0));
+    }
+}
+
+// The import over psql's, run by turns so that both see the same machine: min, median
+// and max of the pairs' ratios.
+void BM_PairedServerOverPsql(benchmark::State &state) {
+    constexpr int kPairs = 7;
+    for (auto _ : state) {
+        std::vector<double> ratios;
+        double total = 0;
+        for (int pair = 0; pair < kPairs; ++pair) {
+            const double reference = psqlCopyOnce();
+            const double measured = serverImportOnce();
+            if (reference <= 0 || measured < 0) {
+                state.SkipWithError("an import failed");
+                break;
+            }
+            ratios.push_back(measured / reference);
+            total += measured;
+        }
+        if (ratios.size() != size_t(kPairs))
+            break;
+        std::sort(ratios.begin(), ratios.end());
+        state.SetIterationTime(total / kPairs);
+        state.counters["ratio_min"] = ratios.front();
+        state.counters["ratio_median"] = ratios[ratios.size() / 2];
+        state.counters["ratio_max"] = ratios.back();
     }
 }
 
@@ -227,6 +273,10 @@ int main(int argc, char **argv) {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
+        benchmark::RegisterBenchmark("BM_PairedServerOverPsql", BM_PairedServerOverPsql)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

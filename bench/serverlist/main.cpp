@@ -61,9 +61,12 @@ void createDatabase(const QString &folder, int rows) {
 
 volatile double benchmarkSink = 0; // keeps the loop's reads from being optimised away
 
-qint64 median(QList<qint64> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+// "min / median / max" of the runs.
+QString spread(QList<double> values, int decimals) {
+    std::sort(values.begin(), values.end());
+    return u"%1 / %2 / %3"_s.arg(values.first(), 0, 'f', decimals)
+        .arg(values[values.size() / 2], 0, 'f', decimals)
+        .arg(values.last(), 0, 'f', decimals);
 }
 
 } // namespace
@@ -85,12 +88,13 @@ int main(int argc, char **argv) {
 
         TADOConnection connection;
         connection.open(serverSettings(folder, kDatabase));
-        QList<qint64> bare;
-        QList<qint64> list;
+        QList<double> bare;
+        QList<double> list;
+        QList<double> ratios; // of each run's pair
         QString statement;
         qint64 listed = 0;
         qint64 read = 0;
-        for (int run = 0; run < 5; ++run) {
+        for (int run = 0; run < 7; ++run) {
             QElapsedTimer timer;
             timer.start();
             TOrvexData documents(connection);
@@ -99,7 +103,7 @@ int main(int argc, char **argv) {
             query.BuildSQL();
             query.open();
             listed = query.recordCount();
-            list << timer.elapsed();
+            list << double(timer.nsecsElapsed()) / 1e6;
             statement = query.SQL().join(u'\n');
 
             timer.restart();
@@ -118,16 +122,15 @@ int main(int argc, char **argv) {
                 }
                 ++read;
             }
-            bare << timer.elapsed();
+            bare << double(timer.nsecsElapsed()) / 1e6;
+            ratios << list.last() / bare.last();
             benchmarkSink = benchmarkSink + checksum;
         }
-        const qint64 bareMs = median(bare);
-        const qint64 listMs = median(list);
         out << "rows listed " << listed << ", read by the loop " << read << '\n'
-            << "bare QSqlQuery loop  " << bareMs << " ms\n"
-            << "document list open   " << listMs << " ms\n"
-            << "ratio                " << QString::number(double(listMs) / double(bareMs), 'f', 2)
-            << '\n';
+            << "min / median / max of " << bare.size() << " runs\n"
+            << "bare QSqlQuery loop  " << spread(bare, 0) << " ms\n"
+            << "document list open   " << spread(list, 0) << " ms\n"
+            << "ratio (paired)       " << spread(ratios, 2) << '\n';
         TADOConnection maintenance;
         connection.close();
         maintenance.open(serverSettings(folder, u"postgres"_s));

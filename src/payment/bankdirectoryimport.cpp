@@ -7,6 +7,7 @@
 #include "framework/data/connection.h"
 #include "payment/ed807reader.h"
 #include "payment/importsupport.h"
+#include "payment/rowwriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,9 +15,14 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <vector>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -130,6 +136,8 @@ private:
             if (id > 99)
                 throw OrvexError(u"в справочнике типов населенных пунктов нет места для "
                                  u"обозначения «%1»"_s.arg(designation));
+            if (m_beforeWrite)
+                m_beforeWrite();
             m_connection.exec(u"INSERT INTO TNP (TNP_ID, TNP) VALUES (?, ?)"_s, {id, designation});
             m_last = id;
             found = m_codes.insert(key, id);
@@ -137,36 +145,177 @@ private:
         return QString::number(found.value());
     }
 
+public:
+    // Called before a row is added to the list.
+    std::function<void()> m_beforeWrite;
+
+private:
     TADOConnection &m_connection;
     QHash<QString, int> m_codes;
     QHash<QString, QVariant> m_seen; // as the file writes them: nearly all are "г"
     int m_last = 0;
 };
 
-// Adds the participant rows of the codes the directory uses and the list lacks.
-void addParticipantKinds(TADOConnection &connection, const QList<Ed807Entry> &entries) {
-    QSet<int> present;
-    QSqlQuery rows = connection.exec(u"SELECT CODE FROM PARTICIPIANT"_s);
-    while (rows.next())
-        present.insert(rows.value(0).toInt());
-    for (const Ed807Entry &entry : entries) {
-        const QString code = Ed807ParticipantCode(entry.participantType);
-        if (code.isEmpty() || present.contains(code.toInt()))
-            continue;
-        connection.exec(u"INSERT INTO PARTICIPIANT (CODE, SHORTNAME, NAME) VALUES (?, NULL, ?)"_s,
-                        {code.toInt(), participantName(entry.participantType)});
-        present.insert(code.toInt());
+// The participant list, grown by the codes the directory uses and the list lacks.
+class ParticipantKinds {
+public:
+    explicit ParticipantKinds(TADOConnection &connection) : m_connection(connection) {
+        QSqlQuery rows = connection.exec(u"SELECT CODE FROM PARTICIPIANT"_s);
+        while (rows.next())
+            m_present.insert(rows.value(0).toInt());
     }
-}
+
+    // The PZN code of the entry, its participant row added when missing (after
+    // beforeWrite).
+    QString code(const Ed807Entry &entry, const std::function<void()> &beforeWrite) {
+        QString code = Ed807ParticipantCode(entry.participantType);
+        if (code.isEmpty() || m_present.contains(code.toInt()))
+            return code;
+        beforeWrite();
+        m_connection.exec(u"INSERT INTO PARTICIPIANT (CODE, SHORTNAME, NAME) VALUES (?, NULL, ?)"_s,
+                          {code.toInt(), participantName(entry.participantType)});
+        m_present.insert(code.toInt());
+        return code;
+    }
+
+private:
+    TADOConnection &m_connection;
+    QSet<int> m_present;
+};
+
+// The entries on their way from the thread that parses the file to the one that writes
+// them, a block at a time; at most a few blocks wait, so that the memory stays bounded.
+class EntryQueue {
+public:
+    // The parsing side.
+    void put(Ed807Entry &&entry) {
+        m_block.append(std::move(entry));
+        ++m_put;
+        if (m_block.size() == kBlock)
+            pushBlock();
+    }
+    // The parse ended: its exception, or none, and the directory's business day.
+    void finish(std::exception_ptr failure, const QDate &businessDay = {}) {
+        pushBlock();
+        std::lock_guard lock(m_mutex);
+        m_failure = std::move(failure);
+        m_businessDay = businessDay;
+        m_total = m_put;
+        m_done = true;
+        m_changed.notify_all();
+    }
+
+    // The writing side: the next block, false when the parse ended and all were taken.
+    // The block given is done with: it goes back to be freed where it was made, which
+    // the memory allocator does faster than a thread freeing another's.
+    bool take(QList<Ed807Entry> &block) {
+        std::unique_lock lock(m_mutex);
+        if (!block.isEmpty() && !m_done)
+            m_spent.push_back(std::move(block));
+        block = {};
+        m_changed.wait(lock, [this] { return !m_blocks.empty() || m_done; });
+        if (m_blocks.empty())
+            return false;
+        block = std::move(m_blocks.front());
+        m_blocks.pop_front();
+        m_changed.notify_all();
+        return true;
+    }
+    // The count of entries once the parse ended well, else -1.
+    int total() {
+        std::lock_guard lock(m_mutex);
+        return m_done && !m_failure ? m_total : -1;
+    }
+    // Waits for the end of the parse, the entries no longer wanted; its failure.
+    std::exception_ptr abandon() {
+        std::unique_lock lock(m_mutex);
+        m_discard = true;
+        m_blocks.clear();
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_done; });
+        return m_failure;
+    }
+    std::exception_ptr failure() {
+        std::lock_guard lock(m_mutex);
+        return m_failure;
+    }
+    // The day the directory holds for, once the parse ended.
+    QDate businessDay() {
+        std::lock_guard lock(m_mutex);
+        return m_businessDay;
+    }
+
+private:
+    static constexpr qsizetype kBlock = 512;
+    static constexpr size_t kWaitingBlocks = 16;
+
+    void pushBlock() {
+        if (m_block.isEmpty())
+            return;
+        std::vector<QList<Ed807Entry>> spent;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_blocks.size() < kWaitingBlocks || m_discard; });
+            if (!m_discard)
+                m_blocks.push_back(std::move(m_block));
+            m_block = {};
+            m_block.reserve(kBlock);
+            spent.swap(m_spent);
+            m_changed.notify_all();
+        }
+        // spent is freed here, out of the lock
+    }
+
+    QList<Ed807Entry> m_block; // the parsing side's own
+    int m_put = 0;             // the parsing side's own
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QList<Ed807Entry>> m_blocks;
+    std::vector<QList<Ed807Entry>> m_spent; // taken and written, to be freed
+    std::exception_ptr m_failure;
+    QDate m_businessDay;
+    int m_total = 0;
+    bool m_done = false;
+    bool m_discard = false;
+};
+
+// The file parsed on a thread of its own while the rows are written: the two take
+// about as long. The thread is joined whatever ends the import.
+class ParsingThread {
+public:
+    ParsingThread(const QString &file, EntryQueue &queue) : m_queue(queue) {
+        m_thread = std::thread([file, &queue] {
+            std::exception_ptr failure;
+            QDate businessDay;
+            try {
+                businessDay = ReadEd807File(file, [&queue](Ed807Entry &&entry) {
+                                  queue.put(std::move(entry));
+                              }).businessDay;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            queue.finish(std::move(failure), businessDay);
+        });
+    }
+    ~ParsingThread() {
+        m_queue.abandon();
+        m_thread.join();
+    }
+    ParsingThread(const ParsingThread &) = delete;
+    ParsingThread &operator=(const ParsingThread &) = delete;
+
+private:
+    EntryQueue &m_queue;
+    std::thread m_thread;
+};
 
 QVariant text(const QString &value) {
     return value.isEmpty() ? QVariant() : QVariant(value);
 }
 
-const QStringList kColumns = {u"VKEY"_s, u"NEWNUM"_s, u"NAMEP"_s, u"REGN"_s,    u"RGN"_s,
-                              u"IND"_s,  u"TNP"_s,    u"NNP"_s,   u"ADR"_s,     u"DATE_IN"_s,
-                              u"PZN"_s,  u"KSNP"_s,   u"REAL"_s,  u"DATE_CH"_s, u"URRS"_s,
-                              u"DT_IZM"_s};
+const QStringList kColumns = {u"VKEY"_s, u"NEWNUM"_s, u"NAMEP"_s, u"REGN"_s,   u"RGN"_s,
+                              u"IND"_s,  u"TNP"_s,    u"NNP"_s,   u"ADR"_s,    u"DATE_IN"_s,
+                              u"PZN"_s,  u"KSNP"_s,   u"REAL"_s,  u"DATE_CH"_s, u"URRS"_s};
 
 void checkColumns(TADOConnection &connection) {
     const QStringList present = connection.columns(kTable);
@@ -177,20 +326,25 @@ void checkColumns(TADOConnection &connection) {
             throw OrvexError(u"в таблице %1 базы данных нет столбца %2"_s.arg(kTable, column));
 }
 
-int copyEntries(TADOConnection &connection, const Ed807Directory &directory,
-                const QString &shownFile, const ImportCallbacks &callbacks) {
-    const QList<Ed807Entry> &entries = directory.entries;
+int copyEntries(TADOConnection &connection, EntryQueue &queue, const QString &shownFile,
+                const ImportCallbacks &callbacks) {
     const SqlDialect &dialect = connection.dialect();
-    QStringList marks;
-    for (qsizetype i = 0; i < kColumns.size(); ++i)
-        marks << u"?"_s;
-
     WriteTransaction transaction(connection);
     connection.exec(u"DELETE FROM "_s + kTable);
     SettlementTypes types(connection);
-    addParticipantKinds(connection, entries);
-    QSqlQuery insert = connection.prepare(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-        kTable, kColumns.join(u", "_s), marks.join(u", "_s)));
+    ParticipantKinds kinds(connection);
+    QStringList bics; // of the rows written, to name a refused one
+    RowWriter writer(connection, kTable, kColumns,
+                     [&shownFile, &bics](int entry, const QString &reason) {
+                         return u"Файл «%1», БИК %2: база данных отвергла строку: %3"_s.arg(
+                             shownFile, bics[entry], reason);
+                     });
+    // A row of another list goes between the batches, never into one: a refused
+    // earlier row is named first, as it comes first.
+    const std::function<void()> beforeWrite = [&writer] {
+        writer.flush();
+    };
+    types.m_beforeWrite = beforeWrite;
     const FieldDefs declared = schemaFieldDefs(kTable);
     std::vector<const FieldDef *> defs;
     for (const QString &column : kColumns) {
@@ -199,46 +353,81 @@ int copyEntries(TADOConnection &connection, const Ed807Directory &directory,
         });
         defs.push_back(found == declared.end() ? nullptr : &*found);
     }
-    auto date = [&dialect](const QDate &value) {
-        return value.isValid() ? dialect.toDatabase(FieldType::Date, value) : QVariant();
+    // A directory holds a few thousand distinct dates; each conversion asks the time
+    // zone's rules.
+    QHash<QDate, QVariant> dates;
+    auto date = [&dialect, &dates](const QDate &value) {
+        if (!value.isValid())
+            return QVariant();
+        auto found = dates.constFind(value);
+        if (found == dates.constEnd())
+            found = dates.insert(value, dialect.toDatabase(FieldType::Date, value));
+        return found.value();
     };
-    const int count = int(entries.size());
-    for (int i = 0; i < count; ++i) {
-        if (i % kImportProgressStep == 0 && callbacks.setProgress)
-            callbacks.setProgress(i);
-        const Ed807Entry &entry = entries[i];
-        const QVariantList values = {entry.bic,
-                                     entry.bic,
-                                     text(entry.name),
-                                     text(entry.regN),
-                                     text(entry.region),
-                                     text(entry.postIndex),
-                                     types.code(entry.settlementType),
-                                     text(entry.settlement),
-                                     text(entry.address),
-                                     date(entry.dateIn),
-                                     text(Ed807ParticipantCode(entry.participantType)),
-                                     text(entry.corrAccount),
-                                     text(entry.restriction),
-                                     date(entry.restrictionDate),
-                                     dialect.toDatabase(FieldType::Bool, entry.urgentRestricted),
-                                     date(directory.businessDay)};
-        try {
-            // The file's values must fit the declared columns, which SQLite would not
-            // enforce by itself.
-            for (int v = 0; v < values.size(); ++v) {
-                if (const FieldDef *def = defs[v]; def && values[v].typeId() == QMetaType::QString)
-                    CheckFieldLimits(*def, values[v]);
-                insert.bindValue(v, values[v]);
+    // The count is known when the whole file is read: until then the progress only
+    // says that the work goes on.
+    bool counted = false;
+    auto showCount = [&](int written) {
+        const int total = queue.total();
+        if (counted || total < 0)
+            return;
+        counted = true;
+        if (callbacks.showProgress)
+            callbacks.showProgress(total);
+        if (callbacks.setProgress)
+            callbacks.setProgress(written);
+    };
+    if (callbacks.showProgress)
+        callbacks.showProgress(0);
+    int count = 0;
+    QList<Ed807Entry> block;
+    while (queue.take(block)) {
+        for (const Ed807Entry &entry : std::as_const(block)) {
+            if (count % kImportProgressStep == 0) {
+                showCount(count);
+                if (callbacks.setProgress)
+                    callbacks.setProgress(count);
             }
-        } catch (const ConversionError &error) {
-            throw OrvexError(u"Файл «%1», БИК %2: %3"_s.arg(shownFile, entry.bic,
-                                                            withoutFinalStop(error.message())));
+            const QVariant type = types.code(entry.settlementType);
+            const QString kind = kinds.code(entry, beforeWrite);
+            QVariantList values = {entry.bic,
+                                   entry.bic,
+                                   text(entry.name),
+                                   text(entry.regN),
+                                   text(entry.region),
+                                   text(entry.postIndex),
+                                   type,
+                                   text(entry.settlement),
+                                   text(entry.address),
+                                   date(entry.dateIn),
+                                   text(kind),
+                                   text(entry.corrAccount),
+                                   text(entry.restriction),
+                                   date(entry.restrictionDate),
+                                   dialect.toDatabase(FieldType::Bool, entry.urgentRestricted)};
+            try {
+                // The file's values must fit the declared columns, which SQLite would not
+                // enforce by itself.
+                for (int v = 0; v < values.size(); ++v) {
+                    if (const FieldDef *def = defs[v];
+                        def && values[v].typeId() == QMetaType::QString)
+                        CheckFieldLimits(*def, values[v]);
+                }
+            } catch (const ConversionError &error) {
+                writer.flush();
+                throw OrvexError(u"Файл «%1», БИК %2: %3"_s.arg(shownFile, entry.bic,
+                                                                withoutFinalStop(error.message())));
+            }
+            bics << entry.bic;
+            writer.add(count++, std::move(values));
         }
-        if (!insert.exec())
-            throw OrvexError(u"Файл «%1», БИК %2: база данных отвергла строку: %3"_s.arg(
-                shownFile, entry.bic, withoutFinalStop(DatabaseErrorText(insert.lastError()))));
     }
+    if (const std::exception_ptr failure = queue.failure())
+        std::rethrow_exception(failure);
+    writer.flush();
+    // Every record holds for the directory's business day: it tells the directory's age.
+    connection.exec(u"UPDATE "_s + kTable + u" SET DT_IZM=?"_s, {date(queue.businessDay())});
+    showCount(count);
     if (callbacks.setProgress)
         callbacks.setProgress(count);
     // The directory brings the settlement types and participant kinds it names.
@@ -271,12 +460,20 @@ int ImportEd807(TADOConnection &connection, const QString &statusText, const QSt
         if (!connection.hasTable(kTable))
             throw OrvexError(u"в базе данных нет таблицы %1"_s.arg(kTable));
         checkColumns(connection);
-        const Ed807Directory directory = ReadEd807File(chosenFile);
-        if (callbacks.showProgress)
-            callbacks.showProgress(int(directory.entries.size()));
-        const int loaded = copyEntries(
-            connection, directory,
-            QDir::toNativeSeparators(QFileInfo(chosenFile).absoluteFilePath()), callbacks);
+        EntryQueue queue;
+        ParsingThread parsing(chosenFile, queue);
+        int loaded = 0;
+        try {
+            loaded = copyEntries(connection, queue,
+                                 QDir::toNativeSeparators(QFileInfo(chosenFile).absoluteFilePath()),
+                                 callbacks);
+        } catch (...) {
+            // A fault of the file is told before that of a row, as when the whole file
+            // was read first: the row may well follow from it.
+            if (const std::exception_ptr failure = queue.abandon())
+                std::rethrow_exception(failure);
+            throw;
+        }
         screen.finish(u"%1 записей загружено"_s.arg(loaded));
         return loaded;
     } catch (const OrvexError &error) {

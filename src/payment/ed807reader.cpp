@@ -206,7 +206,8 @@ struct Account {
 
 class Parser {
 public:
-    explicit Parser(DirectorySource &source) : m_source(source), m_reader(&source) {}
+    Parser(DirectorySource &source, const Ed807Sink &sink)
+        : m_source(source), m_reader(&source), m_sink(sink) {}
 
     Ed807Result run() {
         Ed807Result result;
@@ -324,7 +325,10 @@ private:
                 return fail(u"БИК %1 встречается в справочнике дважды (запись %2)"_s.arg(
                     entry.bic, QString::number(m_entryNumber)));
             seen.insert(entry.bic);
-            directory.entries.append(std::move(entry));
+            if (m_sink)
+                m_sink(std::move(entry));
+            else
+                directory.entries.append(std::move(entry));
         }
         if (xmlFailed())
             return false;
@@ -456,6 +460,7 @@ private:
     DirectorySource &m_source;
     QXmlStreamReader m_reader;
     QString m_encoding;
+    Ed807Sink m_sink;
     QString m_error;
     QString m_bic;
     int m_entryNumber = 0;
@@ -482,20 +487,20 @@ bool isDirectoryName(const QString &path) {
 
 } // namespace
 
-Ed807Result ParseEd807(const QByteArray &xml) {
+Ed807Result ParseEd807(const QByteArray &xml, const Ed807Sink &sink) {
     QBuffer buffer;
     buffer.setData(xml);
     buffer.open(QIODevice::ReadOnly);
     DirectorySource source([&buffer](char *data, qint64 size) { return buffer.read(data, size); },
                            [] { return QString(); }, std::numeric_limits<qint64>::max());
-    return Parser(source).run();
+    return Parser(source, sink).run();
 }
 
 bool IsZipArchive(const QByteArray &bytes) {
     return bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06");
 }
 
-Ed807Result ParseEd807Archive(const QByteArray &zip, qint64 maxEntrySize) {
+Ed807Result ParseEd807Archive(const QByteArray &zip, qint64 maxEntrySize, const Ed807Sink &sink) {
     Ed807Result result;
     zip_error_t error;
     zip_error_init(&error);
@@ -571,13 +576,13 @@ Ed807Result ParseEd807Archive(const QByteArray &zip, qint64 maxEntrySize) {
                 name, QString::fromUtf8(zip_file_strerror(file)));
         },
         maxEntrySize);
-    result = Parser(inflated).run();
+    result = Parser(inflated, sink).run();
     if (!result.ok() && !result.error.startsWith(u"архив поврежден"_s))
         result.error = u"файл «%1» в архиве: %2"_s.arg(name, result.error);
     return result;
 }
 
-Ed807Directory ReadEd807File(const QString &path) {
+Ed807Directory ReadEd807File(const QString &path, const Ed807Sink &sink) {
     const QString shown = QDir::toNativeSeparators(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -590,13 +595,13 @@ Ed807Directory ReadEd807File(const QString &path) {
         if (file.error() != QFileDevice::NoError)
             throw OrvexError(
                 u"Файл «%1»: не удалось прочитать (%2)"_s.arg(shown, file.errorString()));
-        result = ParseEd807Archive(bytes);
+        result = ParseEd807Archive(bytes, MaxEd807EntrySize, sink);
     } else {
         DirectorySource source(
             [&file](char *data, qint64 size) { return file.read(data, size); },
             [&file] { return u"не удалось прочитать (%1)"_s.arg(file.errorString()); },
             MaxEd807EntrySize);
-        result = Parser(source).run();
+        result = Parser(source, sink).run();
     }
     if (!result.ok())
         throw OrvexError(u"Файл «%1»: %2"_s.arg(shown, result.error));

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // One participant of the Bank of Russia's BIC directory in its XML form (the electronic
 // message ED807), reduced to what the bank directory table keeps.
 struct Ed807Entry {
@@ -42,12 +44,17 @@ struct Ed807Result {
     bool ok() const { return error.isEmpty(); }
 };
 
+// Takes each entry as soon as it is read, in file order, in place of the directory's list
+// (which then stays empty). It runs on the parsing thread; the parse still refuses the
+// whole file when anything in it is wrong, after the entries before the fault were taken.
+using Ed807Sink = std::function<void(Ed807Entry &&entry)>;
+
 // The directory from the bytes of an ED807 file, decoded as its prolog declares
 // (Windows-1251 in every release). Refuses what is not a full directory: another
 // XML, another message, a list of changes, a damaged or cut file, an entry without a
 // nine-digit BIC or a name, a BIC given twice, a date that is no date, bytes that are
 // not in the declared encoding (UTF-8 text under a prolog of windows-1251 among them).
-Ed807Result ParseEd807(const QByteArray &xml);
+Ed807Result ParseEd807(const QByteArray &xml, const Ed807Sink &sink = {});
 
 // The most bytes a directory may have, in a file or inflated from an archive: a real
 // one is about 1 MB; anything beyond this is refused.
@@ -58,11 +65,12 @@ constexpr qint64 MaxEd807EntrySize = qint64(64) * 1024 * 1024;
 // it is inflated, so that the memory used does not depend on what the entry claims or
 // holds. An archive without one, with several, or damaged, or an entry of more than
 // maxEntrySize bytes, is refused.
-Ed807Result ParseEd807Archive(const QByteArray &zip, qint64 maxEntrySize = MaxEd807EntrySize);
+Ed807Result ParseEd807Archive(const QByteArray &zip, qint64 maxEntrySize = MaxEd807EntrySize,
+                              const Ed807Sink &sink = {});
 
 // Whether the bytes are a ZIP archive (its local header signature).
 bool IsZipArchive(const QByteArray &bytes);
 
 // Reads the directory from a file: a ZIP archive or the XML itself, told apart by their
 // content. Throws OrvexError whose Russian message names the file.
-Ed807Directory ReadEd807File(const QString &path);
+Ed807Directory ReadEd807File(const QString &path, const Ed807Sink &sink = {});

@@ -6,6 +6,7 @@
 #include "payment/bankdirectoryimport.h"
 #include "payment/dbfreader.h"
 #include "payment/importsupport.h"
+#include "payment/rowwriter.h"
 #include "payment/schema.h"
 
 #include <QDir>
@@ -178,113 +179,20 @@ QVariant sourceValue(const DbfReader &source, const Column &column) {
     return number && exact ? numberToColumn(source, column) : source.value(column.source);
 }
 
-// Rows go to the database many at a time: one statement per row costs a round trip
-// each on a server. A batch the database refuses is rolled back to its savepoint and
-// sent again row by row, so that the message names the record and the reason.
-class RowWriter {
-public:
-    RowWriter(TADOConnection &connection, const QString &table, const QList<Column> &columns,
-              const QString &sourcePath)
-        : m_connection(connection), m_columns(int(columns.size())), m_sourcePath(sourcePath) {
-        const SqlDialect &dialect = connection.dialect();
-        QStringList names;
-        QStringList marks;
-        for (const Column &column : columns) {
-            names << dialect.quoteIdentifier(column.name);
-            marks << u"?"_s;
-        }
-        m_head = u"INSERT INTO %1 (%2) VALUES "_s.arg(dialect.quoteIdentifier(table),
-                                                      names.join(u", "_s));
-        m_row = u"("_s + marks.join(u", "_s) + u")"_s;
-        // Well within the bound parameters either engine takes in one statement.
-        m_batchRows = std::max(1, std::min(kBatchRows, kBatchValues / m_columns));
-        m_single = connection.prepare(m_head + m_row);
-    }
-
-    void add(int record, QVariantList values) {
-        m_records << record;
-        m_values << std::move(values);
-        if (m_records.size() == m_batchRows)
-            flush();
-    }
-
-    void flush() {
-        if (m_records.isEmpty())
-            return;
-        if (m_records.size() > 1) {
-            QSqlQuery &batch = batchQuery(int(m_records.size()));
-            int position = 0;
-            for (const QVariantList &row : std::as_const(m_values))
-                for (const QVariant &value : row)
-                    batch.bindValue(position++, value);
-            m_connection.exec(u"SAVEPOINT orvex_import_batch"_s);
-            const bool written = batch.exec();
-            if (written) {
-                m_connection.exec(u"RELEASE SAVEPOINT orvex_import_batch"_s);
-                clear();
-                return;
-            }
-            m_connection.exec(u"ROLLBACK TO SAVEPOINT orvex_import_batch"_s);
-            m_connection.exec(u"RELEASE SAVEPOINT orvex_import_batch"_s);
-        }
-        for (qsizetype i = 0; i < m_records.size(); ++i) {
-            for (int column = 0; column < m_columns; ++column)
-                m_single.bindValue(column, m_values[i][column]);
-            if (!m_single.exec())
-                throw OrvexError(
-                    u"Файл «%1», запись %2: база данных отвергла строку: %3"_s
-                        .arg(native(m_sourcePath))
-                        .arg(m_records[i] + 1)
-                        .arg(withoutFinalStop(DatabaseErrorText(m_single.lastError()))));
-        }
-        clear();
-    }
-
-private:
-    static constexpr int kBatchRows = 500;
-    static constexpr int kBatchValues = 30000;
-
-    void clear() {
-        m_records.clear();
-        m_values.clear();
-    }
-
-    QSqlQuery &batchQuery(int rows) {
-        const auto statement = [&] {
-            return m_connection.prepare(m_head + QStringList(rows, m_row).join(u", "_s));
-        };
-        if (rows == m_batchRows) {
-            if (!m_full)
-                m_full = statement();
-            return *m_full;
-        }
-        if (!m_tail || m_tailRows != rows) {
-            m_tail = statement();
-            m_tailRows = rows;
-        }
-        return *m_tail;
-    }
-
-    TADOConnection &m_connection;
-    int m_columns;
-    QString m_sourcePath;
-    QString m_head;
-    QString m_row;
-    int m_batchRows = 1;
-    int m_tailRows = 0;
-    QSqlQuery m_single;
-    std::optional<QSqlQuery> m_full;
-    std::optional<QSqlQuery> m_tail;
-    QList<int> m_records;
-    QList<QVariantList> m_values;
-};
-
 int copyRows(TADOConnection &connection, DbfReader &source, const QString &table,
              const QList<Column> &columns, const ImportCallbacks &callbacks) {
     const SqlDialect &dialect = connection.dialect();
     WriteTransaction transaction(connection);
     connection.exec(u"DELETE FROM "_s + dialect.quoteIdentifier(table));
-    RowWriter writer(connection, table, columns, source.path());
+    QStringList names;
+    for (const Column &column : columns)
+        names << column.name;
+    const QString shown = native(source.path());
+    RowWriter writer(connection, table, names, [&shown](int record, const QString &reason) {
+        return u"Файл «%1», запись %2: база данных отвергла строку: %3"_s.arg(shown)
+            .arg(record + 1)
+            .arg(reason);
+    });
 
     const int records = source.recordCount();
     int loaded = 0;

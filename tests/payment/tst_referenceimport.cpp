@@ -91,6 +91,7 @@ private slots:
     void deletedRecordsSkipped();
     void valueTypes();
     void numericCodesKeepTheirDigits();
+    void textArrivesAsWritten();
     void failureKeepsRows_data();
     void failureKeepsRows();
     void commandsUseTheirTables();
@@ -378,6 +379,24 @@ void TestReferenceImport::numericCodesKeepTheirDigits() {
              u"45000000000|1234.50"_s);
 }
 
+// Text reaches the table character for character, whatever the way the rows are sent:
+// the escapes of a bulk copy's text (a backslash, a tab, "\\N") are the user's text.
+void TestReferenceImport::textArrivesAsWritten() {
+    const QList<QByteArray> names = {"C:\\dir\\N", "a\tb", "\\N", "\\", "x\\ty", "'\";--"};
+    QList<DbfRow> file;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        file << DbfRow{QByteArray::number(i + 1), names[i]};
+    file << DbfRow{"99", QByteArray("\xf0\xab\xaa\xa8\xad\xae", 6)}; // "Ёлкино" in CP866
+    writeOkato(path(u"Upd/OKATO.DBF"_s), file);
+    QCOMPARE(ImportOKATO(*m_connection, path(u"Upd/OKATO.DBF"_s), {}), int(file.size()));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        QCOMPARE(
+            scalar(u"SELECT NAME FROM OKATO WHERE CODE = ?"_s, {QString::number(i + 1)}).toString(),
+            QString::fromLatin1(names[i]));
+    QCOMPARE(scalar(u"SELECT NAME FROM OKATO WHERE CODE = '99'"_s).toString(), u"Ёлкино"_s);
+    QCOMPARE(scalar(u"SELECT COUNT(*) FROM OKATO WHERE NAME IS NULL"_s).toInt(), 0);
+}
+
 void TestReferenceImport::failureKeepsRows_data() {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("inMessage");
@@ -388,6 +407,8 @@ void TestReferenceImport::failureKeepsRows_data() {
     QTest::newRow("not a dBase file") << u"text"_s << u"не таблица dBase"_s;
     QTest::newRow("bad value in the last record") << u"bad date"_s << u"запись 3"_s;
     QTest::newRow("row refused: duplicate key") << u"duplicate"_s << u"запись 3"_s;
+    // Past the first batches of rows: the refusal still names its record.
+    QTest::newRow("row refused far into the file") << u"late duplicate"_s << u"запись 20120:"_s;
     QTest::newRow("text into a number column") << u"not a number"_s << u"запись 2"_s;
     QTest::newRow("code longer than its column") << u"too long"_s << u"«012345678901»"_s;
     QTest::newRow("number beyond the number column")
@@ -428,6 +449,11 @@ void TestReferenceImport::failureKeepsRows() {
                  {{"1", "20240101"}, {"2", QByteArray()}, {"3", "2024-1-1"}});
     } else if (damage == u"duplicate"_s) {
         writeOkato(chosen, {{"1", "A"}, {"2", "B"}, {"1", "C"}});
+    } else if (damage == u"late duplicate"_s) {
+        QList<DbfRow> many;
+        for (int i = 1; i <= 20150; ++i)
+            many << DbfRow{QByteArray::number(i == 20120 ? 7 : i), "N" + QByteArray::number(i)};
+        writeOkato(chosen, many);
     } else if (damage == u"not a number"_s) {
         writeDbf(chosen, {{"CODE", 'C', 11}, {"LEVEL", 'C', 5}}, {{"1", "12"}, {"2", "abc"}});
     } else if (damage == u"too long"_s) {

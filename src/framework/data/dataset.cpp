@@ -5,16 +5,20 @@
 #include "framework/data/datasetprivate.h"
 #include "framework/data/datasource.h"
 
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QStringDecoder>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -209,6 +213,163 @@ int readSqliteRows(sqlite3 *db, const QString &sql, std::vector<ColumnStore> &co
     return row;
 }
 
+// The rows of a PostgreSQL result read from the driver's own result, the common types
+// straight from their text: the driver's value() builds a QVariant for every cell and
+// each timestamp through the time zone's rules. What has no short way (or does not
+// parse) is taken from value(), so every cell comes out as the driver gives it.
+class PostgresRows {
+public:
+    PostgresRows(const QSqlQuery &query, const std::vector<ColumnStore> &columns,
+                 const std::vector<int> &columnOf)
+        : m_query(query) {
+        m_kinds.resize(columns.size(), Kind::Value);
+        PGresult *result = handle();
+        if (!result)
+            return;
+        m_direct = true;
+        const int count = PQnfields(result);
+        for (size_t f = 0; f < columns.size(); ++f) {
+            const int column = columnOf[f];
+            if (column < 0 || column >= count)
+                continue;
+            const Oid type = PQftype(result, column);
+            switch (columns[f].type()) {
+            case FieldType::Text:
+            case FieldType::Memo:
+                if (type == kText || type == kVarchar || type == kChar)
+                    m_kinds[f] = Kind::Text;
+                break;
+            case FieldType::Int16:
+            case FieldType::Int32:
+                if (type == kInt2 || type == kInt4 || type == kInt8)
+                    m_kinds[f] = Kind::Integer;
+                break;
+            case FieldType::Float:
+                if (type == kFloat4 || type == kFloat8 || type == kNumeric)
+                    m_kinds[f] = Kind::Real;
+                break;
+            case FieldType::Date:
+                if (type == kTimestamp || type == kTimestampTz || type == kDate)
+                    m_kinds[f] = Kind::Date;
+                break;
+            case FieldType::Bool:
+                break;
+            }
+        }
+    }
+
+    bool direct() const { return m_direct; }
+
+    // Appends the current row's cell of column to store.
+    void append(size_t f, int column, ColumnStore &store, const SqlDialect &dialect) {
+        PGresult *result = m_row;
+        const int row = m_rowIndex;
+        if (m_kinds[f] == Kind::Value || !result) {
+            appendValue(store, dialect, m_query.value(column));
+            return;
+        }
+        if (PQgetisnull(result, row, column)) {
+            store.appendNull();
+            return;
+        }
+        const char *text = PQgetvalue(result, row, column);
+        const qsizetype bytes = PQgetlength(result, row, column);
+        switch (m_kinds[f]) {
+        case Kind::Text: {
+            if (m_buffer.size() < size_t(bytes))
+                m_buffer.resize(size_t(bytes));
+            qsizetype length = decodeShortUtf8(text, bytes, m_buffer.data());
+            if (length < 0)
+                length = m_decoder.appendToBuffer(m_buffer.data(), QByteArrayView(text, bytes)) -
+                         m_buffer.data();
+            store.appendText(m_buffer.data(), length);
+            return;
+        }
+        case Kind::Integer: {
+            bool ok = false;
+            const qint64 number = QByteArrayView(text, bytes).toLongLong(&ok);
+            if (ok) {
+                store.appendInteger(number);
+                return;
+            }
+            break;
+        }
+        case Kind::Real: {
+            // Digits only: the words of NaN and infinity go the driver's way.
+            bool plain = bytes > 0;
+            for (qsizetype i = 0; i < bytes && plain; ++i)
+                plain = (text[i] >= '0' && text[i] <= '9') || text[i] == '.' || text[i] == '-' ||
+                        text[i] == '+' || text[i] == 'e' || text[i] == 'E';
+            bool ok = false;
+            const double number = plain ? QByteArrayView(text, bytes).toDouble(&ok) : 0.0;
+            if (ok) {
+                store.appendReal(number);
+                return;
+            }
+            break;
+        }
+        case Kind::Date: {
+            // A list holds a few hundred distinct dates: each is converted once, the
+            // driver's way, and its serial reused.
+            const QByteArray key = QByteArray::fromRawData(text, bytes);
+            const auto known = m_dates.constFind(key);
+            if (known != m_dates.constEnd()) {
+                store.appendReal(known.value());
+                return;
+            }
+            const QVariant value = m_query.value(column);
+            if (value.metaType().id() == QMetaType::QDateTime ||
+                value.metaType().id() == QMetaType::QDate) {
+                const double serial =
+                    DateTimeToSerial(dialect.fromDatabase(FieldType::Date, value).toDateTime());
+                m_dates.insert(QByteArray(text, bytes), serial);
+                store.appendReal(serial);
+                return;
+            }
+            appendValue(store, dialect, value);
+            return;
+        }
+        case Kind::Value:
+            break;
+        }
+        appendValue(store, dialect, m_query.value(column));
+    }
+
+    // Called after each next(): the driver's result holds the current row.
+    void nextRow() {
+        m_row = handle();
+        m_rowIndex = m_query.isForwardOnly() ? 0 : m_query.at();
+        if (m_row && (m_rowIndex < 0 || m_rowIndex >= PQntuples(m_row)))
+            m_row = nullptr;
+    }
+
+private:
+    enum class Kind { Value, Text, Integer, Real, Date };
+    // The type codes of the server's catalogue (pg_type), fixed since its first releases.
+    static constexpr Oid kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700,
+                         kFloat8 = 701, kChar = 1042, kVarchar = 1043, kDate = 1082,
+                         kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
+
+    PGresult *handle() const {
+        const QSqlResult *result = m_query.result();
+        const QVariant handle = result ? result->handle() : QVariant();
+        // The driver declares the pointer under the structure's own name.
+        if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGresult*") != 0 &&
+                                  qstrcmp(handle.typeName(), "pg_result*") != 0))
+            return nullptr;
+        return *static_cast<PGresult *const *>(handle.constData());
+    }
+
+    const QSqlQuery &m_query;
+    std::vector<Kind> m_kinds;
+    bool m_direct = false;
+    PGresult *m_row = nullptr;
+    int m_rowIndex = 0;
+    std::vector<QChar> m_buffer = std::vector<QChar>(256);
+    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    QHash<QByteArray, double> m_dates;
+};
+
 } // namespace
 
 QStringList SplitFieldNames(const QString &names) {
@@ -296,14 +457,25 @@ int TDataSetData::readRows(QSqlQuery &query, const QString &sql, bool direct,
         return readSqliteRows(handle, sql, columns, columnOf, dialect,
                               [this](size_t f) { return fields[f]->fieldName(); });
     }
+    std::optional<PostgresRows> server;
+    if (dialect.engine() == SqlEngine::PostgreSQL) {
+        server.emplace(query, columns, columnOf);
+        if (!server->direct())
+            server.reset();
+    }
     while (query.next()) {
+        if (server)
+            server->nextRow();
         for (size_t f = 0; f < columns.size(); ++f) {
             if (columnOf[f] < 0) {
                 columns[f].appendNull();
                 continue;
             }
             try {
-                appendValue(columns[f], dialect, query.value(columnOf[f]));
+                if (server)
+                    server->append(f, columnOf[f], columns[f], dialect);
+                else
+                    appendValue(columns[f], dialect, query.value(columnOf[f]));
             } catch (const ConversionError &error) {
                 throw DatabaseError(u"Поле «%1», запись %2: %3"_s.arg(
                     fields[f]->fieldName(), QString::number(row + 1), error.message()));

@@ -56,6 +56,8 @@ private slots:
     void emptyTextStaysEmptyText();
     void cellsAsStored_data();
     void cellsAsStored();
+    void typedColumnsAsTheDriverGivesThem_data();
+    void typedColumnsAsTheDriverGivesThem();
     void rejectedPostKeepsTheUsersValues();
     void cancelAndDelete();
     void readOnlyDataSetsRefuse();
@@ -404,6 +406,92 @@ void TstDataSet::cellsAsStored() {
     QVERIFY(q.fieldByName(u"V"_s).isNull());
     q.next();
     QCOMPARE(q.fieldByName(u"V"_s).value(), value);
+}
+
+void TstDataSet::typedColumnsAsTheDriverGivesThem_data() {
+    QTest::addColumn<QString>("column"); // the column's SQL type
+    QTest::addColumn<QString>("stored"); // an SQL literal
+    QTest::addColumn<int>("type");       // the field's declared type
+    QTest::addColumn<QVariant>("value"); // what the field gives
+    QTest::addColumn<bool>("serverOnly");
+    QTest::newRow("Cyrillic text")
+        << u"VARCHAR(40)"_s << u"'Ёлкино, пгт. ЁЛКИНО'"_s << int(FieldType::Text)
+        << QVariant(u"Ёлкино, пгт. ЁЛКИНО"_s) << false;
+    QTest::newRow("four-byte text")
+        << u"VARCHAR(40)"_s << u"'a😀b'"_s << int(FieldType::Text) << QVariant(u"a😀b"_s) << false;
+    QTest::newRow("backslash, quote, tab")
+        << u"VARCHAR(40)"_s << u"'C:\\dir ''x''\t\\N'"_s << int(FieldType::Text)
+        << QVariant(u"C:\\dir 'x'\t\\N"_s) << false;
+    QTest::newRow("long text") << u"TEXT"_s << u"'"_s + QString(700, u'ж') + u"'"_s
+                               << int(FieldType::Memo) << QVariant(QString(700, u'ж')) << false;
+    QTest::newRow("padded characters")
+        << u"CHAR(5)"_s << u"'ab'"_s << int(FieldType::Text) << QVariant(u"ab   "_s) << true;
+    QTest::newRow("integer") << u"INTEGER"_s << u"-7"_s << int(FieldType::Int32)
+                             << QVariant(qint64(-7)) << false;
+    QTest::newRow("big integer") << u"BIGINT"_s << u"9007199254740993"_s << int(FieldType::Int32)
+                                 << QVariant(qint64(9007199254740993)) << false;
+    QTest::newRow("digits into integer")
+        << u"VARCHAR(10)"_s << u"'15'"_s << int(FieldType::Int32) << QVariant(qint64(15)) << false;
+    QTest::newRow("money") << u"NUMERIC(15,2)"_s << u"1234567.89"_s << int(FieldType::Float)
+                           << QVariant(1234567.89) << false;
+    QTest::newRow("negative money")
+        << u"NUMERIC(15,2)"_s << u"-0.01"_s << int(FieldType::Float) << QVariant(-0.01) << false;
+    QTest::newRow("real") << u"DOUBLE PRECISION"_s << u"0.1"_s << int(FieldType::Float)
+                          << QVariant(0.1) << false;
+    QTest::newRow("tiny real") << u"DOUBLE PRECISION"_s << u"1e-300"_s << int(FieldType::Float)
+                               << QVariant(1e-300) << false;
+    QTest::newRow("integer into real")
+        << u"INTEGER"_s << u"3"_s << int(FieldType::Float) << QVariant(3.0) << false;
+    QTest::newRow("timestamp") << u"TIMESTAMP"_s << u"'2025-05-18 13:45:10'"_s
+                               << int(FieldType::Date)
+                               << QVariant(QDateTime(QDate(2025, 5, 18), QTime(13, 45, 10)))
+                               << false;
+    QTest::newRow("timestamp of a day")
+        << u"TIMESTAMP"_s << u"'1999-12-31 00:00:00'"_s << int(FieldType::Date)
+        << QVariant(QDateTime(QDate(1999, 12, 31), QTime(0, 0))) << false;
+    QTest::newRow("timestamp with milliseconds")
+        << u"TIMESTAMP"_s << u"'2025-05-18 13:45:10.25'"_s << int(FieldType::Date)
+        << QVariant(QDateTime(QDate(2025, 5, 18), QTime(13, 45, 10, 250))) << true;
+    QTest::newRow("date") << u"DATE"_s << u"'2025-05-18'"_s << int(FieldType::Date)
+                          << QVariant(QDateTime(QDate(2025, 5, 18), QTime(0, 0))) << false;
+    QTest::newRow("boolean") << u"BOOLEAN"_s << u"TRUE"_s << int(FieldType::Bool) << QVariant(true)
+                             << true;
+}
+
+// A column of a declared type reaches the field as the database driver gives it, the
+// same value in every row that holds it and NULL as NULL, whatever way the rows are read.
+void TstDataSet::typedColumnsAsTheDriverGivesThem() {
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(int, type);
+    QFETCH(QVariant, value);
+    QFETCH(bool, serverOnly);
+    if (serverOnly && !TestOnPostgres())
+        QSKIP("A type of the server's own");
+    TestDatabase db;
+    db.exec(u"CREATE TABLE TYPED (ID INTEGER PRIMARY KEY, V "_s + column + u")"_s);
+    db.exec(u"INSERT INTO TYPED VALUES (1, "_s + stored + u"), (2, NULL), (3, "_s + stored +
+            u"), (4, "_s + stored + u")"_s);
+    TADOExtQuery q;
+    q.setConnection(&db.connection());
+    q.setSQL({u"SELECT *"_s, u"FROM TYPED"_s, u"ORDER BY ID"_s});
+    FieldDef id;
+    id.name = u"ID"_s;
+    id.type = FieldType::Int32;
+    FieldDef v;
+    v.name = u"V"_s;
+    v.type = FieldType(type);
+    q.setFieldDefs({id, v});
+    q.open();
+    QCOMPARE(q.recordCount(), 4);
+    for (int row = 1; row <= 4; ++row) {
+        q.setRecNo(row);
+        QCOMPARE(q.fieldByName(u"ID"_s).asInteger(), row);
+        if (row == 2)
+            QVERIFY(q.fieldByName(u"V"_s).isNull());
+        else
+            QCOMPARE(q.fieldByName(u"V"_s).value(), value);
+    }
 }
 
 void TstDataSet::emptyTextStaysEmptyText() {
