@@ -346,6 +346,9 @@ void TOrvexMainForm::UpdateNotice() {
     const QString notice = StartNotice();
     m_lbNotice->setText(QString(notice).replace(u'\n', u' '));
     m_lbNotice->setToolTip(notice);
+    // An open quick-start window says the same, not what held before an import.
+    if (auto *quickStart = qobject_cast<TWhereToPressForm *>(FindForm(u"TWhereToPressForm"_s)))
+        quickStart->ShowNotice(notice);
 }
 
 // --- commands ---

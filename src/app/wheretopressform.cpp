@@ -99,15 +99,17 @@ void TWhereToPressForm::FormCreate() {
     TADOMainForm *main = MainForm();
     if (main && main->HasSettings())
         cbDontShow->setChecked(main->LoadIntParam(InfoParam(), 0) == 1);
-    if (auto *orvex = qobject_cast<TOrvexMainForm *>(main)) {
-        const QString notice = orvex->StartNotice();
-        lbFirstSteps->setText(notice);
-        lbFirstSteps->setVisible(!notice.isEmpty());
-        // The design height holds the links; the notice below the title needs its own.
-        if (!notice.isEmpty())
-            resize(width(),
-                   qMax(height(), DesignHeight + lbFirstSteps->heightForWidth(width() - 40) + 6));
-    }
+    if (auto *orvex = qobject_cast<TOrvexMainForm *>(main))
+        ShowNotice(orvex->StartNotice());
+}
+
+void TWhereToPressForm::ShowNotice(const QString &notice) {
+    lbFirstSteps->setText(notice);
+    lbFirstSteps->setVisible(!notice.isEmpty());
+    // The design height holds the links; the notice below the title needs its own.
+    if (!notice.isEmpty())
+        resize(width(),
+               qMax(height(), DesignHeight + lbFirstSteps->heightForWidth(width() - 40) + 6));
 }
 
 void TWhereToPressForm::FormDestroy() {

@@ -14,6 +14,8 @@ public:
 
     static QString InfoParam(); // "CurrentUser.Info3"
     QCheckBox *DontShowBox() const { return cbDontShow; }
+    // Shows what to do first (the reference books still to load); none hides the line.
+    void ShowNotice(const QString &notice);
 
 protected:
     void FormCreate() override;

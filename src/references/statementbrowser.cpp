@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -67,6 +69,23 @@ TStatementBrowser::TStatementBrowser(QWidget *parent)
     m_lbBalanceCheck->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_grDocuments->setObjectName(u"grDocuments"_s);
     m_grDocuments->setOptions(m_grDocuments->Options() & ~GridOptions(dgEditing));
+    // What a person checks first: the document, its amount, what the import did with it
+    // and the parties, in columns that leave room for each other.
+    GridColumns leading;
+    for (const auto &[name, width] : {std::pair{u"DOCNUM", 0},
+                                      {u"DD", 0},
+                                      {u"SU", 0},
+                                      {u"OUTCOME", 0},
+                                      {u"NAMKL", 220},
+                                      {u"NAMKOR", 220},
+                                      {u"KIND", 160}}) {
+        GridColumn column;
+        column.fieldName = QString::fromUtf16(name);
+        if (width > 0)
+            column.width = width;
+        leading << column;
+    }
+    m_grDocuments->setLeadingColumns(leading);
     auto *documentsLabel = new QLabel(u"&Документы выписки"_s);
     documentsLabel->setBuddy(m_grDocuments);
     auto *layout = qobject_cast<QVBoxLayout *>(Client()->layout());

@@ -270,6 +270,13 @@ void TstMainStartup::startSaysWhatToDoFirst() {
     }
     for (const QString &text : unsaid)
         QVERIFY2(!steps->text().contains(text), qPrintable(steps->text()));
+    // An import from the menu ends by telling the open window what still holds.
+    for (const QString &table : {u"CBC"_s, u"OKATO"_s})
+        data.exec(u"INSERT INTO %1 (CODE, NAME) VALUES ('2', 'Код')"_s.arg(table));
+    form->UpdateNotice();
+    for (const QString &file : {u"CBC.dbf"_s, u"OKATO.dbf"_s})
+        QVERIFY2(!steps->text().contains(file), qPrintable(steps->text()));
+    QCOMPARE(steps->text(), form->NoticeLabel()->toolTip());
     // Room for the notice is made once: the next start keeps the stored size.
     const QSize size = quickStart->size();
     form->close();

@@ -256,8 +256,9 @@ void TestDocumentCheck::rules_data() {
                                  << QStringList{u"Отсутствует очередность платежа"_s};
 
     // 24 to 27: tax fields
-    QTest::newRow("24 status with only TYPNAL empty")
-        << Taxed({{u"TYPNAL"_s, null}}) << true << QStringList{u"Отсутствует налоговый реквизит"_s};
+    QTest::newRow("24 status with only CODOKATO empty")
+        << Taxed({{u"CODOKATO"_s, null}}) << true
+        << QStringList{u"Отсутствует налоговый реквизит"_s};
     QTest::newRow("24 status with all seven empty gives one line")
         << QVariantMap{{u"SSTATUS"_s, u"08"_s}, {u"NKOR"_s, u"Взнос"_s}} << true
         << QStringList{u"Отсутствует налоговый реквизит"_s};
@@ -621,6 +622,19 @@ void TestDocumentCheck::laterRules_data() {
         u"получателя 770801001, счет получателя 03100643000000018500, БИК банка получателя "
         u"017003983"_s;
     QTest::newRow("ЕНП as made today") << enp << now << QStringList{} << QStringList{enpPrefix};
+    const QString taxMissing = u"Отсутствует налоговый реквизит"_s;
+    QTest::newRow("ЕНП without a payment type (110)")
+        << with(enp, {{u"TYPNAL"_s, QVariant()}}) << now << QStringList{}
+        << QStringList{taxMissing, enpPrefix};
+    QTest::newRow("payment type (110) required before 28.03.2016")
+        << Taxed({{u"TYPNAL"_s, QVariant()}}) << QDate(2016, 3, 27) << QStringList{taxMissing}
+        << QStringList{};
+    QTest::newRow("payment type (110) may stay empty from 28.03.2016")
+        << Taxed({{u"TYPNAL"_s, QVariant()}}) << QDate(2016, 3, 28) << QStringList{}
+        << QStringList{taxMissing};
+    QTest::newRow("other tax fields still required from 28.03.2016")
+        << Taxed({{u"TYPNAL"_s, QVariant()}, {u"NDNAL"_s, QVariant()}}) << now
+        << QStringList{taxMissing} << QStringList{};
     QTest::newRow("ЕНП with an OKTMO code") << with(enp, {{u"CODOKATO"_s, u"45286555"_s}}) << now
                                             << QStringList{} << QStringList{enpPrefix};
     QTest::newRow("ЕНП to another account")

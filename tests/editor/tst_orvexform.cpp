@@ -84,6 +84,7 @@ private slots:
     void storedMaximizedStateOpensTheDocument();
     void amountInTheApplicationsFormat_data();
     void amountInTheApplicationsFormat();
+    void operationKindWithItsLeadingZero();
     void kindOfPaymentChosenAutomatically_data();
     void kindOfPaymentChosenAutomatically();
     void kindOfPaymentChosenFromListIsKept_data();
@@ -391,6 +392,20 @@ void TstOrvexForm::amountInTheApplicationsFormat() {
     FocusTo(form->deVP);
     QTEST(form->OrvexData()->MainQuery().fieldByName(u"SU"_s).asFloat(), "stored");
     QTEST(form->deSU->text(), "shown");
+}
+
+// The kind of operation shows as the lists and the form show it, also after a save.
+void TstOrvexForm::operationKindWithItsLeadingZero() {
+    TOrvexForm *form = f->openDocument(1);
+    SetValue(form, u"VO"_s, 1);
+    QCOMPARE(form->deVO->text(), u"01"_s);
+    TypeInto(form->deVO, u"6"_s);
+    FocusTo(form->deVP);
+    QCOMPARE(form->OrvexData()->MainQuery().fieldByName(u"VO"_s).asInteger(), 6);
+    QCOMPARE(form->deVO->text(), u"06"_s);
+    QTest::keyClick(form->deVP, Qt::Key_F11);
+    QVERIFY(!form->OrvexData()->MainQuery().isEditing());
+    QCOMPARE(form->deVO->text(), u"06"_s);
 }
 
 void TstOrvexForm::kindOfPaymentChosenAutomatically_data() {

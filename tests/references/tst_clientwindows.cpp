@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -583,6 +584,9 @@ void TestClientWindows::bankListShowsEveryDirectoryColumn() {
     if (className != u"TBankBrowser"_s)
         return;
     QCOMPARE(banks->windowTitle(), u"Банки"_s);
+    // The status bar names the current column as its title does, not by the field.
+    banks->MainGrid()->setCurrentIndex(model->index(0, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(banks->pnBottom2()->text(), u" БИК"_s, 2000);
     // No record editor: open and new open nothing.
     QTest::keyClick(banks->MainGrid(), Qt::Key_F4);
     QTest::keyClick(banks->MainGrid(), Qt::Key_F4, Qt::ShiftModifier);

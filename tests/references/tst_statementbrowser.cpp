@@ -71,6 +71,11 @@ void TstStatementBrowser::showsStatementsWithTheirCheck() {
                         rows.fieldByName(u"OUTCOME"_s).asString();
     outcomes.sort();
     QCOMPARE(outcomes, (QStringList{u"15 Без пары"_s, u"301 Новый"_s}));
+    // The document, its amount and what the import did come first.
+    QStringList titles;
+    for (int c = 0; c < 4; ++c)
+        titles << documents->model()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(titles, (QStringList{u"№ док-та"_s, u"Дата"_s, u"Сумма"_s, u"Итог"_s}));
     // The links between the rows are no columns for the user.
     QCOMPARE(documents->Model()->columnOfField(u"DOCKEY"_s), -1);
     QVERIFY(f.messages.isEmpty());

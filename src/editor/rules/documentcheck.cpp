@@ -124,9 +124,14 @@ struct Facts {
         const QString kpp = text(column);
         return kpp != u"0"_s && !kpp.isEmpty() && kpp.size() != 9;
     }
+    // Field 110 is no longer filled in a tax payment since the order of 23.09.2015
+    // No 148n came into force (28.03.2016): a document of that date or later may leave it
+    // empty, as every ЕНП payment does.
     bool anyTaxEmpty() const {
-        return std::any_of(TaxColumns.begin(), TaxColumns.end(),
-                           [this](Col c) { return empty(c); });
+        const bool typeRequired = ruleDate() < QDate(2016, 3, 28);
+        return std::any_of(TaxColumns.begin(), TaxColumns.end(), [this, typeRequired](Col c) {
+            return empty(c) && (typeRequired || c != TYPNAL);
+        });
     }
     bool anyTaxFilled() const {
         return std::any_of(TaxColumns.begin(), TaxColumns.end(),

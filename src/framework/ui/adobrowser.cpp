@@ -186,8 +186,17 @@ void TADOBrowser::Timer1Timer() {
         return;
     pnBottom1()->setText(u" "_s + QString::number(ds->recNo()) + u"/"_s +
                          QString::number(ds->recordCount()));
-    if (TField *field = m_grid->SelectedField())
-        pnBottom2()->setText(u" "_s + field->displayLabel());
+    if (TField *field = m_grid->SelectedField()) {
+        // The column as its title names it: a table without labels is titled by the list.
+        const QModelIndex current = m_grid->currentIndex();
+        QString title =
+            current.isValid()
+                ? m_grid->model()->headerData(current.column(), Qt::Horizontal).toString()
+                : QString();
+        if (title.isEmpty())
+            title = field->displayLabel();
+        pnBottom2()->setText(u" "_s + title);
+    }
 }
 
 QString TADOBrowser::ListSQL() const {

@@ -179,6 +179,11 @@ TADOSetupForm::TADOSetupForm(QWidget *parent) : QDialog(parent), DBGrid1(new TEx
         Value[i] = comboBox(u"Value"_s + n, true, group);
         Value[i]->setToolTip(u"Значение"_s);
         Value[i]->lineEdit()->setMaxLength(valueLength);
+        // A long field title stays in the list it drops: the value typed keeps the room.
+        Field[i]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        Field[i]->setMinimumContentsLength(14);
+        Value[i]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        Value[i]->setMinimumContentsLength(20);
         auto *groupLayout = new QGridLayout(group);
         groupLayout->addWidget(Filtered[i], 0, 0, 1, 3);
         groupLayout->addWidget(Field[i], 1, 0);

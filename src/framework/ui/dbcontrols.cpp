@@ -65,9 +65,22 @@ TField *TDBEdit::field() const {
     return m_link->field();
 }
 
+namespace {
+
+// An amount shows as the lists show it ("1 500,50"), and so does a code kept as a number
+// with its leading zeros ("01"); either form may be typed and reads as the same value.
+bool ShownFormatted(const TField &field) {
+    if (field.dataType() == FieldType::Float)
+        return true;
+    const QString &format = field.def().displayFormat;
+    return (field.dataType() == FieldType::Int16 || field.dataType() == FieldType::Int32) &&
+           !format.isEmpty() && format.count(u'0') == format.size();
+}
+
+} // namespace
+
 QString TDBEdit::textOf(const TField &field) const {
-    // An amount shows as the lists show it ("1 500,50"); either form may be typed.
-    if (field.dataType() == FieldType::Float && !field.isNull())
+    if (!field.isNull() && ShownFormatted(field))
         return field.displayText();
     return field.asString();
 }
@@ -108,9 +121,9 @@ void TDBEdit::UpdateRecord() {
         return;
     m_link->setValue(valueOf(text()));
     m_dirty = false;
-    // An amount typed in another form shows as stored.
+    // An amount or a code typed in another form shows as stored.
     if (const TField *current = m_link->field();
-        current && current->dataType() == FieldType::Float && text() != textOf(*current))
+        current && ShownFormatted(*current) && text() != textOf(*current))
         showField();
 }
 

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLayout>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
@@ -614,6 +615,19 @@ void TestGridSetup::longValueIsTypedAsItIsKept() {
     });
     QCOMPARE(typed.size(), 50);
     QCOMPARE(stored(u"FVALUE1"_s), typed);
+    // A long field title leaves the value box room for a name typed in it.
+    setup(form, [&](QWidget *d) {
+        auto *field = child<QComboBox>(d, u"Field1"_s);
+        auto *value = child<QComboBox>(d, u"Value1"_s);
+        field->addItem(u"Назначение платежа (memo), очень длинное название поля"_s);
+        d->findChild<QTabWidget *>()->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(value->isVisible(), 2000);
+        d->layout()->activate();
+        QVERIFY2(value->width() >= value->fontMetrics().horizontalAdvance(u"Казначейство России"_s),
+                 qPrintable(QString::number(value->width())));
+        QVERIFY(value->width() >= field->width());
+        cancel(d);
+    });
     const QString where = stored(u"WHERESTR"_s);
     QVERIFY2(where.contains(u"'"_s + typed + u"%'"_s), qPrintable(where));
     setup(form, [&](QWidget *d) { ok(d); });
