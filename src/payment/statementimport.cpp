@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 
 #include <optional>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -336,6 +337,20 @@ private:
         set(u"MF"_s, text(u"ПолучательБИК"_s));
         set(u"KR"_s, text(u"ПолучательКорсчет"_s));
         set(u"NAMMF"_s, bank(u"Получатель"_s));
+        // A statement may leave out a bank's name and account: the directory has them.
+        for (const auto &[bic, name, corr] : {std::tuple{u"MFKB"_s, u"NAMMFKB"_s, u"KRKB"_s},
+                                              std::tuple{u"MF"_s, u"NAMMF"_s, u"KR"_s}}) {
+            const QString code = query.fieldByName(bic).asString().trimmed();
+            if (code.isEmpty() || (!query.fieldByName(name).asString().trimmed().isEmpty() &&
+                                   !query.fieldByName(corr).asString().trimmed().isEmpty()))
+                continue;
+            const BankPlace place = m_data.BankNamePlace(code);
+            if (query.fieldByName(name).asString().trimmed().isEmpty() && !place.bank.isEmpty())
+                set(name, place.bank);
+            if (query.fieldByName(corr).asString().trimmed().isEmpty() &&
+                !place.corrAccount.isEmpty())
+                set(corr, place.corrAccount);
+        }
         set(u"NKOR"_s, purposeOf(document));
         bool priority = false;
         const int order = section.value(u"Очередность"_s).toInt(&priority);

@@ -101,7 +101,7 @@ void TestStatementImport::matchesStoresAndImportsOnce() {
     // The payment that came in is a document of its own, its payer in the client book.
     QSqlQuery received = db.connection().exec(
         u"SELECT ORVEX_ID, DD, ND, SU, VO, NAMKL, INNMFKB, LSKL, MFKB, NAMMFKB, NAMKOR, LSKOR, "
-        u"NKOR, PRIOR, D_SOST FROM RKCDOF WHERE SOST=?"_s,
+        u"NKOR, PRIOR, D_SOST, NAMMF, KR FROM RKCDOF WHERE SOST=?"_s,
         {kStateReceived});
     QVERIFY(received.next());
     QCOMPARE(DateOf(db.connection(), received.value(1)), QDate(2026, 12, 17));
@@ -118,6 +118,9 @@ void TestStatementImport::matchesStoresAndImportsOnce() {
     QCOMPARE(received.value(12).toString(), u"Оплата по договору 7"_s);
     QCOMPARE(received.value(13).toInt(), 5);
     QCOMPARE(DateOf(db.connection(), received.value(14)), Day);
+    // The statement names no receiver's bank: the directory gives its name and account.
+    QCOMPARE(received.value(15).toString(), u"АКБ ПРИМЕР, г. МОСКВА"_s);
+    QCOMPARE(received.value(16).toString(), u"30101810500000000567"_s);
     QVERIFY(!received.next());
     QCOMPARE(db.scalar(u"SELECT CANPAY FROM CLIENT WHERE INN='7730000333'"_s).toBool(), true);
     QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ACCOUNT WHERE ACCOUNT='40702810700000000333' "
