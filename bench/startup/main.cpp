@@ -1,6 +1,6 @@
 // Start-up with full-size references, against the sqlite3 shell's read of the same
-// twelve tables. Every measurement runs in a process of its own; the median of five runs
-// is printed.
+// twelve tables. Every measurement runs in a process of its own; min / median / max of
+// seven runs are printed.
 //
 //   bench_startup [--okato-rows N]
 #include "app/orvexmainform.h"
@@ -106,6 +106,14 @@ double median(QList<double> values) {
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
+// "min / median / max ms" of the runs.
+QString spread(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? QString()
+                            : QString::asprintf("%.1f / %.1f / %.1f ms", values.first(),
+                                                values.at(values.size() / 2), values.last());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -122,7 +130,7 @@ int main(int argc, char **argv) {
     const QString dataFile = Workplace(folder).filePath(u"Orvex.dat"_s);
     const QString self = QCoreApplication::applicationFilePath();
 
-    constexpr int runs = 5;
+    constexpr int runs = 7;
     QList<double> raw, check, start, opening, read;
     for (int run = 0; run < runs; ++run) {
         raw << runMs(u"sqlite3"_s, {dataFile}, RawRead);
@@ -141,13 +149,14 @@ int main(int argc, char **argv) {
     }
     QTextStream out(stdout);
     const double shell = median(raw);
-    out << "OKATO rows: " << okatoRows << ", banks: 2108, median of " << runs << " runs\n";
-    out << "sqlite3 shell, twelve tables:   " << shell << " ms\n";
-    out << "--check (whole process):        " << median(check) << " ms  (" << median(check) / shell
+    out << "OKATO rows: " << okatoRows << ", banks: 2108, min / median / max of " << runs
+        << " runs; ratios of the medians\n";
+    out << "sqlite3 shell, twelve tables:   " << spread(raw) << "\n";
+    out << "--check (whole process):        " << spread(check) << "  (" << median(check) / shell
         << "x)\n";
-    out << "desktop start to ready window:  " << median(start) << " ms  (" << median(start) / shell
+    out << "desktop start to ready window:  " << spread(start) << "  (" << median(start) / shell
         << "x)\n";
-    out << "OKATO list to painted rows:     " << median(opening) << " ms, data set read "
-        << median(read) << " ms\n";
+    out << "OKATO list to painted rows:     " << spread(opening) << ", data set read "
+        << spread(read) << "\n";
     return 0;
 }
