@@ -449,6 +449,22 @@ std::optional<SearchHit> FindNextCell(const TDataSet &dataSet, int row, int fiel
     for (int f = 0; f < fields; ++f)
         plainNumber[size_t(f)] = dataSet.field(f)->dataType() == FieldType::Float &&
                                  dataSet.field(f)->def().displayFormat.isEmpty();
+    // A date's text in either form has no more than four digits in a row (with a year
+    // of four digits): a text with a longer run of digits is in no such cell.
+    qsizetype run = 0, longestRun = 0;
+    for (const QChar c : text) {
+        run = c >= u'0' && c <= u'9' ? run + 1 : 0;
+        longestRun = std::max(longestRun, run);
+    }
+    std::vector<bool> noDate(size_t(fields), false);
+    if (looksForText && longestRun > 4) {
+        for (int f = 0; f < fields; ++f)
+            noDate[size_t(f)] = dataSet.field(f)->dataType() == FieldType::Date &&
+                                shown[size_t(f)].kind == ShownForm::Date;
+    }
+    // The stored days of the years 1 to 9999, with a day to spare at each end.
+    const double firstDay = double(QDate(1899, 12, 30).daysTo(QDate(1, 1, 2)));
+    const double lastDay = double(QDate(1899, 12, 30).daysTo(QDate(9999, 12, 30)));
     const QString localePoint = QLocale().decimalPoint();
     const char16_t point = localePoint.size() == 1 ? localePoint[0].unicode() : 0;
     char16_t formed[24];
@@ -460,6 +476,11 @@ std::optional<SearchHit> FindNextCell(const TDataSet &dataSet, int row, int fiel
         if (dataSet.cellTextView(r, f, &stored))
             return matches(stored);
         const ShownForm &form = shown[size_t(f)];
+        if (noDate[size_t(f)]) {
+            if (double serial = 0;
+                dataSet.cellDateSerial(r, f, &serial) && serial >= firstDay && serial <= lastDay)
+                return false;
+        }
         if (plainNumber[size_t(f)] && point != 0) {
             const QVariant number = dataSet.cellValue(r, f);
             qsizetype size = 0;
