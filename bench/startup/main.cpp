@@ -67,12 +67,15 @@ double runMs(const QString &program, const QStringList &arguments, const QString
     return timer.nsecsElapsed() / 1e6;
 }
 
-// One desktop start in this process: prints "start-ms list-ms read-ms".
+// One desktop start in this process: prints "start-ms list-ms read-ms qt-ms data-ms": qt-ms
+// the part of the start before the main window is made, data-ms the start's opening of
+// the twelve reference lists done again (the data part of the start).
 int measureDesktop(int argc, char **argv, const QString &folder) {
     QElapsedTimer timer;
     timer.start();
     TADOApplication app(argc, argv);
     QApplication::setApplicationDisplayName(u"Orvex"_s);
+    const double qtStart = timer.nsecsElapsed() / 1e6;
     auto form = std::make_unique<TOrvexMainForm>();
     form->SetWorkplace(Workplace(folder));
     form->Create();
@@ -96,7 +99,17 @@ int measureDesktop(int argc, char **argv, const QString &folder) {
     timer.restart();
     okato.open();
     const double read = timer.nsecsElapsed() / 1e6;
-    QTextStream(stdout) << start << ' ' << opening << ' ' << read << Qt::endl;
+
+    TOrvexMainData &data = *form->OrvexMainData();
+    for (TADOExtQuery *query : {&data.qrConst, &data.qrOKATO, &data.qrCBC, &data.qrTaxStatus,
+                                &data.qrTaxBase, &data.qrTaxType, &data.qrTaxPeriod, &data.qrTNP,
+                                &data.qrPayOrd, &data.qrParticipiant, &data.qrVO, &data.qrBank})
+        query->close();
+    timer.restart();
+    OpenReferenceQueries(data, {});
+    const double references = timer.nsecsElapsed() / 1e6;
+    QTextStream(stdout) << start << ' ' << opening << ' ' << read << ' ' << qtStart << ' '
+                        << references << Qt::endl;
     form.reset();
     return 0;
 }
@@ -131,7 +144,7 @@ int main(int argc, char **argv) {
     const QString self = QCoreApplication::applicationFilePath();
 
     constexpr int runs = 7;
-    QList<double> raw, check, start, opening, read;
+    QList<double> raw, check, start, opening, read, window, references;
     for (int run = 0; run < runs; ++run) {
         raw << runMs(u"sqlite3"_s, {dataFile}, RawRead);
         check << runMs(QStringLiteral(ORVEX_PROGRAM),
@@ -141,10 +154,12 @@ int main(int argc, char **argv) {
         desktop.waitForFinished(600000);
         const QStringList figures =
             QString::fromUtf8(desktop.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
-        if (figures.size() == 3) {
+        if (figures.size() == 5) {
             start << figures.at(0).toDouble();
             opening << figures.at(1).toDouble();
             read << figures.at(2).toDouble();
+            window << figures.at(0).toDouble() - figures.at(3).toDouble();
+            references << figures.at(4).toDouble();
         }
     }
     QTextStream out(stdout);
@@ -156,6 +171,10 @@ int main(int argc, char **argv) {
         << "x)\n";
     out << "desktop start to ready window:  " << spread(start) << "  (" << median(start) / shell
         << "x)\n";
+    out << "  of which the window and its data " << spread(window) << "  ("
+        << median(window) / shell << "x)\n";
+    out << "  the twelve lists opened again     " << spread(references) << "  ("
+        << median(references) / shell << "x)\n";
     out << "OKATO list to painted rows:     " << spread(opening) << ", data set read "
         << spread(read) << "\n";
     return 0;
