@@ -349,6 +349,7 @@ BankExchangeFile ComposeBankExchange(const BankDocumentRows &documents,
         out.append("\r\n", 2);
     };
     for (qsizetype i = 0; i < documents.size(); ++i) {
+        documents.prefetch(i);
         const BankDocument document = documents.at(i);
         if (visit)
             visit(document);
@@ -568,6 +569,17 @@ QVariant BankDocumentRows::value(qsizetype index, const QString &column) const {
     if (field == m_read->columns->index.constEnd())
         return {};
     return m_read->query().cellValue(m_read->rows[size_t(index)], int(*field));
+}
+
+void BankDocumentRows::prefetch(qsizetype index) const {
+    if (!m_read)
+        return;
+    // The places of the cells a few documents ahead, their texts for the next ones.
+    const auto rowAt = [this](qsizetype at) {
+        return at < size() ? m_read->rows[size_t(at)] : -1;
+    };
+    m_read->query().prefetchRow(rowAt(index + 4), false);
+    m_read->query().prefetchRow(rowAt(index + 2), true);
 }
 
 QList<BankDocument> BankDocumentRows::toList() const {

@@ -75,6 +75,9 @@ public:
     BankDocument at(qsizetype index) const;
     // One value of a document, without forming the document.
     QVariant value(qsizetype index, const QString &column) const;
+    // Readies the cells of the document at index for an early read (a walk in file order
+    // jumps across the read's rows); does nothing for documents given as a list.
+    void prefetch(qsizetype index) const;
     QList<BankDocument> toList() const;
 
     // The rows of a read (defined where the documents are read).
