@@ -53,7 +53,8 @@ void createDatabase(TADOConnection &c, int documents) {
         WriteTransaction transaction(c);
         c.exec(u"INSERT INTO BNKSEEK (VKEY, NEWNUM, NAMEP, KSNP, TNP, NNP, PZN) VALUES "
                "('1', '041234567', 'АКБ ПРИМЕР', '30101810500000000567', '1', 'МОСКВА', "
-               "'20'), ('2', '041234000', 'ГУ БАНКА РОССИИ', NULL, '1', 'МОСКВА', '00')"_s);
+               "'20'), ('2', '017003983', 'ОТДЕЛЕНИЕ ТУЛА БАНКА РОССИИ', '40102810445370000059', "
+               "'1', 'ТУЛА', '00')"_s);
         const QList<std::pair<QString, QVariant>> values{
             {u"INNMFKB"_s, u"7701234560"_s},
             {u"KPPA"_s, u"770101001"_s},
@@ -64,18 +65,19 @@ void createDatabase(TADOConnection &c, int documents) {
             {u"NAMMFKB"_s, u"АКБ ПРИМЕР, г. МОСКВА"_s},
             {u"INNMF"_s, u"7727406020"_s},
             {u"KPPB"_s, u"770801001"_s},
-            {u"NAMKOR"_s, u"УФК по г. Москве (ИФНС России № 27 по г. Москве)"_s},
-            {u"MF"_s, u"041234000"_s},
-            {u"LSKOR"_s, u"40101810800000010001"_s},
-            {u"NAMMF"_s, u"ГУ БАНКА РОССИИ, г. МОСКВА"_s},
+            {u"NAMKOR"_s, u"Казначейство России (ФНС России)"_s},
+            {u"MF"_s, u"017003983"_s},
+            {u"KR"_s, u"40102810445370000059"_s},
+            {u"LSKOR"_s, u"03100643000000018500"_s},
+            {u"NAMMF"_s, u"ОТДЕЛЕНИЕ ТУЛА БАНКА РОССИИ, г. ТУЛА"_s},
             {u"SU"_s, 125400.0},
             {u"VO"_s, 1},
             {u"PRIOR"_s, 5},
             {u"SSTATUS"_s, u"01"_s},
-            {u"CODBCLAS"_s, u"1821010201001100011"_s},
+            {u"CODBCLAS"_s, u"18201061201010000510"_s},
             {u"CODOKATO"_s, u"45286555000"_s},
             {u"NALPLAT"_s, u"ТП"_s},
-            {u"NALPER"_s, u"МС.03.2026"_s},
+            {u"NALPER"_s, u"0"_s},
             {u"NDNAL"_s, u"0"_s},
             {u"DDNAL"_s, u"0"_s},
             {u"TYPNAL"_s, u"НС"_s},
@@ -114,7 +116,7 @@ CheckReferences references() {
     references.vatTexts = {u"НДС не облагается"_s, u"В т.ч. НДС"_s};
     auto known = std::make_shared<QHash<QString, BankState>>();
     known->insert(u"041234567"_s, BankState{true, QString(), QDate(2020, 1, 1)});
-    known->insert(u"041234000"_s, BankState{true, QString(), QDate(2020, 1, 1)});
+    known->insert(u"017003983"_s, BankState{true, QString(), QDate(2020, 1, 1)});
     references.bankState = [known](const QString &bic) {
         return known->value(bic);
     };

@@ -1,6 +1,6 @@
 // Start-up with full-size references, against the sqlite3 shell's read of the same
-// twelve tables. Every measurement runs in a process of its own; the median of five runs
-// is printed.
+// twelve tables. Every measurement runs in a process of its own; min / median / max of
+// seven runs are printed.
 //
 //   bench_startup [--okato-rows N]
 #include "app/orvexmainform.h"
@@ -67,12 +67,15 @@ double runMs(const QString &program, const QStringList &arguments, const QString
     return timer.nsecsElapsed() / 1e6;
 }
 
-// One desktop start in this process: prints "start-ms list-ms read-ms".
+// One desktop start in this process: prints "start-ms list-ms read-ms qt-ms data-ms": qt-ms
+// the part of the start before the main window is made, data-ms the start's opening of
+// the twelve reference lists done again (the data part of the start).
 int measureDesktop(int argc, char **argv, const QString &folder) {
     QElapsedTimer timer;
     timer.start();
     TADOApplication app(argc, argv);
     QApplication::setApplicationDisplayName(u"Orvex"_s);
+    const double qtStart = timer.nsecsElapsed() / 1e6;
     auto form = std::make_unique<TOrvexMainForm>();
     form->SetWorkplace(Workplace(folder));
     form->Create();
@@ -96,7 +99,17 @@ int measureDesktop(int argc, char **argv, const QString &folder) {
     timer.restart();
     okato.open();
     const double read = timer.nsecsElapsed() / 1e6;
-    QTextStream(stdout) << start << ' ' << opening << ' ' << read << Qt::endl;
+
+    TOrvexMainData &data = *form->OrvexMainData();
+    for (TADOExtQuery *query : {&data.qrConst, &data.qrOKATO, &data.qrCBC, &data.qrTaxStatus,
+                                &data.qrTaxBase, &data.qrTaxType, &data.qrTaxPeriod, &data.qrTNP,
+                                &data.qrPayOrd, &data.qrParticipiant, &data.qrVO, &data.qrBank})
+        query->close();
+    timer.restart();
+    OpenReferenceQueries(data, {});
+    const double references = timer.nsecsElapsed() / 1e6;
+    QTextStream(stdout) << start << ' ' << opening << ' ' << read << ' ' << qtStart << ' '
+                        << references << Qt::endl;
     form.reset();
     return 0;
 }
@@ -104,6 +117,14 @@ int measureDesktop(int argc, char **argv, const QString &folder) {
 double median(QList<double> values) {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+// "min / median / max ms" of the runs.
+QString spread(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? QString()
+                            : QString::asprintf("%.1f / %.1f / %.1f ms", values.first(),
+                                                values.at(values.size() / 2), values.last());
 }
 
 } // namespace
@@ -122,8 +143,8 @@ int main(int argc, char **argv) {
     const QString dataFile = Workplace(folder).filePath(u"Orvex.dat"_s);
     const QString self = QCoreApplication::applicationFilePath();
 
-    constexpr int runs = 5;
-    QList<double> raw, check, start, opening, read;
+    constexpr int runs = 7;
+    QList<double> raw, check, start, opening, read, window, references;
     for (int run = 0; run < runs; ++run) {
         raw << runMs(u"sqlite3"_s, {dataFile}, RawRead);
         check << runMs(QStringLiteral(ORVEX_PROGRAM),
@@ -133,21 +154,28 @@ int main(int argc, char **argv) {
         desktop.waitForFinished(600000);
         const QStringList figures =
             QString::fromUtf8(desktop.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
-        if (figures.size() == 3) {
+        if (figures.size() == 5) {
             start << figures.at(0).toDouble();
             opening << figures.at(1).toDouble();
             read << figures.at(2).toDouble();
+            window << figures.at(0).toDouble() - figures.at(3).toDouble();
+            references << figures.at(4).toDouble();
         }
     }
     QTextStream out(stdout);
     const double shell = median(raw);
-    out << "OKATO rows: " << okatoRows << ", banks: 2108, median of " << runs << " runs\n";
-    out << "sqlite3 shell, twelve tables:   " << shell << " ms\n";
-    out << "--check (whole process):        " << median(check) << " ms  (" << median(check) / shell
+    out << "OKATO rows: " << okatoRows << ", banks: 2108, min / median / max of " << runs
+        << " runs; ratios of the medians\n";
+    out << "sqlite3 shell, twelve tables:   " << spread(raw) << "\n";
+    out << "--check (whole process):        " << spread(check) << "  (" << median(check) / shell
         << "x)\n";
-    out << "desktop start to ready window:  " << median(start) << " ms  (" << median(start) / shell
+    out << "desktop start to ready window:  " << spread(start) << "  (" << median(start) / shell
         << "x)\n";
-    out << "OKATO list to painted rows:     " << median(opening) << " ms, data set read "
-        << median(read) << " ms\n";
+    out << "  of which the window and its data " << spread(window) << "  ("
+        << median(window) / shell << "x)\n";
+    out << "  the twelve lists opened again     " << spread(references) << "  ("
+        << median(references) / shell << "x)\n";
+    out << "OKATO list to painted rows:     " << spread(opening) << ", data set read "
+        << spread(read) << "\n";
     return 0;
 }

@@ -349,6 +349,7 @@ BankExchangeFile ComposeBankExchange(const BankDocumentRows &documents,
         out.append("\r\n", 2);
     };
     for (qsizetype i = 0; i < documents.size(); ++i) {
+        documents.prefetch(i);
         const BankDocument document = documents.at(i);
         if (visit)
             visit(document);
@@ -459,14 +460,47 @@ BankDocument::BankDocument(const QVariantMap &values) {
 BankDocument::BankDocument(std::shared_ptr<const Columns> columns, QVariantList values)
     : m_columns(std::move(columns)), m_values(std::move(values)) {}
 
+BankDocument::BankDocument(std::shared_ptr<const Columns> columns,
+                           std::shared_ptr<const TDataSet> rows, int row)
+    : m_columns(std::move(columns)), m_rows(std::move(rows)), m_row(row) {}
+
+qsizetype BankDocument::size() const {
+    return m_rows ? m_columns->names.size() : m_values.size();
+}
+
+QVariant BankDocument::valueAt(qsizetype index) const {
+    if (!m_rows)
+        return m_values.at(index);
+    if (m_formed.empty()) {
+        m_formed.resize(size_t(m_columns->names.size()));
+        m_isFormed.resize(size_t(m_columns->names.size()));
+    }
+    const size_t at = size_t(index);
+    if (!m_isFormed[at]) {
+        m_formed[at] = m_rows->cellValue(m_row, int(index));
+        m_isFormed[at] = true;
+    }
+    return m_formed[at];
+}
+
 QVariant BankDocument::value(const QString &column) const {
     if (!m_columns)
         return {};
     const auto at = m_columns->index.constFind(column);
-    return at == m_columns->index.constEnd() ? QVariant() : m_values.at(*at);
+    return at == m_columns->index.constEnd() ? QVariant() : valueAt(*at);
 }
 
 void BankDocument::insert(const QString &column, const QVariant &value) {
+    if (m_rows) {
+        // A value changed: the document takes its own copy of the row.
+        m_values.reserve(m_columns->names.size());
+        for (qsizetype i = 0; i < m_columns->names.size(); ++i)
+            m_values.append(valueAt(i));
+        m_rows.reset();
+        m_row = -1;
+        m_formed.clear();
+        m_isFormed.clear();
+    }
     if (m_columns) {
         if (const auto at = m_columns->index.constFind(column); at != m_columns->index.constEnd()) {
             m_values[*at] = value;
@@ -483,8 +517,8 @@ void BankDocument::insert(const QString &column, const QVariant &value) {
 
 QVariantMap BankDocument::toMap() const {
     QVariantMap map;
-    for (qsizetype i = 0; i < m_values.size(); ++i)
-        map.insert(columnAt(i), m_values.at(i));
+    for (qsizetype i = 0; i < size(); ++i)
+        map.insert(columnAt(i), valueAt(i));
     return map;
 }
 
@@ -501,7 +535,7 @@ QString BankDocument::columnAt(qsizetype index) const {
 }
 
 struct BankDocumentRows::Read {
-    std::unique_ptr<TOrvexData> data;
+    std::shared_ptr<TOrvexData> data;
     std::shared_ptr<const BankDocument::Columns> columns;
     std::vector<int> rows; // data set rows in the order of the file
 
@@ -510,7 +544,7 @@ struct BankDocumentRows::Read {
 
 BankDocumentRows::BankDocumentRows() = default;
 BankDocumentRows::BankDocumentRows(QList<BankDocument> documents) : m_list(std::move(documents)) {}
-BankDocumentRows::BankDocumentRows(std::unique_ptr<Read> read) : m_read(std::move(read)) {}
+BankDocumentRows::BankDocumentRows(std::shared_ptr<Read> read) : m_read(std::move(read)) {}
 BankDocumentRows::~BankDocumentRows() = default;
 BankDocumentRows::BankDocumentRows(BankDocumentRows &&) noexcept = default;
 BankDocumentRows &BankDocumentRows::operator=(BankDocumentRows &&) noexcept = default;
@@ -522,13 +556,10 @@ qsizetype BankDocumentRows::size() const {
 BankDocument BankDocumentRows::at(qsizetype index) const {
     if (!m_read)
         return m_list.at(index);
-    const int row = m_read->rows[size_t(index)];
-    const TDataSet &query = m_read->query();
-    QVariantList values;
-    values.reserve(query.fieldCount());
-    for (int field = 0; field < query.fieldCount(); ++field)
-        values.append(query.cellValue(row, field));
-    return BankDocument(m_read->columns, std::move(values));
+    // The read's rows stay as they are for as long as a document refers to them.
+    return BankDocument(m_read->columns,
+                        std::shared_ptr<const TDataSet>(m_read->data, &m_read->query()),
+                        m_read->rows[size_t(index)]);
 }
 
 QVariant BankDocumentRows::value(qsizetype index, const QString &column) const {
@@ -538,6 +569,17 @@ QVariant BankDocumentRows::value(qsizetype index, const QString &column) const {
     if (field == m_read->columns->index.constEnd())
         return {};
     return m_read->query().cellValue(m_read->rows[size_t(index)], int(*field));
+}
+
+void BankDocumentRows::prefetch(qsizetype index) const {
+    if (!m_read)
+        return;
+    // The places of the cells a few documents ahead, their texts for the next ones.
+    const auto rowAt = [this](qsizetype at) {
+        return at < size() ? m_read->rows[size_t(at)] : -1;
+    };
+    m_read->query().prefetchRow(rowAt(index + 4), false);
+    m_read->query().prefetchRow(rowAt(index + 2), true);
 }
 
 QList<BankDocument> BankDocumentRows::toList() const {
@@ -553,10 +595,10 @@ QList<BankDocument> BankDocumentRows::toList() const {
 namespace {
 
 // The rows of RKCDOF that the condition selects, in the order they were read.
-std::unique_ptr<BankDocumentRows::Read> ReadDocuments(TADOConnection &connection,
+std::shared_ptr<BankDocumentRows::Read> ReadDocuments(TADOConnection &connection,
                                                       const QString &where) {
-    auto read = std::make_unique<BankDocumentRows::Read>();
-    read->data = std::make_unique<TOrvexData>(connection);
+    auto read = std::make_shared<BankDocumentRows::Read>();
+    read->data = std::make_shared<TOrvexData>(connection);
     TADOExtQuery &query = read->data->MainQuery();
     query.ParseSQL();
     query.setExtWhere(where);
@@ -583,7 +625,7 @@ BankDocumentRows ReadBankDocumentRowsByKeys(TADOConnection &connection, const QL
     QStringList literals;
     for (qint64 key : keys)
         literals.append(connection.dialect().integerLiteral(key));
-    std::unique_ptr<BankDocumentRows::Read> read =
+    std::shared_ptr<BankDocumentRows::Read> read =
         ReadDocuments(connection, u"ORVEX_ID IN ("_s + literals.join(u", "_s) + u')');
     // Each key's document by a hash of the rows read: the keys of a large upload are
     // ordered in one pass, not by a search of every row for each key.
@@ -610,7 +652,7 @@ QList<BankDocument> ReadBankDocumentsByKeys(TADOConnection &connection, const QL
 BankDocumentRows ReadBankDocumentRowsByDates(TADOConnection &connection, const QDate &from,
                                              const QDate &to) {
     const SqlDialect &dialect = connection.dialect();
-    std::unique_ptr<BankDocumentRows::Read> read =
+    std::shared_ptr<BankDocumentRows::Read> read =
         ReadDocuments(connection, u"DD>="_s + dialect.dateLiteral(from) + u" AND DD<"_s +
                                       dialect.dateLiteral(to.addDays(1)));
     // By date and number, each document's pair taken once rather than on every comparison.

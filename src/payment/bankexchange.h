@@ -12,8 +12,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TADOConnection;
+class TDataSet;
 
 // The upload file that a bank's client program reads: the text exchange format
 // "1CClientBankExchange", version 1.03. One document is one RKCDOF row, its values by
@@ -27,9 +29,9 @@ public:
 
     QVariant value(const QString &column) const;
     void insert(const QString &column, const QVariant &value);
-    qsizetype size() const { return m_values.size(); }
+    qsizetype size() const;
     QString columnAt(qsizetype index) const;
-    const QVariant &valueAt(qsizetype index) const { return m_values.at(index); }
+    QVariant valueAt(qsizetype index) const;
     // The values by column name, for what takes a record as a map (the print forms).
     QVariantMap toMap() const;
 
@@ -39,10 +41,20 @@ public:
         QHash<QString, qsizetype> index;
     };
     BankDocument(std::shared_ptr<const Columns> columns, QVariantList values);
+    // A row of a read: each value is taken from the row when it is asked for, so that
+    // what no one reads is never formed.
+    BankDocument(std::shared_ptr<const Columns> columns, std::shared_ptr<const TDataSet> rows,
+                 int row);
 
 private:
     std::shared_ptr<const Columns> m_columns;
     QVariantList m_values;
+    std::shared_ptr<const TDataSet> m_rows; // the read, until a value is changed
+    int m_row = -1;
+    // The values of the read's row formed so far, each once (a check and the file's
+    // section read the same values).
+    mutable std::vector<QVariant> m_formed;
+    mutable std::vector<bool> m_isFormed;
 };
 
 // Each document's values by column name.
@@ -63,14 +75,17 @@ public:
     BankDocument at(qsizetype index) const;
     // One value of a document, without forming the document.
     QVariant value(qsizetype index, const QString &column) const;
+    // Readies the cells of the document at index for an early read (a walk in file order
+    // jumps across the read's rows); does nothing for documents given as a list.
+    void prefetch(qsizetype index) const;
     QList<BankDocument> toList() const;
 
     // The rows of a read (defined where the documents are read).
     struct Read;
-    explicit BankDocumentRows(std::unique_ptr<Read> read);
+    explicit BankDocumentRows(std::shared_ptr<Read> read);
 
 private:
-    std::unique_ptr<Read> m_read; // the rows read from the database, or null
+    std::shared_ptr<Read> m_read; // the rows read from the database, or null
     QList<BankDocument> m_list;   // the documents given, without a read
 };
 

@@ -394,20 +394,22 @@ void MarkDocumentsUploaded(TADOConnection &connection, const BankDocumentRows &d
         return;
     const QVariant day = DateValue(connection.dialect(), date);
     WriteTransaction transaction(connection);
-    // The keys a statement at a time, as many as an engine takes as parameters.
+    // The keys 500 to a statement, written as integer literals: a list of as many
+    // parameters costs an engine more to prepare than the update itself.
     constexpr qsizetype chunk = 500;
+    const SqlDialect &dialect = connection.dialect();
     for (qsizetype first = 0; first < documents.size(); first += chunk) {
         const qsizetype last = std::min(documents.size(), first + chunk);
-        QVariantList values = {kStateUploaded, day, kStateUploaded};
-        QStringList marks;
+        QString keys;
         for (qsizetype i = first; i < last; ++i) {
-            values.append(documents.value(i, u"ORVEX_ID"_s).toLongLong());
-            marks.append(u"?"_s);
+            if (i > first)
+                keys += u',';
+            keys += dialect.integerLiteral(documents.value(i, u"ORVEX_ID"_s).toLongLong());
         }
         connection.exec(u"UPDATE RKCDOF SET SOST=?, D_SOST=? WHERE (SOST IS NULL OR SOST=? OR "
                         u"SOST='') AND ORVEX_ID IN ("_s +
-                            marks.join(u',') + u')',
-                        values);
+                            keys + u')',
+                        {kStateUploaded, day, kStateUploaded});
     }
     transaction.commit();
 }

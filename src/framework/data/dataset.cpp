@@ -833,6 +833,14 @@ bool TDataSet::cellTextView(int row, int field, QStringView *view) const {
     return d->columns[size_t(field)].textView(d->order[size_t(row)], view);
 }
 
+void TDataSet::prefetchRow(int row, bool texts) const {
+    if (row < 0 || size_t(row) >= d->order.size())
+        return;
+    const int stored = d->order[size_t(row)];
+    for (const ColumnStore &column : d->columns)
+        column.prefetch(stored, texts);
+}
+
 int TDataSet::currentRow() const {
     return d->current;
 }

@@ -158,6 +158,9 @@ public:
     // A stored text cell without a copy (empty for null), valid until the data set
     // changes; false for the edited row and cells of other kinds.
     bool cellTextView(int row, int field, QStringView *view) const;
+    // Brings a row's stored cells into the cache ahead of reading them out of order: first
+    // with texts false (their places), then, a little later, with texts true.
+    void prefetchRow(int row, bool texts) const;
     int currentRow() const; // recNo() - 1
 
     // The statement text this data set opens (for messages and the editor's SQL box).

@@ -120,6 +120,53 @@ bool shortCellText(const TDataSet &dataSet, int row, int field, char16_t *text, 
     return true;
 }
 
+// The two texts of a number of whole kopecks (an amount), formed digit by digit: the
+// data layer's shortest decimal text with the locale's point, and the list's text of 15
+// significant digits with a comma. The same digits in both when the number is a decimal
+// of at most 15 digits that the double holds exactly as typed (no other decimal of 15
+// digits reads as the same double, so it is the shortest text, and rounding to 15 digits
+// gives it back), shown without an exponent. False for the rest, which take the
+// general way: no kopecks as typed, more than 15 digits, zero, and whole numbers ending in
+// a zero (whose shortest text may be written with an exponent).
+bool amountUnits(double number, char16_t point, char16_t *data, char16_t *list, qsizetype *size) {
+    if (!std::isfinite(number) || std::fabs(number) >= 1e13)
+        return false;
+    const double scaled = std::nearbyint(number * 100.0);
+    const qint64 kopecks = qint64(scaled);
+    if (kopecks == 0 || double(kopecks) / 100.0 != number)
+        return false;
+    quint64 whole = quint64(kopecks < 0 ? -kopecks : kopecks) / 100;
+    const int cents = int(quint64(kopecks < 0 ? -kopecks : kopecks) % 100);
+    if (cents == 0 && whole % 10 == 0)
+        return false;
+    char16_t digits[20];
+    qsizetype count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    qsizetype at = 0;
+    const auto put = [&](char16_t dataUnit, char16_t listUnit) {
+        data[at] = dataUnit;
+        list[at] = listUnit;
+        ++at;
+    };
+    if (kopecks < 0)
+        put(u'-', u'-');
+    while (count > 0) {
+        const char16_t digit = digits[--count];
+        put(digit, digit);
+    }
+    if (cents != 0) {
+        put(point, u',');
+        put(char16_t(u'0' + cents / 10), char16_t(u'0' + cents / 10));
+        if (cents % 10 != 0)
+            put(char16_t(u'0' + cents % 10), char16_t(u'0' + cents % 10));
+    }
+    *size = at;
+    return true;
+}
+
 // Whether a cell's text, made only of these characters, can satisfy a relation that
 // looks for the text in it (equal, contains, begins, ends): it cannot when the text
 // holds another character. Saves forming the texts of numbers and dates that could
@@ -397,6 +444,29 @@ std::optional<SearchHit> FindNextCell(const TDataSet &dataSet, int row, int fiel
             return matches(value) && typedMatches(listed);
         return matches(value) || (listed != value && typedMatches(listed));
     };
+    // The number fields the list shows by their plain text (no format of their own).
+    std::vector<bool> plainNumber(size_t(fields), false);
+    for (int f = 0; f < fields; ++f)
+        plainNumber[size_t(f)] = dataSet.field(f)->dataType() == FieldType::Float &&
+                                 dataSet.field(f)->def().displayFormat.isEmpty();
+    // A date's text in either form has no more than four digits in a row (with a year
+    // of four digits): a text with a longer run of digits is in no such cell.
+    qsizetype run = 0, longestRun = 0;
+    for (const QChar c : text) {
+        run = c >= u'0' && c <= u'9' ? run + 1 : 0;
+        longestRun = std::max(longestRun, run);
+    }
+    std::vector<bool> noDate(size_t(fields), false);
+    if (looksForText && longestRun > 4) {
+        for (int f = 0; f < fields; ++f)
+            noDate[size_t(f)] = dataSet.field(f)->dataType() == FieldType::Date &&
+                                shown[size_t(f)].kind == ShownForm::Date;
+    }
+    // The stored days of the years 1 to 9999, with a day to spare at each end.
+    const double firstDay = double(QDate(1899, 12, 30).daysTo(QDate(1, 1, 2)));
+    const double lastDay = double(QDate(1899, 12, 30).daysTo(QDate(9999, 12, 30)));
+    const QString localePoint = QLocale().decimalPoint();
+    const char16_t point = localePoint.size() == 1 ? localePoint[0].unicode() : 0;
     char16_t formed[24];
     char16_t listed[24];
     const auto hit = [&](int r, int f) {
@@ -406,6 +476,18 @@ std::optional<SearchHit> FindNextCell(const TDataSet &dataSet, int row, int fiel
         if (dataSet.cellTextView(r, f, &stored))
             return matches(stored);
         const ShownForm &form = shown[size_t(f)];
+        if (noDate[size_t(f)]) {
+            if (double serial = 0;
+                dataSet.cellDateSerial(r, f, &serial) && serial >= firstDay && serial <= lastDay)
+                return false;
+        }
+        if (plainNumber[size_t(f)] && point != 0) {
+            const QVariant number = dataSet.cellValue(r, f);
+            qsizetype size = 0;
+            if (number.typeId() == QMetaType::Double &&
+                amountUnits(number.toDouble(), point, formed, listed, &size))
+                return either(QStringView(formed, size), QStringView(listed, size));
+        }
         if (form.kind != ShownForm::Formatted && shortCellText(dataSet, r, f, formed, &stored)) {
             if (form.kind == ShownForm::Same)
                 return either(stored, stored);

@@ -219,6 +219,28 @@ bool ColumnStore::textView(int row, QStringView *view) const {
     return true;
 }
 
+void ColumnStore::prefetch(int row, bool text) const {
+    if (row < 0 || row >= m_rows)
+        return;
+    __builtin_prefetch(&m_nulls[size_t(row) / 64]);
+    switch (m_storage) {
+    case Storage::Text:
+        if (text) {
+            if (const char16_t *chars = textAt(row))
+                __builtin_prefetch(chars);
+        } else {
+            __builtin_prefetch(&m_spans[size_t(row)]);
+        }
+        break;
+    case Storage::Integer:
+        __builtin_prefetch(&m_integers[size_t(row)]);
+        break;
+    case Storage::Real:
+        __builtin_prefetch(&m_reals[size_t(row)]);
+        break;
+    }
+}
+
 bool ColumnStore::serial(int row, double *serial) const {
     if (m_type != FieldType::Date || m_storage != Storage::Real || isNull(row))
         return false;

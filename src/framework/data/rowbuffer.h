@@ -31,6 +31,9 @@ public:
     // A text as stored, without a copy (empty for null); false for other columns. The
     // view lasts until the column changes.
     bool textView(int row, QStringView *view) const;
+    // Asks the processor to bring the row's entry (and, with its text, the text itself)
+    // into the cache ahead of a read; changes nothing.
+    void prefetch(int row, bool text) const;
     // A date's day serial number as stored; false for null and other columns.
     bool serial(int row, double *serial) const;
     // An integer as stored (Int16, Int32); false for null and other columns.

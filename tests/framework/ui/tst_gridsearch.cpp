@@ -42,6 +42,7 @@ private slots:
     void relations_data();
     void relations();
     void walkOverManyRows();
+    void plainNumbersInBothForms();
 
 private:
     // Opens the search of the list with Ctrl+F and runs the step in it.
@@ -395,6 +396,38 @@ void TestGridSearch::walkOverManyRows() {
                 QCOMPARE(found->field, expected->field);
                 r = found->row;
                 c = found->field;
+            }
+        }
+    }
+}
+
+// A number field without a format of its own: each cell is found by the data layer's text
+// and by the list's, whichever way the search forms them, under a point and a comma.
+void TestGridSearch::plainNumbersInBothForms() {
+    const QList<double> numbers = {7,     1500.5,    -1500.5,    0.05,     0.5,
+                                   -0.07, 12345,     -3,         120,      1e8,
+                                   1e-5,  0.1 + 0.2, 1.0 / 3.0,  125400.1, 99999999999.99,
+                                   1e13,  2.675,     1234567.89, -0.01,    9999999999999.9};
+    const QLocale previous;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+    f.data->exec(u"CREATE TABLE NUMS (ID INTEGER, SU REAL)"_s);
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        f.data->exec(u"INSERT INTO NUMS VALUES (?, ?)"_s, {int(i), numbers[i]});
+    TADOExtQuery q;
+    q.setConnection(f.data.get());
+    q.setSQL({u"SELECT *"_s, u"FROM NUMS ORDER BY ID"_s});
+    q.setFieldDefs({fixture::fieldDef(u"ID"_s, FieldType::Int32),
+                    fixture::fieldDef(u"SU"_s, FieldType::Float)});
+    q.open();
+    const int field = q.fieldByName(u"SU"_s).index();
+    const int equal = int(SearchRelationCaptions().indexOf(u"равно"_s));
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::Russian, QLocale::Russia)}) {
+        QLocale::setDefault(locale);
+        for (int row = 0; row < q.recordCount(); ++row) {
+            for (const QString &text : {SearchCellText(q, row, field), q.cellText(row, field)}) {
+                const auto hit = FindNextCell(q, (row + q.recordCount() - 1) % q.recordCount(),
+                                              field, false, equal, text, false);
+                QVERIFY2(hit && hit->row == row, qPrintable(text));
             }
         }
     }
