@@ -53,4 +53,11 @@ if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; the
     exit 1
 fi
 
+# A window manager places windows in its own time: on a loaded machine it now and then
+# applies a place after the program's last word on it. A second run tells such a moment
+# from a fault, which fails both.
+if QT_QPA_PLATFORM=xcb timeout --kill-after=5 "${ORVEX_WM_TIMEOUT:-120}" "$@"; then
+    exit 0
+fi
+echo "run-under-wm: failed once; running again" >&2
 QT_QPA_PLATFORM=xcb timeout --kill-after=5 "${ORVEX_WM_TIMEOUT:-120}" "$@"

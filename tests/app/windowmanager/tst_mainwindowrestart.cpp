@@ -5,6 +5,7 @@
 
 #include "app/orvexmainform.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -30,8 +31,11 @@ QRect StartAndClose(const TestWorkplace &workplace, QString *missing) {
         *missing = u"not framed"_s;
         return {};
     }
+    // Placed: the frame has not moved for half a second (a loaded machine may take a
+    // while to deliver the manager's last move), and at most ten seconds are waited.
     QRect frame;
-    for (int settled = 0; settled < 3; QTest::qWait(100)) {
+    QDeadlineTimer patience(10000);
+    for (int settled = 0; settled < 5 && !patience.hasExpired(); QTest::qWait(100)) {
         const QRect now = form->windowHandle()->frameGeometry();
         settled = now == frame ? settled + 1 : 0;
         frame = now;
