@@ -1,4 +1,5 @@
 #include "app/documentscommand.h"
+#include "documentrows.h"
 #include "framework/data/connection.h"
 #include "framework/data/sqldialect.h"
 #include "payment/orvexmaindata.h"
@@ -12,6 +13,8 @@
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
+using fixture::PaymentOrder;
+using fixture::With;
 
 namespace {
 
@@ -35,37 +38,6 @@ int PdfPages(const QString &file) {
             return line.mid(6).trimmed().toInt();
     }
     return -1;
-}
-
-// A document that passes the check.
-QVariantMap PaymentOrder() {
-    return {{u"DD"_s, QDateTime(QDate(2026, 12, 1), QTime())},
-            {u"ND"_s, 17},
-            {u"SU"_s, 1000.0},
-            {u"VO"_s, 1},
-            {u"PRIOR"_s, 5},
-            {u"VP"_s, u"электронно"_s},
-            {u"INNMFKB"_s, u"7707083893"_s},
-            {u"KPPA"_s, u"770101001"_s},
-            {u"NAMKL"_s, u"ООО «Ромашка»"_s},
-            {u"MFKB"_s, u"041234567"_s},
-            {u"KRKB"_s, u"30101810500000000567"_s},
-            {u"LSKL"_s, u"40702810500000000001"_s},
-            {u"NAMMFKB"_s, u"АКБ ПРИМЕР, г. МОСКВА"_s},
-            {u"INNMF"_s, u"7707654321"_s},
-            {u"KPPB"_s, u"770701001"_s},
-            {u"NAMKOR"_s, u"АО Лютик"_s},
-            {u"MF"_s, u"041234567"_s},
-            {u"KR"_s, u"30101810500000000567"_s},
-            {u"LSKOR"_s, u"40702810800000000002"_s},
-            {u"NAMMF"_s, u"АКБ ПРИМЕР, г. МОСКВА"_s},
-            {u"NKOR"_s, u"Оплата по счету № 5\r\nВ т.ч. НДС 180-33"_s}};
-}
-
-QVariantMap With(QVariantMap document, const QVariantMap &changes) {
-    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-        document.insert(it.key(), it.value());
-    return document;
 }
 
 } // namespace
@@ -93,18 +65,7 @@ private:
 };
 
 void TestDocumentsCommand::insert(const QVariantMap &columns) {
-    TADOConnection &data = m_workplace.data->Connection();
-    QStringList names, marks;
-    QVariantList values;
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
-        names.append(it.key());
-        marks.append(u"?"_s);
-        values.append(it.key() == u"DD"_s ? data.dialect().toDatabase(FieldType::Date, it.value())
-                                          : it.value());
-    }
-    data.exec(u"INSERT INTO RKCDOF ("_s + names.join(u", "_s) + u") VALUES ("_s +
-                  marks.join(u", "_s) + u")"_s,
-              values);
+    fixture::InsertDocument(m_workplace.data->Connection(), columns);
 }
 
 int TestDocumentsCommand::run(const DocumentsCommand &command, QString *errors) {
