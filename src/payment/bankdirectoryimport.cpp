@@ -188,18 +188,18 @@ private:
 class EntryQueue {
 public:
     // The parsing side.
-    void put(Ed807Entry &&entry) {
+    void put(Ed807Entry &&entry, const QDate &businessDay) {
+        m_day = businessDay;
         m_block.append(std::move(entry));
         ++m_put;
         if (m_block.size() == kBlock)
             pushBlock();
     }
-    // The parse ended: its exception, or none, and the directory's business day.
-    void finish(std::exception_ptr failure, const QDate &businessDay = {}) {
+    // The parse ended: its exception, or none.
+    void finish(std::exception_ptr failure) {
         pushBlock();
         std::lock_guard lock(m_mutex);
         m_failure = std::move(failure);
-        m_businessDay = businessDay;
         m_total = m_put;
         m_done = true;
         m_changed.notify_all();
@@ -239,7 +239,7 @@ public:
         std::lock_guard lock(m_mutex);
         return m_failure;
     }
-    // The day the directory holds for, once the parse ended.
+    // The directory's business day, known with the first block.
     QDate businessDay() {
         std::lock_guard lock(m_mutex);
         return m_businessDay;
@@ -258,6 +258,7 @@ private:
             m_changed.wait(lock, [this] { return m_blocks.size() < kWaitingBlocks || m_discard; });
             if (!m_discard)
                 m_blocks.push_back(std::move(m_block));
+            m_businessDay = m_day;
             m_block = {};
             m_block.reserve(kBlock);
             spent.swap(m_spent);
@@ -268,12 +269,13 @@ private:
 
     QList<Ed807Entry> m_block; // the parsing side's own
     int m_put = 0;             // the parsing side's own
+    QDate m_day;               // the parsing side's own
+    QDate m_businessDay;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<QList<Ed807Entry>> m_blocks;
     std::vector<QList<Ed807Entry>> m_spent; // taken and written, to be freed
     std::exception_ptr m_failure;
-    QDate m_businessDay;
     int m_total = 0;
     bool m_done = false;
     bool m_discard = false;
@@ -286,15 +288,14 @@ public:
     ParsingThread(const QString &file, EntryQueue &queue) : m_queue(queue) {
         m_thread = std::thread([file, &queue] {
             std::exception_ptr failure;
-            QDate businessDay;
             try {
-                businessDay = ReadEd807File(file, [&queue](Ed807Entry &&entry) {
-                                  queue.put(std::move(entry));
-                              }).businessDay;
+                ReadEd807File(file, [&queue](Ed807Entry &&entry, const QDate &businessDay) {
+                    queue.put(std::move(entry), businessDay);
+                });
             } catch (...) {
                 failure = std::current_exception();
             }
-            queue.finish(std::move(failure), businessDay);
+            queue.finish(std::move(failure));
         });
     }
     ~ParsingThread() {
@@ -313,9 +314,10 @@ QVariant text(const QString &value) {
     return value.isEmpty() ? QVariant() : QVariant(value);
 }
 
-const QStringList kColumns = {u"VKEY"_s, u"NEWNUM"_s, u"NAMEP"_s, u"REGN"_s,   u"RGN"_s,
-                              u"IND"_s,  u"TNP"_s,    u"NNP"_s,   u"ADR"_s,    u"DATE_IN"_s,
-                              u"PZN"_s,  u"KSNP"_s,   u"REAL"_s,  u"DATE_CH"_s, u"URRS"_s};
+const QStringList kColumns = {u"VKEY"_s, u"NEWNUM"_s,  u"NAMEP"_s, u"REGN"_s,
+                              u"RGN"_s,  u"IND"_s,     u"TNP"_s,   u"NNP"_s,
+                              u"ADR"_s,  u"DATE_IN"_s, u"PZN"_s,   u"KSNP"_s,
+                              u"REAL"_s, u"DATE_CH"_s, u"URRS"_s,  u"DT_IZM"_s};
 
 void checkColumns(TADOConnection &connection) {
     const QStringList present = connection.columns(kTable);
@@ -381,7 +383,10 @@ int copyEntries(TADOConnection &connection, EntryQueue &queue, const QString &sh
         callbacks.showProgress(0);
     int count = 0;
     QList<Ed807Entry> block;
+    QVariant businessDay; // every record holds for it: it tells the directory's age
     while (queue.take(block)) {
+        if (businessDay.isNull())
+            businessDay = date(queue.businessDay());
         for (const Ed807Entry &entry : std::as_const(block)) {
             if (count % kImportProgressStep == 0) {
                 showCount(count);
@@ -404,7 +409,8 @@ int copyEntries(TADOConnection &connection, EntryQueue &queue, const QString &sh
                                    text(entry.corrAccount),
                                    text(entry.restriction),
                                    date(entry.restrictionDate),
-                                   dialect.toDatabase(FieldType::Bool, entry.urgentRestricted)};
+                                   dialect.toDatabase(FieldType::Bool, entry.urgentRestricted),
+                                   businessDay};
             try {
                 // The file's values must fit the declared columns, which SQLite would not
                 // enforce by itself.
@@ -425,8 +431,6 @@ int copyEntries(TADOConnection &connection, EntryQueue &queue, const QString &sh
     if (const std::exception_ptr failure = queue.failure())
         std::rethrow_exception(failure);
     writer.flush();
-    // Every record holds for the directory's business day: it tells the directory's age.
-    connection.exec(u"UPDATE "_s + kTable + u" SET DT_IZM=?"_s, {date(queue.businessDay())});
     showCount(count);
     if (callbacks.setProgress)
         callbacks.setProgress(count);

@@ -326,7 +326,7 @@ private:
                     entry.bic, QString::number(m_entryNumber)));
             seen.insert(entry.bic);
             if (m_sink)
-                m_sink(std::move(entry));
+                m_sink(std::move(entry), directory.businessDay);
             else
                 directory.entries.append(std::move(entry));
         }

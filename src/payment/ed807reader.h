@@ -47,7 +47,8 @@ struct Ed807Result {
 // Takes each entry as soon as it is read, in file order, in place of the directory's list
 // (which then stays empty). It runs on the parsing thread; the parse still refuses the
 // whole file when anything in it is wrong, after the entries before the fault were taken.
-using Ed807Sink = std::function<void(Ed807Entry &&entry)>;
+// It is told the directory's business day with each entry (read from the root before any).
+using Ed807Sink = std::function<void(Ed807Entry &&entry, const QDate &businessDay)>;
 
 // The directory from the bytes of an ED807 file, decoded as its prolog declares
 // (Windows-1251 in every release). Refuses what is not a full directory: another
