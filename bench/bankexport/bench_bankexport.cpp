@@ -5,7 +5,7 @@
 // lists every account). Prints min / median / max of 7 runs and the command's peak
 // memory.
 //
-//   bench_bankexport [documents]   (default 10000)
+//   bench_bankexport [documents [folder]]   (default 10000; a folder keeps the workplace)
 
 #include "editor/orvexdocument.h"
 #include "editor/rules/documentcheck.h"
@@ -190,7 +190,8 @@ int main(int argc, char **argv) {
     const int documents = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     constexpr int runs = 7;
     QTemporaryDir dir;
-    const QString folder = dir.filePath(u"workplace"_s);
+    const QString folder =
+        argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(u"workplace"_s);
     QString database;
     {
         OrvexWorkplace workplace = OpenOrvexWorkplace(folder, {}, WorkplaceUse::Tool);
