@@ -8,14 +8,18 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
+#include <expat.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -78,7 +82,19 @@ protected:
 
 private:
     void follow(const unsigned char *bytes, qint64 size) {
+        // Content, a byte beyond ASCII and one that is not UTF-8: nothing more to learn.
+        if (m_content && m_nonAscii && !m_utf8)
+            return;
         for (qint64 i = 0; i < size; ++i) {
+            // ASCII within content changes nothing: skipped eight bytes at a time.
+            if (m_content && m_pending == 0 && size - i >= 8) {
+                quint64 word;
+                std::memcpy(&word, bytes + i, sizeof word);
+                if ((word & 0x8080808080808080ULL) == 0) {
+                    i += 7;
+                    continue;
+                }
+            }
             const unsigned char b = bytes[i];
             if (!m_content && b != ' ' && b != '\t' && b != '\r' && b != '\n')
                 m_content = true;
@@ -170,6 +186,37 @@ bool isSingleByteEncoding(QStringView name) {
     return !(n.startsWith(u"utf"_s) || n.startsWith(u"ucs"_s) || n == u"unicode"_s);
 }
 
+// A date as ED807 writes it, "yyyy-MM-dd", read by hand: the format parser of QDate
+// costs more than the rest of an entry. An empty text is no date (and no fault).
+bool readDate(const QString &text, QDate *value) {
+    *value = QDate();
+    if (text.isEmpty())
+        return true;
+    auto digits = [&text](int from, int count) {
+        int number = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            number = number * 10 + (c - u'0');
+        }
+        return number;
+    };
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+        const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+        if (year > 0 && month > 0 && day > 0)
+            *value = QDate(year, month, day);
+    }
+    return value->isValid();
+}
+
+// Nine digits 0-9: QChar::isDigit() also admits the digits of other scripts, which a
+// character reference (&#1632;) brings into any encoding.
+bool isBic(const QString &bic) {
+    return bic.size() == 9 &&
+           std::all_of(bic.begin(), bic.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // The restrictions of ED807 in the words of the dBase directory's control code, the
 // gravest first. A restriction of urgent or fast payments only (URRS, FPRS) does not
 // touch an ordinary payment document and has no counterpart there; URRS is kept apart, for
@@ -203,6 +250,36 @@ struct Account {
     bool active = true;
     QList<RestrictionMark> restrictions;
 };
+
+// The entry's account and restriction, chosen from all it lists.
+void chooseAccount(Ed807Entry &entry, const QList<Account> &accounts,
+                   QList<RestrictionMark> restrictions) {
+    const Account *chosen = nullptr;
+    for (QStringView type : {u"CRSA", u"UTRA"}) {
+        for (const Account &account : accounts)
+            if (!chosen && account.active && account.type == type)
+                chosen = &account;
+    }
+    if (chosen) {
+        entry.corrAccount = chosen->number;
+        restrictions += chosen->restrictions;
+    }
+    int best = -1;
+    for (const RestrictionMark &mark : std::as_const(restrictions)) {
+        if (mark.code == u"URRS")
+            entry.urgentRestricted = true;
+        const int rank = restrictionRank(mark.code);
+        if (rank < 0)
+            continue;
+        if (best < 0 || rank < best ||
+            (rank == best && mark.date.isValid() &&
+             (!entry.restrictionDate.isValid() || mark.date > entry.restrictionDate))) {
+            best = rank;
+            entry.restriction = kRestrictions[rank].real.toString();
+            entry.restrictionDate = mark.date;
+        }
+    }
+}
 
 class Parser {
 public:
@@ -260,28 +337,8 @@ private:
 
     bool date(QLatin1StringView name, QDate *value) { return date(name, attribute(name), value); }
 
-    // "yyyy-MM-dd", read by hand: the format parser of QDate costs more than the rest of
-    // an entry.
     bool date(QLatin1StringView name, const QString &text, QDate *value) {
-        *value = QDate();
-        if (text.isEmpty())
-            return true;
-        auto digits = [&text](int from, int count) {
-            int number = 0;
-            for (int i = from; i < from + count; ++i) {
-                const char16_t c = text[i].unicode();
-                if (c < u'0' || c > u'9')
-                    return -1;
-                number = number * 10 + (c - u'0');
-            }
-            return number;
-        };
-        if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
-            const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
-            if (year > 0 && month > 0 && day > 0)
-                *value = QDate(year, month, day);
-        }
-        if (!value->isValid()) {
+        if (!readDate(text, value)) {
             if (m_entryNumber == 0)
                 return fail(u"заголовок справочника: «%1» в атрибуте %2 не является датой"_s.arg(
                     ShortText(text, 20), name));
@@ -340,10 +397,7 @@ private:
     bool readEntry(Ed807Entry &entry) {
         m_bic = attribute("BIC"_L1);
         entry.bic = m_bic;
-        // Digits 0-9 only: QChar::isDigit() also admits the digits of other scripts,
-        // which a character reference (&#1632;) brings into any encoding.
-        if (m_bic.size() != 9 || !std::all_of(m_bic.begin(), m_bic.end(),
-                                              [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        if (!isBic(m_bic))
             return fail(u"запись %1: БИК «%2» не состоит из девяти цифр"_s.arg(
                 QString::number(m_entryNumber), ShortText(m_bic, 20)));
         bool described = false;
@@ -428,35 +482,6 @@ private:
         return !m_reader.hasError() || !xmlFailed();
     }
 
-    static void chooseAccount(Ed807Entry &entry, const QList<Account> &accounts,
-                              QList<RestrictionMark> restrictions) {
-        const Account *chosen = nullptr;
-        for (QStringView type : {u"CRSA", u"UTRA"}) {
-            for (const Account &account : accounts)
-                if (!chosen && account.active && account.type == type)
-                    chosen = &account;
-        }
-        if (chosen) {
-            entry.corrAccount = chosen->number;
-            restrictions += chosen->restrictions;
-        }
-        int best = -1;
-        for (const RestrictionMark &mark : std::as_const(restrictions)) {
-            if (mark.code == u"URRS")
-                entry.urgentRestricted = true;
-            const int rank = restrictionRank(mark.code);
-            if (rank < 0)
-                continue;
-            if (best < 0 || rank < best ||
-                (rank == best && mark.date.isValid() &&
-                 (!entry.restrictionDate.isValid() || mark.date > entry.restrictionDate))) {
-                best = rank;
-                entry.restriction = kRestrictions[rank].real.toString();
-                entry.restrictionDate = mark.date;
-            }
-        }
-    }
-
     DirectorySource &m_source;
     QXmlStreamReader m_reader;
     QString m_encoding;
@@ -465,6 +490,310 @@ private:
     QString m_bic;
     int m_entryNumber = 0;
 };
+
+// The directory read by libexpat, about twice as fast as the Parser, as long as the
+// file is what a directory should be: an XML 1.0 file in UTF-8 or Windows-1251 without a
+// document type, every entry right. At anything else it gives up, and the Parser reads
+// the file again and says what is wrong in its words; what the two read is the same.
+class FastParser {
+public:
+    FastParser(DirectorySource &source, const Ed807Sink &sink, Ed807Directory &directory)
+        : m_source(source), m_sink(sink), m_directory(directory) {}
+    FastParser(const FastParser &) = delete;
+    FastParser &operator=(const FastParser &) = delete;
+
+    // Whether the directory was read whole and well.
+    bool run() {
+        std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
+            XML_ParserCreateNS(nullptr, kSeparator), &XML_ParserFree);
+        if (!parser)
+            return false;
+        m_parser = parser.get();
+        XML_SetUserData(m_parser, this);
+        XML_SetXmlDeclHandler(m_parser, &FastParser::onDeclaration);
+        XML_SetStartDoctypeDeclHandler(m_parser, &FastParser::onDoctype);
+        XML_SetElementHandler(m_parser, &FastParser::onStart, &FastParser::onEnd);
+        XML_SetUnknownEncodingHandler(m_parser, &FastParser::onEncoding, nullptr);
+        for (;;) {
+            constexpr int kChunk = 1 << 16;
+            void *buffer = XML_GetBuffer(m_parser, kChunk);
+            if (!buffer)
+                return false;
+            const qint64 read = m_source.read(static_cast<char *>(buffer), kChunk);
+            if (read < 0)
+                return false;
+            // Empty, not XML, in another encoding (UTF-16), or white space first.
+            if (m_first && (read == 0 || (*static_cast<char *>(buffer) != '<' &&
+                                          *static_cast<char *>(buffer) != '\xEF')))
+                return false;
+            m_first = false;
+            if (XML_ParseBuffer(m_parser, int(read), read == 0) != XML_STATUS_OK || m_gaveUp)
+                return false;
+            if (read == 0)
+                break;
+        }
+        return m_rootEnded && m_source.failure().isEmpty() &&
+               !(isSingleByteEncoding(m_encoding) && m_source.looksLikeUtf8());
+    }
+
+    // The entries given to the sink.
+    int given() const { return m_given; }
+
+private:
+    static constexpr char kSeparator = '|';
+
+    void giveUp() {
+        if (!m_gaveUp)
+            XML_StopParser(m_parser, XML_FALSE);
+        m_gaveUp = true;
+    }
+
+    static QString text(const char *value) { return QString::fromUtf8(value).trimmed(); }
+
+    // The value of an attribute without a namespace, as Parser::attribute reads it.
+    static QString attribute(const char **attributes, const char *name) {
+        for (const char **a = attributes; *a; a += 2)
+            if (std::strcmp(a[0], name) == 0)
+                return text(a[1]);
+        return QString();
+    }
+
+    // Whether the element is of the directory's namespace and has that name.
+    static bool isOurs(const char *qualified, const char *name) {
+        static const QByteArray prefix = kNamespace.toUtf8() + kSeparator;
+        return std::strncmp(qualified, prefix.constData(), size_t(prefix.size())) == 0 &&
+               std::strcmp(qualified + prefix.size(), name) == 0;
+    }
+
+    static void XMLCALL onDeclaration(void *data, const char *version, const char *encoding, int) {
+        auto *self = static_cast<FastParser *>(data);
+        self->m_encoding = encoding ? QString::fromUtf8(encoding) : QString();
+        const QString name = self->m_encoding.toLower();
+        if (!version || std::strcmp(version, "1.0") != 0 ||
+            !(name.isEmpty() || name == u"utf-8"_s || isWindows1251(name)))
+            self->giveUp();
+    }
+
+    static bool isWindows1251(const QString &lowerName) {
+        return lowerName == u"windows-1251"_s || lowerName == u"cp1251"_s;
+    }
+
+    // Windows-1251 for libexpat: each byte as the Parser's decoder reads it, -1 for a
+    // byte that is no character there.
+    static int XMLCALL onEncoding(void *, const char *name, XML_Encoding *info) {
+        const QString declared = QString::fromUtf8(name);
+        if (!isWindows1251(declared.toLower()))
+            return XML_STATUS_ERROR;
+        QStringDecoder decoder(name, QStringConverter::Flag::Stateless);
+        if (!decoder.isValid())
+            return XML_STATUS_ERROR;
+        for (int byte = 0; byte < 256; ++byte) {
+            const char c = char(byte);
+            const QString decoded = decoder.decode(QByteArrayView(&c, 1));
+            info->map[byte] = decoder.hasError() || decoded.size() != 1 ||
+                                      decoded[0].isSurrogate() || decoded[0] == QChar(0xFFFD)
+                                  ? -1
+                                  : decoded[0].unicode();
+            decoder.resetState();
+        }
+        info->data = nullptr;
+        info->convert = nullptr;
+        info->release = nullptr;
+        return XML_STATUS_OK;
+    }
+
+    static void XMLCALL onDoctype(void *data, const char *, const char *, const char *, int) {
+        static_cast<FastParser *>(data)->giveUp();
+    }
+
+    static void XMLCALL onStart(void *data, const char *name, const char **attributes) {
+        auto *self = static_cast<FastParser *>(data);
+        if (!self->m_gaveUp)
+            self->start(name, attributes);
+    }
+    static void XMLCALL onEnd(void *data, const char *) {
+        auto *self = static_cast<FastParser *>(data);
+        if (!self->m_gaveUp)
+            self->end();
+    }
+
+    // What an element at depth 3, a child of an entry, is.
+    enum class Part { Other, Participant, Account };
+
+    void start(const char *name, const char **attributes) {
+        ++m_depth;
+        switch (m_depth) {
+        case 1:
+            return root(name, attributes);
+        case 2:
+            m_inEntry = isOurs(name, "BICDirectoryEntry");
+            if (m_inEntry)
+                startEntry(attributes);
+            return;
+        case 3:
+            if (!m_inEntry)
+                return;
+            m_part = Part::Other;
+            if (isOurs(name, "ParticipantInfo")) {
+                m_part = Part::Participant;
+                participant(attributes);
+            } else if (isOurs(name, "Accounts")) {
+                m_part = Part::Account;
+                Account account;
+                account.number = attribute(attributes, "Account");
+                account.type = attribute(attributes, "RegulationAccountType");
+                const QString status = attribute(attributes, "AccountStatus");
+                account.active = status.isEmpty() || status == u"ACAC"_s;
+                m_accounts.append(std::move(account));
+            }
+            return;
+        case 4:
+            if (!m_inEntry)
+                return;
+            if (m_part == Part::Participant && isOurs(name, "RstrList"))
+                restriction(attributes, "Rstr", "RstrDate", m_restrictions);
+            else if (m_part == Part::Account && isOurs(name, "AccRstrList"))
+                restriction(attributes, "AccRstr", "AccRstrDate", m_accounts.last().restrictions);
+            return;
+        default:
+            return;
+        }
+    }
+
+    void end() {
+        if (m_depth == 2 && m_inEntry)
+            endEntry();
+        else if (m_depth == 1)
+            m_rootEnded = true;
+        --m_depth;
+    }
+
+    void root(const char *name, const char **attributes) {
+        const QString kind = attribute(attributes, "InfoTypeCode");
+        if (!isOurs(name, "ED807") || !(kind.isEmpty() || kind == u"FIRR"_s) ||
+            !readDate(attribute(attributes, "BusinessDay"), &m_directory.businessDay))
+            giveUp();
+    }
+
+    void startEntry(const char **attributes) {
+        m_entry = Ed807Entry();
+        m_entry.bic = attribute(attributes, "BIC");
+        m_described = false;
+        m_restrictions.clear();
+        m_accounts.clear();
+        if (!isBic(m_entry.bic))
+            giveUp();
+    }
+
+    void participant(const char **attributes) {
+        m_described = true;
+        QString dateIn;
+        for (const char **a = attributes; *a; a += 2) {
+            const char *name = a[0];
+            if (std::strchr(name, kSeparator)) {
+                giveUp(); // of another namespace: the Parser goes by local names here
+                return;
+            }
+            QString *into = nullptr;
+            if (std::strcmp(name, "NameP") == 0)
+                into = &m_entry.name;
+            else if (std::strcmp(name, "RegN") == 0)
+                into = &m_entry.regN;
+            else if (std::strcmp(name, "Rgn") == 0)
+                into = &m_entry.region;
+            else if (std::strcmp(name, "Ind") == 0)
+                into = &m_entry.postIndex;
+            else if (std::strcmp(name, "Tnp") == 0)
+                into = &m_entry.settlementType;
+            else if (std::strcmp(name, "Nnp") == 0)
+                into = &m_entry.settlement;
+            else if (std::strcmp(name, "Adr") == 0)
+                into = &m_entry.address;
+            else if (std::strcmp(name, "PtType") == 0)
+                into = &m_entry.participantType;
+            else if (std::strcmp(name, "DateIn") == 0)
+                into = &dateIn;
+            else if (std::strcmp(name, "ParticipantStatus") == 0 && text(a[1]) == u"PSDL"_s)
+                m_restrictions.append({u"PSDL"_s, QDate()});
+            if (into)
+                *into = text(a[1]);
+        }
+        if (!readDate(dateIn, &m_entry.dateIn))
+            giveUp();
+    }
+
+    void restriction(const char **attributes, const char *code, const char *when,
+                     QList<RestrictionMark> &into) {
+        RestrictionMark mark{attribute(attributes, code), QDate()};
+        if (!readDate(attribute(attributes, when), &mark.date))
+            return giveUp();
+        into.append(std::move(mark));
+    }
+
+    void endEntry() {
+        m_inEntry = false;
+        if (!m_described || m_entry.name.isEmpty() || m_seen.contains(m_entry.bic))
+            return giveUp();
+        m_seen.insert(m_entry.bic);
+        chooseAccount(m_entry, m_accounts, m_restrictions);
+        ++m_given;
+        if (m_sink)
+            m_sink(std::move(m_entry), m_directory.businessDay);
+        else
+            m_directory.entries.append(std::move(m_entry));
+    }
+
+    DirectorySource &m_source;
+    const Ed807Sink &m_sink;
+    Ed807Directory &m_directory;
+    XML_Parser m_parser = nullptr;
+    QString m_encoding;
+    bool m_first = true;
+    bool m_gaveUp = false;
+    bool m_rootEnded = false;
+    int m_depth = 0;
+    bool m_inEntry = false;
+    Part m_part = Part::Other;
+    Ed807Entry m_entry;
+    bool m_described = false;
+    QList<RestrictionMark> m_restrictions;
+    QList<Account> m_accounts;
+    QSet<QString> m_seen;
+    int m_given = 0;
+};
+
+// Opens the directory's bytes from their start, each time it is asked.
+using OpenSource = std::function<std::unique_ptr<DirectorySource>()>;
+
+// The directory read fast, or by the Parser where the fast reader gives up: from the
+// start again, the entries already given not given twice.
+Ed807Result readDirectory(const OpenSource &open, const Ed807Sink &sink, Ed807Reading reading) {
+    Ed807Result result;
+    int given = 0;
+    if (reading != Ed807Reading::Full) {
+        const std::unique_ptr<DirectorySource> source = open();
+        FastParser fast(*source, sink, result.directory);
+        if (fast.run())
+            return result;
+        if (reading == Ed807Reading::Fast) {
+            result.directory = {};
+            result.error = u"не прочитан быстрым способом"_s;
+            return result;
+        }
+        given = fast.given();
+        result.directory = {};
+    }
+    Ed807Sink rest;
+    if (sink)
+        rest = [&sink, &given](Ed807Entry &&entry, const QDate &businessDay) {
+            if (given > 0)
+                --given;
+            else
+                sink(std::move(entry), businessDay);
+        };
+    const std::unique_ptr<DirectorySource> source = open();
+    return Parser(*source, rest).run();
+}
 
 struct ArchiveCloser {
     void operator()(zip_t *archive) const { zip_discard(archive); }
@@ -487,20 +816,25 @@ bool isDirectoryName(const QString &path) {
 
 } // namespace
 
-Ed807Result ParseEd807(const QByteArray &xml, const Ed807Sink &sink) {
+Ed807Result ParseEd807(const QByteArray &xml, const Ed807Sink &sink, Ed807Reading reading) {
     QBuffer buffer;
-    buffer.setData(xml);
-    buffer.open(QIODevice::ReadOnly);
-    DirectorySource source([&buffer](char *data, qint64 size) { return buffer.read(data, size); },
-                           [] { return QString(); }, std::numeric_limits<qint64>::max());
-    return Parser(source, sink).run();
+    const OpenSource open = [&xml, &buffer] {
+        buffer.close();
+        buffer.setData(xml);
+        buffer.open(QIODevice::ReadOnly);
+        return std::make_unique<DirectorySource>(
+            [&buffer](char *data, qint64 size) { return buffer.read(data, size); },
+            [] { return QString(); }, std::numeric_limits<qint64>::max());
+    };
+    return readDirectory(open, sink, reading);
 }
 
 bool IsZipArchive(const QByteArray &bytes) {
     return bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06");
 }
 
-Ed807Result ParseEd807Archive(const QByteArray &zip, qint64 maxEntrySize, const Ed807Sink &sink) {
+Ed807Result ParseEd807Archive(const QByteArray &zip, qint64 maxEntrySize, const Ed807Sink &sink,
+                              Ed807Reading reading) {
     Ed807Result result;
     zip_error_t error;
     zip_error_init(&error);
@@ -565,18 +899,24 @@ Ed807Result ParseEd807Archive(const QByteArray &zip, qint64 maxEntrySize, const 
         return result;
     }
     // The entry goes to the parser as libzip inflates it, whatever size the archive
-    // states: at most the limit is read.
-    zip_file_t *file = entry.get();
-    DirectorySource inflated(
-        [file](char *data, qint64 size) {
-            return qint64(zip_fread(file, data, zip_uint64_t(size)));
-        },
-        [file, &name] {
-            return u"архив поврежден: файл «%1» не читается (%2)"_s.arg(
-                name, QString::fromUtf8(zip_file_strerror(file)));
-        },
-        maxEntrySize);
-    result = Parser(inflated, sink).run();
+    // states: at most the limit is read. Read again, it is opened again.
+    bool opened = true;
+    const OpenSource open = [&] {
+        if (!std::exchange(opened, false))
+            entry.reset(zip_fopen_index(archive.get(), found.first(), 0));
+        zip_file_t *file = entry.get();
+        return std::make_unique<DirectorySource>(
+            [file](char *data, qint64 size) {
+                return file ? qint64(zip_fread(file, data, zip_uint64_t(size))) : -1;
+            },
+            [file, &name, &archive] {
+                return u"архив поврежден: файл «%1» не читается (%2)"_s.arg(
+                    name, QString::fromUtf8(file ? zip_file_strerror(file)
+                                                 : zip_strerror(archive.get())));
+            },
+            maxEntrySize);
+    };
+    result = readDirectory(open, sink, reading);
     if (!result.ok() && !result.error.startsWith(u"архив поврежден"_s))
         result.error = u"файл «%1» в архиве: %2"_s.arg(name, result.error);
     return result;
@@ -595,13 +935,24 @@ Ed807Directory ReadEd807File(const QString &path, const Ed807Sink &sink) {
         if (file.error() != QFileDevice::NoError)
             throw OrvexError(
                 u"Файл «%1»: не удалось прочитать (%2)"_s.arg(shown, file.errorString()));
-        result = ParseEd807Archive(bytes, MaxEd807EntrySize, sink);
+        result = ParseEd807Archive(bytes, MaxEd807EntrySize, sink, Ed807Reading::Any);
     } else {
-        DirectorySource source(
-            [&file](char *data, qint64 size) { return file.read(data, size); },
-            [&file] { return u"не удалось прочитать (%1)"_s.arg(file.errorString()); },
-            MaxEd807EntrySize);
-        result = Parser(source, sink).run();
+        // A file that cannot be read again (a pipe) goes to the Parser at once.
+        bool first = true;
+        const OpenSource open = [&]() -> std::unique_ptr<DirectorySource> {
+            if (!first && !file.seek(0))
+                return std::make_unique<DirectorySource>(
+                    [](char *, qint64) { return qint64(-1); },
+                    [&file] { return u"не удалось прочитать (%1)"_s.arg(file.errorString()); },
+                    MaxEd807EntrySize);
+            first = false;
+            return std::make_unique<DirectorySource>(
+                [&file](char *data, qint64 size) { return file.read(data, size); },
+                [&file] { return u"не удалось прочитать (%1)"_s.arg(file.errorString()); },
+                MaxEd807EntrySize);
+        };
+        result =
+            readDirectory(open, sink, file.isSequential() ? Ed807Reading::Full : Ed807Reading::Any);
     }
     if (!result.ok())
         throw OrvexError(u"Файл «%1»: %2"_s.arg(shown, result.error));

@@ -50,12 +50,19 @@ struct Ed807Result {
 // It is told the directory's business day with each entry (read from the root before any).
 using Ed807Sink = std::function<void(Ed807Entry &&entry, const QDate &businessDay)>;
 
+// How a directory is read. Any: by libexpat, about twice as fast, where the file is as a
+// directory should be; anything else is read again by Qt's XML reader, which says what is
+// wrong. Full: by Qt's reader alone. Fast: by libexpat alone, a file it does not take
+// refused with a text of its own (to compare the two readers).
+enum class Ed807Reading { Any, Full, Fast };
+
 // The directory from the bytes of an ED807 file, decoded as its prolog declares
 // (Windows-1251 in every release). Refuses what is not a full directory: another
 // XML, another message, a list of changes, a damaged or cut file, an entry without a
 // nine-digit BIC or a name, a BIC given twice, a date that is no date, bytes that are
 // not in the declared encoding (UTF-8 text under a prolog of windows-1251 among them).
-Ed807Result ParseEd807(const QByteArray &xml, const Ed807Sink &sink = {});
+Ed807Result ParseEd807(const QByteArray &xml, const Ed807Sink &sink = {},
+                       Ed807Reading reading = Ed807Reading::Any);
 
 // The most bytes a directory may have, in a file or inflated from an archive: a real
 // one is about 1 MB; anything beyond this is refused.
@@ -67,7 +74,7 @@ constexpr qint64 MaxEd807EntrySize = qint64(64) * 1024 * 1024;
 // holds. An archive without one, with several, or damaged, or an entry of more than
 // maxEntrySize bytes, is refused.
 Ed807Result ParseEd807Archive(const QByteArray &zip, qint64 maxEntrySize = MaxEd807EntrySize,
-                              const Ed807Sink &sink = {});
+                              const Ed807Sink &sink = {}, Ed807Reading reading = Ed807Reading::Any);
 
 // Whether the bytes are a ZIP archive (its local header signature).
 bool IsZipArchive(const QByteArray &bytes);

@@ -78,6 +78,8 @@ private slots:
     void gravestRestrictionWins();
     void refusals_data();
     void refusals();
+    void readersAgree_data();
+    void readersAgree();
     void paddedArchiveIsReadWithinItsLimit();
     void fileErrorsNameTheFile();
 };
@@ -313,6 +315,118 @@ void TestEd807Reader::refusals() {
     QVERIFY2(read.error.contains(named), qPrintable(read.error));
     QVERIFY2(read.error.size() < 300, qPrintable(read.error));
     QVERIFY(read.directory.entries.isEmpty());
+}
+
+// The fast reader (libexpat) takes what a directory should be, and gives way to Qt's reader
+// for anything else: either way the entries, or the message with its line and position,
+// are those of Qt's reader alone; an entry the fast one gave before giving way is not
+// given twice.
+void TestEd807Reader::readersAgree_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("fast"); // the fast reader takes it
+
+    const QByteArray cut = fileBytes(u"cut_ED807_full.xml"_s);
+    const QByteArray two = entry("044525225") + entry("044525226");
+    QTest::newRow("real directory") << cut << true;
+    QTest::newRow("byte Windows-1251 leaves unassigned")
+        << QByteArray(cut).replace("\xD1\xE1\xE5\xF0", "\x98\xE1\xE5\xF0") << true;
+    QTest::newRow("white space in values")
+        << directory(
+               entry("044525225")
+                   .replace("Nnp=\"Тула\"",
+                            "Nnp=\"\t Тула\r\n  Заречье \" Adr=\"a\tb\r\nc&#9;d&#10;e&#13;f\rg\""))
+        << true;
+    QTest::newRow("comments, text, CDATA, a mark of order")
+        << "\xEF\xBB\xBF" + directory("<!-- c --><?pi x?>text<![CDATA[<BICDirectoryEntry>]]>" +
+                                      two + "&amp;&#x41;")
+        << true;
+    QTest::newRow("no prolog") << directory(two).mid(38) << true;
+    QTest::newRow("prefixed, foreign and nested elements")
+        << QByteArray("<ed:ED807 xmlns:ed=\"urn:cbr-ru:ed:v2.0\" BusinessDay=\"\">"
+                      "<ed:BICDirectoryEntry BIC=\" 044525225 \"><x/>"
+                      "<ed:ParticipantInfo NameP=\"А\" DateIn=\"2001-02-03\"><a><ed:RstrList "
+                      "Rstr=\"LWRS\"/></a><ed:RstrList Rstr=\"CLRS\" RstrDate=\"2023-01-02\">"
+                      "<ed:RstrList Rstr=\"LWRS\"/></ed:RstrList></ed:ParticipantInfo>"
+                      "<ed:ParticipantInfo NameP=\"Б\" Rgn=\"45\"/>"
+                      "<ed:Accounts Account=\"1\" RegulationAccountType=\"CRSA\" "
+                      "AccountStatus=\"ACDL\"/><ed:Accounts Account=\"2\" "
+                      "RegulationAccountType=\"CRSA\"><ed:AccRstrList AccRstr=\"LMRS\"/>"
+                      "</ed:Accounts></ed:BICDirectoryEntry>"
+                      "<BICDirectoryEntry BIC=\"x\"/><other xmlns=\"urn:other\">"
+                      "<BICDirectoryEntry BIC=\"y\"/></other><ed:Other><ed:BICDirectoryEntry "
+                      "BIC=\"z\"/></ed:Other></ed:ED807>")
+        << true;
+    // Qt's reader takes an attribute of another namespace by its local name.
+    QTest::newRow("attribute of another namespace, third entry")
+        << directory(two +
+                     entry("044525227").replace("NameP=", "xmlns:x=\"urn:x\" x:Nnp=\"Ока\" NameP="))
+        << false;
+    QTest::newRow("document type")
+        << "<?xml version=\"1.0\"?><!DOCTYPE ED807 [<!ENTITY e \"Е\">]>" +
+               directory(entry("044525225").replace("БАНК", "&e;")).mid(38)
+        << false;
+    QTest::newRow("other encoding") << directory(two).replace("UTF-8", "ISO-8859-1") << false;
+    QTest::newRow("white space first") << "\n" + directory(two).mid(38) << false;
+
+    QTest::newRow("cut file") << cut.left(cut.size() / 2) << false;
+    QTest::newRow("broken markup in the second entry")
+        << directory(two + two)
+               .replace("</BICDirectoryEntry><BIC", "</BICDirectoryEntry>\n<BIC")
+               .replace("226\"><ParticipantInfo", "226\"><Participant")
+        << false;
+    QTest::newRow("entity not declared")
+        << directory(entry("044525225").replace("БАНК", "&nbsp;")) << false;
+    QTest::newRow("XML 1.1") << directory(two).replace("1.0", "1.1") << false;
+    QTest::newRow("BIC twice") << directory(two + entry("044525225")) << false;
+    QTest::newRow("no name") << directory(two + entry("044525227").replace("NameP=\"БАНК\"", ""))
+                             << false;
+    QTest::newRow("date that is no date")
+        << directory(entry("044525225", "<RstrList Rstr=\"CLRS\" RstrDate=\"2023-02-30\"/>"))
+        << false;
+
+    QTest::newRow("UTF-8 under a prolog of windows-1251")
+        << directory(two).replace("UTF-8", "windows-1251") << false;
+    QTest::newRow("text after the end") << directory(two) + "x" << false;
+}
+
+void TestEd807Reader::readersAgree() {
+    QFETCH(QByteArray, bytes);
+    const Ed807Result full = ParseEd807(bytes, {}, Ed807Reading::Full);
+    const auto sameEntries = [&full](const QList<Ed807Entry> &entries) {
+        QCOMPARE(entries.size(), full.directory.entries.size());
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const Ed807Entry &a = entries[i], &b = full.directory.entries[i];
+            QCOMPARE(a.bic, b.bic);
+            QCOMPARE(a.name, b.name);
+            QCOMPARE(a.regN, b.regN);
+            QCOMPARE(a.region, b.region);
+            QCOMPARE(a.postIndex, b.postIndex);
+            QCOMPARE(a.settlementType, b.settlementType);
+            QCOMPARE(a.settlement, b.settlement);
+            QCOMPARE(a.address, b.address);
+            QCOMPARE(a.dateIn, b.dateIn);
+            QCOMPARE(a.participantType, b.participantType);
+            QCOMPARE(a.corrAccount, b.corrAccount);
+            QCOMPARE(a.restriction, b.restriction);
+            QCOMPARE(a.restrictionDate, b.restrictionDate);
+            QCOMPARE(a.urgentRestricted, b.urgentRestricted);
+        }
+    };
+    const Ed807Result whole = ParseEd807(bytes);
+    QCOMPARE(whole.error, full.error);
+    QCOMPARE(whole.directory.businessDay, full.directory.businessDay);
+    sameEntries(whole.directory.entries);
+    if (QTest::currentTestFailed())
+        return;
+
+    QList<Ed807Entry> given;
+    const Ed807Result sunk = ParseEd807(
+        bytes, [&given](Ed807Entry &&entry, const QDate &) { given.append(std::move(entry)); });
+    QCOMPARE(sunk.error, full.error);
+    if (full.ok())
+        sameEntries(given);
+    QFETCH(bool, fast);
+    QCOMPARE(ParseEd807(bytes, {}, Ed807Reading::Fast).ok(), fast);
 }
 
 // Spaces between the entries pad a real directory far beyond its size: the archive's
