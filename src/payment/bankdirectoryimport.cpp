@@ -168,19 +168,26 @@ public:
     // The PZN code of the entry, its participant row added when missing (after
     // beforeWrite).
     QString code(const Ed807Entry &entry, const std::function<void()> &beforeWrite) {
+        // A directory names a dozen types: each is worked out once.
+        const auto known = m_codes.constFind(entry.participantType);
+        if (known != m_codes.constEnd())
+            return known.value();
         QString code = Ed807ParticipantCode(entry.participantType);
-        if (code.isEmpty() || m_present.contains(code.toInt()))
-            return code;
-        beforeWrite();
-        m_connection.exec(u"INSERT INTO PARTICIPIANT (CODE, SHORTNAME, NAME) VALUES (?, NULL, ?)"_s,
-                          {code.toInt(), participantName(entry.participantType)});
-        m_present.insert(code.toInt());
+        if (!code.isEmpty() && !m_present.contains(code.toInt())) {
+            beforeWrite();
+            m_connection.exec(
+                u"INSERT INTO PARTICIPIANT (CODE, SHORTNAME, NAME) VALUES (?, NULL, ?)"_s,
+                {code.toInt(), participantName(entry.participantType)});
+            m_present.insert(code.toInt());
+        }
+        m_codes.insert(entry.participantType, code);
         return code;
     }
 
 private:
     TADOConnection &m_connection;
     QSet<int> m_present;
+    QHash<QString, QString> m_codes; // by the type as the file writes it
 };
 
 // The entries on their way from the thread that parses the file to the one that writes
@@ -384,6 +391,8 @@ int copyEntries(TADOConnection &connection, EntryQueue &queue, const QString &sh
     int count = 0;
     QList<Ed807Entry> block;
     QVariant businessDay; // every record holds for it: it tells the directory's age
+    const QVariant urgent[] = {dialect.toDatabase(FieldType::Bool, false),
+                               dialect.toDatabase(FieldType::Bool, true)};
     while (queue.take(block)) {
         if (businessDay.isNull())
             businessDay = date(queue.businessDay());
@@ -409,7 +418,7 @@ int copyEntries(TADOConnection &connection, EntryQueue &queue, const QString &sh
                                    text(entry.corrAccount),
                                    text(entry.restriction),
                                    date(entry.restrictionDate),
-                                   dialect.toDatabase(FieldType::Bool, entry.urgentRestricted),
+                                   urgent[entry.urgentRestricted ? 1 : 0],
                                    businessDay};
             try {
                 // The file's values must fit the declared columns, which SQLite would not
