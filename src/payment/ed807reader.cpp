@@ -15,10 +15,15 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -527,7 +532,10 @@ public:
                                           *static_cast<char *>(buffer) != '\xEF')))
                 return false;
             m_first = false;
-            if (XML_ParseBuffer(m_parser, int(read), read == 0) != XML_STATUS_OK || m_gaveUp)
+            const bool parsed = XML_ParseBuffer(m_parser, int(read), read == 0) == XML_STATUS_OK;
+            if (m_exception)
+                std::rethrow_exception(m_exception);
+            if (!parsed || m_gaveUp)
                 return false;
             if (read == 0)
                 break;
@@ -606,15 +614,24 @@ private:
         static_cast<FastParser *>(data)->giveUp();
     }
 
+    // No exception passes through libexpat: it is kept, and thrown when the parse returns.
+    template <typename Work> void guarded(Work &&work) {
+        if (m_gaveUp)
+            return;
+        try {
+            work();
+        } catch (...) {
+            m_exception = std::current_exception();
+            giveUp();
+        }
+    }
     static void XMLCALL onStart(void *data, const char *name, const char **attributes) {
         auto *self = static_cast<FastParser *>(data);
-        if (!self->m_gaveUp)
-            self->start(name, attributes);
+        self->guarded([&] { self->start(name, attributes); });
     }
     static void XMLCALL onEnd(void *data, const char *) {
         auto *self = static_cast<FastParser *>(data);
-        if (!self->m_gaveUp)
-            self->end();
+        self->guarded([&] { self->end(); });
     }
 
     // What an element at depth 3, a child of an entry, is.
@@ -732,9 +749,11 @@ private:
 
     void endEntry() {
         m_inEntry = false;
-        if (!m_described || m_entry.name.isEmpty() || m_seen.contains(m_entry.bic))
+        // Nine digits make a number, and different BICs different numbers.
+        const int bic = m_entry.bic.toInt();
+        if (!m_described || m_entry.name.isEmpty() || m_seen.contains(bic))
             return giveUp();
-        m_seen.insert(m_entry.bic);
+        m_seen.insert(bic);
         chooseAccount(m_entry, m_accounts, m_restrictions);
         ++m_given;
         if (m_sink)
@@ -747,6 +766,7 @@ private:
     const Ed807Sink &m_sink;
     Ed807Directory &m_directory;
     XML_Parser m_parser = nullptr;
+    std::exception_ptr m_exception;
     QString m_encoding;
     bool m_first = true;
     bool m_gaveUp = false;
@@ -758,7 +778,7 @@ private:
     bool m_described = false;
     QList<RestrictionMark> m_restrictions;
     QList<Account> m_accounts;
-    QSet<QString> m_seen;
+    QSet<int> m_seen;
     int m_given = 0;
 };
 
@@ -794,6 +814,78 @@ Ed807Result readDirectory(const OpenSource &open, const Ed807Sink &sink, Ed807Re
     const std::unique_ptr<DirectorySource> source = open();
     return Parser(*source, rest).run();
 }
+
+// An entry of an archive inflated on a thread of its own, a few blocks ahead of the
+// reader: inflating is a fifth of the work of reading a directory.
+class Inflater {
+public:
+    explicit Inflater(zip_file_t *file) : m_file(file) {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Inflater() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    Inflater(const Inflater &) = delete;
+    Inflater &operator=(const Inflater &) = delete;
+
+    // As zip_fread: the count, 0 at the end, -1 on a failure (zip_file_strerror tells it).
+    qint64 read(char *data, qint64 size) {
+        if (m_offset == m_current.size()) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return !m_blocks.empty() || m_ended; });
+            if (m_blocks.empty())
+                return m_failed ? -1 : 0;
+            m_current = std::move(m_blocks.front());
+            m_blocks.pop_front();
+            m_offset = 0;
+            m_changed.notify_all();
+        }
+        const qint64 count = std::min(size, qint64(m_current.size() - m_offset));
+        std::memcpy(data, m_current.constData() + m_offset, size_t(count));
+        m_offset += count;
+        return count;
+    }
+
+private:
+    static constexpr qsizetype kBlock = 256 * 1024;
+    static constexpr size_t kAhead = 4;
+
+    void run() {
+        for (;;) {
+            QByteArray block(kBlock, Qt::Uninitialized);
+            const zip_int64_t read = zip_fread(m_file, block.data(), zip_uint64_t(kBlock));
+            std::unique_lock lock(m_mutex);
+            if (read <= 0) {
+                m_failed = read < 0;
+                m_ended = true;
+                m_changed.notify_all();
+                return;
+            }
+            block.truncate(qsizetype(read));
+            m_changed.wait(lock, [this] { return m_blocks.size() < kAhead || m_stop; });
+            if (m_stop)
+                return;
+            m_blocks.push_back(std::move(block));
+            m_changed.notify_all();
+        }
+    }
+
+    zip_file_t *m_file;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QByteArray> m_blocks;
+    bool m_ended = false;
+    bool m_failed = false;
+    bool m_stop = false;
+    QByteArray m_current; // the reader's own
+    qsizetype m_offset = 0;
+    std::thread m_thread;
+};
 
 struct ArchiveCloser {
     void operator()(zip_t *archive) const { zip_discard(archive); }
@@ -905,9 +997,10 @@ Ed807Result ParseEd807Archive(const QByteArray &zip, qint64 maxEntrySize, const 
         if (!std::exchange(opened, false))
             entry.reset(zip_fopen_index(archive.get(), found.first(), 0));
         zip_file_t *file = entry.get();
+        std::shared_ptr<Inflater> inflater = file ? std::make_shared<Inflater>(file) : nullptr;
         return std::make_unique<DirectorySource>(
-            [file](char *data, qint64 size) {
-                return file ? qint64(zip_fread(file, data, zip_uint64_t(size))) : -1;
+            [inflater](char *data, qint64 size) {
+                return inflater ? inflater->read(data, size) : -1;
             },
             [file, &name, &archive] {
                 return u"архив поврежден: файл «%1» не читается (%2)"_s.arg(
