@@ -149,9 +149,12 @@ qsizetype decodeShortUtf8(const char *in, qsizetype bytes, QChar *out) {
 // Reads every row of a statement without bound values straight from SQLite into the
 // column stores: the same values as through the Qt driver, without a QVariant per cell
 // for the common types. Returns the rows read; throws as the driver's path does.
+// With a sink, the rows go in blocks of blockRows: each full block (and the last one) is
+// handed to the sink and columns start again empty, with the same types.
 int readSqliteRows(sqlite3 *db, const QString &sql, std::vector<ColumnStore> &columns,
                    const std::vector<int> &columnOf, const SqlDialect &dialect,
-                   const std::function<QString(size_t)> &fieldName) {
+                   const std::function<QString(size_t)> &fieldName, int blockRows = 0,
+                   const std::function<void(std::vector<ColumnStore> &&)> &sink = {}) {
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &statement, nullptr) !=
         SQLITE_OK) {
@@ -164,6 +167,18 @@ int readSqliteRows(sqlite3 *db, const QString &sql, std::vector<ColumnStore> &co
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     std::vector<QChar> buffer(256);
     int row = 0;
+    if (sink && (columns.empty() || blockRows < 1))
+        throw DatabaseError(u"Не удалось прочитать строки из базы данных: нет полей."_s);
+    const auto handOver = [&columns, &sink, blockRows] {
+        std::vector<ColumnStore> next;
+        next.reserve(columns.size());
+        for (const ColumnStore &column : columns) {
+            next.emplace_back(column.type());
+            next.back().reserve(blockRows, 0);
+        }
+        std::swap(next, columns);
+        sink(std::move(next));
+    };
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         for (size_t f = 0; f < columns.size(); ++f) {
@@ -206,10 +221,14 @@ int readSqliteRows(sqlite3 *db, const QString &sql, std::vector<ColumnStore> &co
             }
         }
         ++row;
+        if (sink && columns.front().rowCount() >= blockRows)
+            handOver();
     }
     if (step != SQLITE_DONE)
         throw DatabaseError(u"Не удалось прочитать строки из базы данных: %1"_s.arg(
             QString::fromUtf8(sqlite3_errmsg(db))));
+    if (sink && columns.front().rowCount() > 0)
+        handOver();
     return row;
 }
 
@@ -487,6 +506,45 @@ int TDataSetData::readRows(QSqlQuery &query, const QString &sql, bool direct,
         throw DatabaseError(DatabaseErrorText(query.lastError()));
     query = QSqlQuery();
     return row;
+}
+
+bool TDataSet::readBlocks(int rows, const std::function<void(std::vector<ColumnStore> &&)> &sink) {
+    if (active() || !d->connection || d->master || !selectBindValues().isEmpty() ||
+        d->declared.isEmpty())
+        return false;
+    TADOConnection &connection = *d->connection;
+    sqlite3 *handle = sqliteHandle(connection.database());
+    if (!handle)
+        return false;
+    const QString sql = selectStatement();
+    // The declared fields as open() sets them up, found among the statement's columns.
+    std::vector<int> columnOf;
+    {
+        QSqlQuery query = connection.exec(u"SELECT * FROM ("_s + sql + u") LIMIT 0"_s);
+        const QSqlRecord record = query.record();
+        const FieldDefs defs = d->declared;
+        for (const FieldDef &def : defs) {
+            int column = -1;
+            if (def.kind == FieldKind::Data) {
+                column = record.indexOf(def.name);
+                if (column < 0)
+                    throw DatabaseError(
+                        u"В результате запроса нет поля «%1».\n%2"_s.arg(def.name, sql));
+            }
+            columnOf.push_back(column);
+        }
+        d->adoptFields(defs);
+    }
+    std::vector<ColumnStore> columns;
+    columns.reserve(d->fields.size());
+    for (const auto &field : d->fields) {
+        columns.emplace_back(field->dataType());
+        columns.back().reserve(rows, 0);
+    }
+    readSqliteRows(
+        handle, sql, columns, columnOf, connection.dialect(),
+        [this](size_t f) { return d->fields[f]->fieldName(); }, rows, sink);
+    return true;
 }
 
 void TDataSet::open() {

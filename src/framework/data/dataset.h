@@ -2,6 +2,7 @@
 
 #include "framework/data/field.h"
 #include "framework/data/fielddef.h"
+#include "framework/data/rowbuffer.h"
 
 #include <QList>
 #include <QObject>
@@ -67,6 +68,14 @@ public:
 
     // Reads every row; throws DatabaseError (the data set stays closed).
     void open();
+    // Reads the rows on SQLite in blocks of `rows` rows, each block's columns (one per
+    // field, in the order of fields()) holding the stored values as open() would store
+    // them, handed to sink as soon as the block is read and kept nowhere else. The fields
+    // are set up as open() sets them; the data set stays closed. Calculated and look-up
+    // fields are null in the blocks. False, and nothing read, on another engine, for a
+    // detail set, a statement with bound values or fields not declared. Throws
+    // DatabaseError as open() does.
+    bool readBlocks(int rows, const std::function<void(std::vector<ColumnStore> &&)> &sink);
     void close();
     void setActive(bool active);
     bool active() const;
