@@ -349,6 +349,7 @@ QString BankAmountText(const QVariant &amount) {
 struct BankDocumentRows::Read {
     std::shared_ptr<TOrvexData> data; // the read's data set, or null for a block
     std::shared_ptr<const std::vector<ColumnStore>> block; // a block's columns, or null
+    std::optional<SqliteRowBlock> raw;                     // or a block as read, not yet stored
     std::shared_ptr<const BankDocument::Columns> columns;
     std::vector<int> rows; // data set rows in the order of the file; a block's are its own
 
@@ -617,8 +618,9 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
 
     // The blocks read wait here for a thread; each is composed once, then freed.
     struct Work {
-        std::shared_ptr<const std::vector<ColumnStore>> rows;
+        SqliteRowBlock rows;
         qsizetype first = 0;
+        std::exception_ptr failure;
         BlockVisit visit;
         std::vector<ComposedDocument> composed;
         QByteArray bytes; // the block's sections
@@ -629,8 +631,13 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
     qsizetype taken = 0;
     bool readDone = false;
     bool stopped = false;
-    std::vector<std::shared_ptr<const std::vector<ColumnStore>>> spent;
+    std::vector<SqliteRowBlock> spent;
     std::shared_ptr<const BankDocument::Columns> columns;
+    const auto stop = [&] {
+        const std::lock_guard lock(mutex);
+        stopped = true;
+        ready.notify_all();
+    };
     const auto composeBlocks = [&] {
         for (;;) {
             Work *work = nullptr;
@@ -642,9 +649,15 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
                     return;
                 work = &blocks[size_t(taken++)];
             }
-            {
-                const BankDocumentRows rows(std::make_shared<BankDocumentRows::Read>(
-                    BankDocumentRows::Read{nullptr, work->rows, columns, {}}));
+            try {
+                // The block's values stored here, on this thread, and freed here.
+                const BankDocumentRows rows(
+                    std::make_shared<BankDocumentRows::Read>(BankDocumentRows::Read{
+                        nullptr,
+                        std::make_shared<const std::vector<ColumnStore>>(work->rows.stores()),
+                        {},
+                        columns,
+                        {}}));
                 work->composed.resize(size_t(rows.size()));
                 work->bytes.reserve(BlockBytes);
                 for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -655,17 +668,16 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
                         ComposeDocument(document, encoder, options.bankPlaceDivider, work->bytes);
                 }
                 SetSections(work->composed.begin(), work->composed.end(), work->bytes);
+            } catch (...) {
+                // The first failure in the order of the rows is the one told.
+                work->failure = std::current_exception();
+                stop();
             }
             // The block goes back to this thread's reader to be freed where it was made
             // (a free on another thread's heap contends with the reader's allocations).
             const std::lock_guard lock(mutex);
             spent.push_back(std::move(work->rows));
         }
-    };
-    const auto stop = [&] {
-        const std::lock_guard lock(mutex);
-        stopped = true;
-        ready.notify_all();
     };
     // The read is the longest part and the threads that keep pace with it are enough: half
     // the processors (more only slow the reader down, contending for the memory).
@@ -685,7 +697,7 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
     qsizetype count = 0;
     bool readHere = false;
     try {
-        readHere = query.readBlocks(int(BlockDocuments), [&](std::vector<ColumnStore> &&rows) {
+        readHere = query.readBlocks(int(BlockDocuments), [&](SqliteRowBlock &&rows) {
             if (!columns) {
                 auto names = std::make_shared<BankDocument::Columns>();
                 for (const TField *field : query.fields()) {
@@ -695,14 +707,15 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
                 columns = std::move(names);
             }
             Work work;
-            work.rows = std::make_shared<const std::vector<ColumnStore>>(std::move(rows));
+            work.rows = std::move(rows);
             work.first = count;
             if (onBlock)
-                work.visit = onBlock(BankDocumentRows(std::make_shared<BankDocumentRows::Read>(
-                                         BankDocumentRows::Read{nullptr, work.rows, columns, {}})),
-                                     count);
-            count += work.rows->empty() ? 0 : work.rows->front().rowCount();
-            std::vector<std::shared_ptr<const std::vector<ColumnStore>>> freed;
+                work.visit =
+                    onBlock(BankDocumentRows(std::make_shared<BankDocumentRows::Read>(
+                                BankDocumentRows::Read{nullptr, {}, work.rows, columns, {}})),
+                            count);
+            count += work.rows.rowCount();
+            std::vector<SqliteRowBlock> freed;
             {
                 const std::lock_guard lock(mutex);
                 if (stopped)
@@ -717,6 +730,9 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
         stop();
         for (std::thread &thread : threads)
             thread.join();
+        for (const Work &work : blocks)
+            if (work.failure)
+                std::rethrow_exception(work.failure);
         for (const std::exception_ptr &failure : failures)
             if (failure)
                 std::rethrow_exception(failure);
@@ -743,6 +759,9 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
     }
     for (std::thread &thread : threads)
         thread.join();
+    for (const Work &work : blocks)
+        if (work.failure)
+            std::rethrow_exception(work.failure);
     if (own)
         std::rethrow_exception(own);
     for (const std::exception_ptr &failure : failures)
@@ -912,6 +931,8 @@ BankDocumentRows::BankDocumentRows(BankDocumentRows &&) noexcept = default;
 BankDocumentRows &BankDocumentRows::operator=(BankDocumentRows &&) noexcept = default;
 
 qsizetype BankDocumentRows::size() const {
+    if (m_read && m_read->raw)
+        return m_read->raw->rowCount();
     if (m_read && m_read->block)
         return m_read->block->empty() ? 0 : m_read->block->front().rowCount();
     return m_read ? qsizetype(m_read->rows.size()) : m_list.size();
@@ -922,6 +943,12 @@ BankDocument BankDocumentRows::at(qsizetype index) const {
         return m_list.at(index);
     if (m_read->block)
         return BankDocument(m_read->columns, m_read->block, int(index));
+    if (m_read->raw) {
+        QVariantList values;
+        for (qsizetype field = 0; field < m_read->columns->names.size(); ++field)
+            values.append(m_read->raw->value(int(index), int(field)));
+        return BankDocument(m_read->columns, std::move(values));
+    }
     // The read's rows stay as they are for as long as a document refers to them.
     return BankDocument(m_read->columns,
                         std::shared_ptr<const TDataSet>(m_read->data, &m_read->query()),
@@ -936,11 +963,13 @@ QVariant BankDocumentRows::value(qsizetype index, const QString &column) const {
         return {};
     if (m_read->block)
         return (*m_read->block)[size_t(*field)].value(int(index));
+    if (m_read->raw)
+        return m_read->raw->value(int(index), int(*field));
     return m_read->query().cellValue(m_read->rows[size_t(index)], int(*field));
 }
 
 void BankDocumentRows::prefetch(qsizetype index) const {
-    if (!m_read || m_read->block)
+    if (!m_read || m_read->block || m_read->raw)
         return;
     // The places of the cells a few documents ahead, their texts for the next ones.
     const auto rowAt = [this](qsizetype at) {

@@ -720,23 +720,32 @@ void TestBankExport::blocksHoldWhatTheDataSetReads() {
         read->MainQuery().BuildSQL();
     }
     whole.MainQuery().open();
-    std::vector<std::vector<ColumnStore>> blocks;
+    std::vector<SqliteRowBlock> blocks;
     QVERIFY(inBlocks.MainQuery().readBlocks(
-        2, [&blocks](std::vector<ColumnStore> &&block) { blocks.push_back(std::move(block)); }));
+        2, [&blocks](SqliteRowBlock &&block) { blocks.push_back(std::move(block)); }));
     QCOMPARE(blocks.size(), size_t(3));
     const TDataSet &read = whole.MainQuery();
     QCOMPARE(read.recordCount(), int(rows.size()));
     QCOMPARE(inBlocks.MainQuery().fields().size(), read.fields().size());
+    std::vector<std::vector<ColumnStore>> stores;
+    for (const SqliteRowBlock &block : blocks) {
+        QCOMPARE(block.firstRow(), int(stores.size()) * 2);
+        stores.push_back(block.stores());
+    }
     for (int row = 0; row < read.recordCount(); ++row) {
         for (const TField *field : read.fields()) {
             if (field->kind() != FieldKind::Data)
                 continue;
             const QVariant expected = read.cellValue(row, field->index());
-            const QVariant actual = blocks[size_t(row / 2)][size_t(field->index())].value(row % 2);
             const QString where = u"row %1, %2"_s.arg(row).arg(field->fieldName());
-            QVERIFY2(actual.isNull() == expected.isNull(), qPrintable(where));
-            QVERIFY2(actual.metaType() == expected.metaType(), qPrintable(where));
-            QVERIFY2(actual == expected, qPrintable(where));
+            // Both the block's stores and a single cell read ahead.
+            for (const QVariant &actual :
+                 {stores[size_t(row / 2)][size_t(field->index())].value(row % 2),
+                  blocks[size_t(row / 2)].value(row % 2, field->index())}) {
+                QVERIFY2(actual.isNull() == expected.isNull(), qPrintable(where));
+                QVERIFY2(actual.metaType() == expected.metaType(), qPrintable(where));
+                QVERIFY2(actual == expected, qPrintable(where));
+            }
         }
     }
 }
