@@ -485,6 +485,7 @@ BankExchangeFile JoinBankExchange(std::vector<ComposedDocument> &documents,
     QDate to = options.to;
     QStringList accounts;
     QSet<QString> seenAccounts;
+    seenAccounts.reserve(qsizetype(order.size()));
     QStringList kinds;
     qsizetype bodySize = 0;
     for (const qsizetype at : order) {
@@ -855,9 +856,7 @@ qsizetype BankDocument::size() const {
 }
 
 QVariant BankDocument::valueAt(qsizetype index) const {
-    if (m_block)
-        return (*m_block)[size_t(index)].value(m_row);
-    if (!m_rows)
+    if (!m_rows && !m_block)
         return m_values.at(index);
     if (m_formed.empty()) {
         m_formed.resize(size_t(m_columns->names.size()));
@@ -865,7 +864,7 @@ QVariant BankDocument::valueAt(qsizetype index) const {
     }
     const size_t at = size_t(index);
     if (!m_isFormed[at]) {
-        m_formed[at] = m_rows->cellValue(m_row, int(index));
+        m_formed[at] = m_block ? (*m_block)[at].value(m_row) : m_rows->cellValue(m_row, int(index));
         m_isFormed[at] = true;
     }
     return m_formed[at];
