@@ -493,13 +493,17 @@ int TDataSetData::readRows(QSqlQuery &query, const QString &sql, bool direct,
 // their UTF-8), the others as the driver's value.
 struct SqliteRowBlock::Data {
     enum class Kind : quint8 { Null, Text, Integer, Real, Other };
+    // Sixteen bytes a cell: the reading thread writes as little as it can.
     struct Cell {
         Kind kind = Kind::Null;
-        qint64 integer = 0; // Integer; Other: the index of its value
-        double real = 0;
-        qsizetype at = 0; // Text: its bytes in texts
-        qsizetype size = 0;
+        quint32 size = 0; // Text: the length of its bytes
+        union {
+            qint64 integer = 0; // Integer; Other: the index of its value
+            double real;        // Real
+            qint64 at;          // Text: its bytes in texts
+        };
     };
+    static_assert(sizeof(Cell) == 16);
     std::shared_ptr<const std::vector<FieldType>> types;
     std::shared_ptr<const QStringList> names;
     const SqlDialect *dialect = nullptr;
@@ -518,11 +522,12 @@ struct SqliteRowBlock::Data {
             return;
         case Kind::Text: {
             const char *utf8 = texts.constData() + cell.at;
-            if (buffer.size() < size_t(cell.size))
-                buffer.resize(size_t(cell.size));
-            qsizetype length = decodeShortUtf8(utf8, cell.size, buffer.data());
+            const qsizetype bytes = qsizetype(cell.size);
+            if (buffer.size() < size_t(bytes))
+                buffer.resize(size_t(bytes));
+            qsizetype length = decodeShortUtf8(utf8, bytes, buffer.data());
             if (length < 0)
-                length = decoder.appendToBuffer(buffer.data(), QByteArrayView(utf8, cell.size)) -
+                length = decoder.appendToBuffer(buffer.data(), QByteArrayView(utf8, bytes)) -
                          buffer.data();
             column.appendText(buffer.data(), length);
             return;
@@ -667,9 +672,9 @@ bool TDataSet::readBlocks(int rows, const std::function<void(SqliteRowBlock &&)>
                 const auto *utf8 =
                     reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
                 cell.kind = Data::Kind::Text;
-                cell.size = sqlite3_column_bytes(statement, column);
+                cell.size = quint32(sqlite3_column_bytes(statement, column));
                 cell.at = block->texts.size();
-                block->texts.append(utf8, cell.size);
+                block->texts.append(utf8, qsizetype(cell.size));
             } else if (kind == SQLITE_INTEGER &&
                        (type == FieldType::Int16 || type == FieldType::Int32)) {
                 cell.kind = Data::Kind::Integer;
