@@ -187,7 +187,8 @@ int RunBankExportCommand(const BankExportCommand &command, const QString &workpl
         options.to = command.to;
         BankDocumentCheck check(data);
         BankExchangeFile file;
-        QList<qint64> keys; // of the documents in the order of the file
+        std::vector<QByteArrayView> parts; // the file, in order
+        QList<qint64> keys;                // of the documents in the order of the file
 
         // On SQLite the documents are checked and composed on other threads while they are
         // read; the faults are kept by the position of their document in the read.
@@ -220,7 +221,9 @@ int RunBankExportCommand(const BankExportCommand &command, const QString &workpl
             for (const qsizetype at : read->order)
                 if (size_t(at) < byRead.size() && byRead[size_t(at)])
                     faults.push_back(byRead[size_t(at)]);
+            // The parts refer to the read's sections and to the bytes moved here.
             file = std::move(read->file);
+            parts = std::move(read->parts);
         } else {
             const BankDocumentRows documents =
                 command.keys.isEmpty()
@@ -238,6 +241,7 @@ int RunBankExportCommand(const BankExportCommand &command, const QString &workpl
                 for (const std::optional<BankExportFault> &fault : serialFaults)
                     if (fault)
                         faults.push_back(&*fault);
+                parts = {QByteArrayView(file.bytes)};
             }
         }
         if (!command.keys.isEmpty()) {
@@ -263,7 +267,7 @@ int RunBankExportCommand(const BankExportCommand &command, const QString &workpl
         std::exception_ptr writeFailure;
         std::thread writer([&] {
             try {
-                WriteBankExchangeFile(command.file, file.bytes);
+                WriteBankExchangeFile(command.file, parts);
             } catch (...) {
                 writeFailure = std::current_exception();
             }

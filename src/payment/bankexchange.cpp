@@ -477,9 +477,12 @@ int HelperThreads(qsizetype blocks) {
 
 // The file of the documents in this order (positions in documents); the header in front of them
 // gathers what the documents give it in that order.
+// With parts, the sections stay where they are: the bytes get the header and the end,
+// and parts the whole file in order (views into the bytes and into the sections).
 BankExchangeFile JoinBankExchange(std::vector<ComposedDocument> &documents,
                                   const std::vector<qsizetype> &order, const Encoder &encoder,
-                                  const BankExchangeOptions &options) {
+                                  const BankExchangeOptions &options,
+                                  std::vector<QByteArrayView> *parts = nullptr) {
     BankExchangeFile file;
     QDate from = options.from;
     QDate to = options.to;
@@ -529,6 +532,20 @@ BankExchangeFile JoinBankExchange(std::vector<ComposedDocument> &documents,
     qsizetype headerSize = 0;
     for (const QString &text : std::as_const(header))
         headerSize += text.size() + 2;
+    if (parts) {
+        out.reserve(headerSize + 16);
+        for (const QString &text : std::as_const(header))
+            AppendLine(encoder, out, text);
+        const qsizetype headerEnd = out.size();
+        AppendLine(encoder, out, u"КонецФайла");
+        parts->reserve(order.size() + 2);
+        parts->push_back(QByteArrayView(out).first(headerEnd));
+        for (const qsizetype at : order)
+            if (!documents[size_t(at)].section.isEmpty())
+                parts->push_back(documents[size_t(at)].section);
+        parts->push_back(QByteArrayView(out).sliced(headerEnd));
+        return file;
+    }
     out.reserve(headerSize + bodySize + 16);
     for (const QString &text : std::as_const(header))
         AppendLine(encoder, out, text);
@@ -803,7 +820,13 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
     read.keys.reserve(order.size());
     for (const qsizetype i : order)
         read.keys.append(composed[size_t(i)].key);
-    read.file = JoinBankExchange(composed, order, encoder, options);
+    read.file = JoinBankExchange(composed, order, encoder, options, &read.parts);
+    if (!read.file.ok())
+        read.parts.clear();
+    // The parts refer to the blocks' sections: the read keeps them.
+    read.sections.reserve(blocks.size());
+    for (Work &work : blocks)
+        read.sections.push_back(std::move(work.bytes));
     blocks.clear();
     return read;
 }
@@ -814,6 +837,10 @@ BankExchangeFile ComposeBankExchange(const QList<BankDocument> &documents,
 }
 
 void WriteBankExchangeFile(const QString &path, const QByteArray &bytes) {
+    WriteBankExchangeFile(path, std::vector<QByteArrayView>{QByteArrayView(bytes)});
+}
+
+void WriteBankExchangeFile(const QString &path, const std::vector<QByteArrayView> &parts) {
     QSaveFile file(path);
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     if (!file.open(QIODevice::WriteOnly))
@@ -821,7 +848,30 @@ void WriteBankExchangeFile(const QString &path, const QByteArray &bytes) {
     // Payment orders that a bank executes: for the owner only, whatever the umask, as the
     // databases are.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    // Small parts go through a buffer of their own, so that the file is written in large
+    // pieces.
+    QByteArray buffer;
+    constexpr qsizetype bufferSize = 1 << 20;
+    bool written = true;
+    const auto flush = [&] {
+        written = written && file.write(buffer) == buffer.size();
+        buffer.clear();
+    };
+    for (const QByteArrayView part : parts) {
+        if (!written)
+            break;
+        if (buffer.size() + part.size() > bufferSize)
+            flush();
+        if (part.size() >= bufferSize) {
+            written = written && file.write(part.data(), part.size()) == part.size();
+            continue;
+        }
+        if (buffer.capacity() < bufferSize)
+            buffer.reserve(bufferSize);
+        buffer.append(part);
+    }
+    flush();
+    if (!written || !file.commit()) {
         const QString reason = WriteFailureReason(path, file.errorString());
         file.cancelWriting();
         throw OrvexError(u"Не удалось записать файл «%1»: %2"_s.arg(shown, reason));

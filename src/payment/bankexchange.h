@@ -148,9 +148,12 @@ BankExchangeFile ComposeBankExchange(const QList<BankDocument> &documents,
 using BlockVisit = std::function<void(qsizetype index, const BankDocument &document)>;
 
 struct BankExchangeRead {
+    // The refusals; its bytes hold only the header and the end: the file is parts.
     BankExchangeFile file;
-    QList<qint64> keys;           // the documents' keys in the order of the file
-    std::vector<qsizetype> order; // their positions in the read, in the order of the file
+    QList<qint64> keys;                // the documents' keys in the order of the file
+    std::vector<qsizetype> order;      // their positions in the read, in the order of the file
+    std::vector<QByteArrayView> parts; // the whole file in order, when it is ok
+    std::vector<QByteArray> sections;  // what the parts refer to, besides file.bytes
 };
 
 // The upload on SQLite, composed while it is read: the documents with these keys (in the
@@ -170,6 +173,8 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
 // Writes the bytes whole or not at all (a temporary file renamed at the end). Throws
 // OrvexError naming the file when it cannot be written.
 void WriteBankExchangeFile(const QString &path, const QByteArray &bytes);
+// The same for a file in parts, written one after another.
+void WriteBankExchangeFile(const QString &path, const std::vector<QByteArrayView> &parts);
 
 // The documents with these keys, in the order of the keys; a key not found is left
 // out. Throws DatabaseError.
