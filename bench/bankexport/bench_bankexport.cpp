@@ -26,6 +26,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -127,12 +128,12 @@ CheckReferences references() {
 // documents with a fault (none expected).
 int uploadRows(const BankDocumentRows &documents, const QString &file) {
     const CheckReferences checks = references();
-    int faults = 0;
+    std::atomic<int> faults = 0;
     BankExchangeOptions options;
     options.sender = u"bench"_s;
     options.created = QDateTime(Today, QTime(9, 0));
     const BankExchangeFile exchange =
-        ComposeBankExchange(documents, options, [&](const BankDocument &document) {
+        ComposeBankExchange(documents, options, [&](qsizetype, const BankDocument &document) {
             faults +=
                 CheckDocument(DocumentValuesOf(document), false, Today, checks).isEmpty() ? 0 : 1;
         });

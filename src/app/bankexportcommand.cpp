@@ -17,6 +17,12 @@
 #include <QSet>
 #include <QTextStream>
 
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <thread>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -141,6 +147,20 @@ std::optional<BankExportCommand> BankExportCommandOf(const QCommandLineParser &p
     return command;
 }
 
+namespace {
+
+// The faults found, in the order of the documents; true when there were any.
+bool ReportFaults(const std::vector<const BankExportFault *> &faults, QTextStream &errors) {
+    if (faults.empty())
+        return false;
+    errors << u"Документы с ошибками проверки не выгружаются; файл не записан:"_s << Qt::endl;
+    for (const BankExportFault *fault : faults)
+        errors << fault->document << u": "_s << fault->message << Qt::endl;
+    return true;
+}
+
+} // namespace
+
 int RunBankExportCommand(const BankExportCommand &command, const QString &workplaceFolder,
                          QTextStream &out, QTextStream &errors,
                          const std::optional<ConnectionSettings> &database) {
@@ -148,28 +168,16 @@ int RunBankExportCommand(const BankExportCommand &command, const QString &workpl
         OrvexWorkplace workplace =
             OpenOrvexWorkplace(workplaceFolder, {}, WorkplaceUse::Tool, database);
         TOrvexMainData &data = *workplace.data;
-        BankDocumentRows documents;
-        if (!command.keys.isEmpty()) {
-            documents = ReadBankDocumentRowsByKeys(data.Connection(), command.keys);
-            QSet<qint64> found;
-            found.reserve(documents.size());
-            for (qsizetype i = 0; i < documents.size(); ++i)
-                found.insert(documents.value(i, u"ORVEX_ID"_s).toLongLong());
-            for (qint64 key : command.keys) {
-                if (!found.contains(key)) {
-                    errors << u"Документ с кодом %1 не найден в базе данных «%2»."_s.arg(
-                                  QString::number(key), data.DatabasePath())
-                           << Qt::endl;
-                    return kBankExportWrongCall;
-                }
-            }
-        } else {
-            documents = ReadBankDocumentRowsByDates(data.Connection(), command.from, command.to);
-        }
-        if (documents.isEmpty()) {
+        const auto notFound = [&](qint64 key) {
+            errors << u"Документ с кодом %1 не найден в базе данных «%2»."_s.arg(
+                          QString::number(key), data.DatabasePath())
+                   << Qt::endl;
+            return kBankExportWrongCall;
+        };
+        const auto noDocuments = [&] {
             errors << u"Нет документов для выгрузки; файл не записан."_s << Qt::endl;
             return kBankExportRefused;
-        }
+        };
 
         // The check and the file in one pass over the documents: a fault refuses the
         // whole upload, and is named before anything the encoding refuses.
@@ -178,33 +186,120 @@ int RunBankExportCommand(const BankExportCommand &command, const QString &workpl
         options.from = command.from;
         options.to = command.to;
         BankDocumentCheck check(data);
-        const BankExchangeFile file = ComposeBankExchange(
-            documents, options, [&check](const BankDocument &document) { check.add(document); });
-        if (!check.faults().isEmpty()) {
-            errors << u"Документы с ошибками проверки не выгружаются; файл не записан:"_s
-                   << Qt::endl;
-            for (const BankExportFault &fault : check.faults())
-                errors << fault.document << u": "_s << fault.message << Qt::endl;
-            return kBankExportRefused;
+        BankExchangeFile file;
+        std::vector<QByteArrayView> parts; // the file, in order
+        QList<qint64> keys;                // of the documents in the order of the file
+
+        // On SQLite the documents are checked and composed on other threads while they are
+        // read; the faults are kept by the position of their document in the read.
+        std::vector<
+            std::pair<qsizetype, std::shared_ptr<std::vector<std::optional<BankExportFault>>>>>
+            blockFaults;
+        std::optional<BankExchangeRead> read = ReadAndComposeBankExchange(
+            data.Connection(), command.keys, command.from, command.to, options,
+            [&](const BankDocumentRows &block, qsizetype first) -> BlockVisit {
+                auto faults = std::make_shared<std::vector<std::optional<BankExportFault>>>(
+                    size_t(block.size()));
+                blockFaults.emplace_back(first, faults);
+                return [&check, faults, first, references = check.referencesFor(block)](
+                           qsizetype index, const BankDocument &document) {
+                    (*faults)[size_t(index - first)] = check.fault(document, references);
+                };
+            });
+        std::vector<const BankExportFault *> faults;
+        std::vector<std::optional<BankExportFault>> serialFaults;
+        if (read) {
+            keys = read->keys;
+            // The faults in the order of the file.
+            std::vector<const BankExportFault *> byRead;
+            for (const auto &[first, block] : blockFaults) {
+                byRead.resize(size_t(first) + block->size(), nullptr);
+                for (size_t i = 0; i < block->size(); ++i)
+                    if ((*block)[i])
+                        byRead[size_t(first) + i] = &*(*block)[i];
+            }
+            for (const qsizetype at : read->order)
+                if (size_t(at) < byRead.size() && byRead[size_t(at)])
+                    faults.push_back(byRead[size_t(at)]);
+            // The parts refer to the read's sections and to the bytes moved here.
+            file = std::move(read->file);
+            parts = std::move(read->parts);
+        } else {
+            const BankDocumentRows documents =
+                command.keys.isEmpty()
+                    ? ReadBankDocumentRowsByDates(data.Connection(), command.from, command.to)
+                    : ReadBankDocumentRowsByKeys(data.Connection(), command.keys);
+            for (qsizetype i = 0; i < documents.size(); ++i)
+                keys.append(documents.value(i, u"ORVEX_ID"_s).toLongLong());
+            if (!keys.isEmpty()) {
+                const CheckReferences references = check.referencesFor(documents);
+                serialFaults.resize(size_t(documents.size()));
+                file = ComposeBankExchange(
+                    documents, options, [&](qsizetype index, const BankDocument &document) {
+                        serialFaults[size_t(index)] = check.fault(document, references);
+                    });
+                for (const std::optional<BankExportFault> &fault : serialFaults)
+                    if (fault)
+                        faults.push_back(&*fault);
+                parts = {QByteArrayView(file.bytes)};
+            }
         }
+        if (!command.keys.isEmpty()) {
+            const QSet<qint64> found(keys.cbegin(), keys.cend());
+            for (qint64 key : command.keys)
+                if (!found.contains(key))
+                    return notFound(key);
+        }
+        if (keys.isEmpty())
+            return noDocuments();
+        if (ReportFaults(faults, errors))
+            return kBankExportRefused;
         if (!file.ok()) {
             for (const QString &refusal : file.refusals)
                 errors << refusal << Qt::endl;
             errors << u"Файл не записан."_s << Qt::endl;
             return kBankExportRefused;
         }
-        WriteBankExchangeFile(command.file, file.bytes);
         // The file is what the bank gets; the mark in the database follows it, waiting for
-        // another workplace's write as long as any write does.
+        // another workplace's write as long as any write does. The file is written on
+        // another thread while the mark is made here, in a transaction committed only once
+        // the file is written whole (rolled back when it is not).
+        std::exception_ptr writeFailure;
+        std::thread writer([&] {
+            try {
+                WriteBankExchangeFile(command.file, parts);
+            } catch (...) {
+                writeFailure = std::current_exception();
+            }
+        });
+        std::optional<UploadedMark> mark;
+        QString markFailure;
         try {
-            MarkDocumentsUploaded(data.Connection(), documents, QDate::currentDate());
+            mark.emplace(data.Connection(), keys, QDate::currentDate());
         } catch (const DatabaseError &error) {
-            errors << u"Файл записан, но состояние «Выгружен» в базе данных не отмечено: %1"_s.arg(
-                          error.message())
-                   << Qt::endl;
+            markFailure = error.message();
+        } catch (...) {
+            writer.join();
+            throw;
         }
+        writer.join();
+        if (writeFailure) {
+            mark.reset();
+            std::rethrow_exception(writeFailure);
+        }
+        if (mark) {
+            try {
+                mark->commit();
+            } catch (const DatabaseError &error) {
+                markFailure = error.message();
+            }
+        }
+        if (!markFailure.isEmpty())
+            errors << u"Файл записан, но состояние «Выгружен» в базе данных не отмечено: %1"_s.arg(
+                          markFailure)
+                   << Qt::endl;
         out << u"Выгружено документов: %1. Файл «%2»."_s.arg(
-                   QString::number(documents.size()),
+                   QString::number(keys.size()),
                    QDir::toNativeSeparators(QFileInfo(command.file).absoluteFilePath()))
             << Qt::endl;
         return kBankExportDone;

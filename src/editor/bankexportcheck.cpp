@@ -4,6 +4,9 @@
 #include "payment/orvexmaindata.h"
 
 #include <QCoreApplication>
+#include <QHash>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -12,19 +15,46 @@ BankDocumentCheck::BankDocumentCheck(TOrvexMainData &data, bool forUpload)
 }
 
 void BankDocumentCheck::add(const BankDocument &document) {
-    QStringList messages = CheckDocument(DocumentValuesOf(document), false, m_today, m_references);
+    if (std::optional<BankExportFault> found = fault(document, m_references))
+        m_faults.append(std::move(*found));
+}
+
+std::optional<BankExportFault> BankDocumentCheck::fault(const BankDocument &document,
+                                                        const CheckReferences &references) const {
+    QStringList messages = CheckDocument(DocumentValuesOf(document), false, m_today, references);
     if (m_forUpload) {
         if (const QString bankMade = BankMadeDocumentText(document.value(u"VO"_s));
             !bankMade.isEmpty())
             messages.prepend(bankMade);
     }
     if (messages.isEmpty())
-        return;
+        return std::nullopt;
     const QDate date = document.value(u"DD"_s).toDateTime().date();
-    m_faults.append(
-        {document.value(u"ORVEX_ID"_s).toLongLong(),
-         u"№ %1 от %2"_s.arg(document.value(u"ND"_s).toString(), date.toString(u"dd.MM.yyyy"_s)),
-         messages.first()});
+    return BankExportFault{
+        document.value(u"ORVEX_ID"_s).toLongLong(),
+        u"№ %1 от %2"_s.arg(document.value(u"ND"_s).toString(), date.toString(u"dd.MM.yyyy"_s)),
+        messages.first()};
+}
+
+CheckReferences BankDocumentCheck::referencesFor(const BankDocumentRows &documents) {
+    CheckReferences references = m_references;
+    if (!m_references.bankState)
+        return references;
+    // The banks the check asks about: a BIC of nine characters, as the document holds it.
+    auto states = std::make_shared<QHash<QString, BankState>>();
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        for (const QString &column : {u"MFKB"_s, u"MF"_s}) {
+            const QVariant value = documents.value(i, column);
+            const QString bic = value.isNull() ? QString() : value.toString();
+            if (bic.size() == 9 && !states->contains(bic))
+                states->insert(bic, m_references.bankState(bic));
+        }
+    }
+    references.bankState = [states = std::shared_ptr<const QHash<QString, BankState>>(
+                                std::move(states))](const QString &bic) {
+        return states->value(bic);
+    };
+    return references;
 }
 
 QList<BankExportFault> CheckBankDocuments(TOrvexMainData &data, const BankDocumentRows &documents,

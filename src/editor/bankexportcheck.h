@@ -3,6 +3,8 @@
 #include "editor/rules/documentcheck.h"
 #include "payment/bankexchange.h"
 
+#include <optional>
+
 class TOrvexMainData;
 
 // A document that may not go to the bank unseen: its name ("№ 5 от 01.12.2026") and the
@@ -21,6 +23,14 @@ public:
     explicit BankDocumentCheck(TOrvexMainData &data, bool forUpload = true);
     void add(const BankDocument &document);
     const QList<BankExportFault> &faults() const { return m_faults; }
+
+    // For a check of these documents on other threads: the references of their check,
+    // what it reads from the database (the state of their banks) read here, once. The
+    // check of any of them with these references may then run on any thread.
+    CheckReferences referencesFor(const BankDocumentRows &documents);
+    // The fault of one document; null when it is in order.
+    std::optional<BankExportFault> fault(const BankDocument &document,
+                                         const CheckReferences &references) const;
 
 private:
     CheckReferences m_references;

@@ -7,6 +7,8 @@
 #include "common/textutil.h"
 #include "framework/data/connection.h"
 #include "framework/data/field.h"
+#include "framework/data/rowbuffer.h"
+#include "framework/data/sqldialect.h"
 #include "payment/orvexdata.h"
 
 #include <QDir>
@@ -17,10 +19,19 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <numeric>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -174,46 +185,51 @@ QList<Key> DocumentKeys(const BankDocument &document, const QString &divider) {
     const QString payerBankFault = LineFault(payerBankText);
     const QString receiverBankFault = LineFault(receiverBankText);
 
-    QList<Key> keys = {
-        {u"Номер"_s, IntegerText(document.value(u"ND"_s)), LineFault(Text(document, u"ND"_s))},
-        DateKey(u"Дата"_s, document, u"DD"_s, true),
-        AmountKey(document),
-        TextKey(u"ПлательщикСчет"_s, document, u"LSKL"_s),
-        TextKey(u"Плательщик"_s, document, u"NAMKL"_s),
-        TextKey(u"ПлательщикИНН"_s, document, u"INNMFKB"_s),
-        TextKey(u"Плательщик1"_s, document, u"NAMKL"_s),
-        TextKey(u"ПлательщикРасчСчет"_s, document, u"LSKL"_s),
-        {u"ПлательщикБанк1"_s, payerBank.first, payerBankFault},
-        {u"ПлательщикБанк2"_s, payerBank.second, payerBankFault},
-        TextKey(u"ПлательщикБИК"_s, document, u"MFKB"_s),
-        TextKey(u"ПлательщикКорсчет"_s, document, u"KRKB"_s),
-        TextKey(u"ПолучательСчет"_s, document, u"LSKOR"_s),
-        TextKey(u"Получатель"_s, document, u"NAMKOR"_s),
-        TextKey(u"ПолучательИНН"_s, document, u"INNMF"_s),
-        TextKey(u"Получатель1"_s, document, u"NAMKOR"_s),
-        TextKey(u"ПолучательРасчСчет"_s, document, u"LSKOR"_s),
-        {u"ПолучательБанк1"_s, receiverBank.first, receiverBankFault},
-        {u"ПолучательБанк2"_s, receiverBank.second, receiverBankFault},
-        TextKey(u"ПолучательБИК"_s, document, u"MF"_s),
-        TextKey(u"ПолучательКорсчет"_s, document, u"KR"_s),
-        TextKey(u"ВидПлатежа"_s, document, u"VP"_s),
-        {u"ВидОплаты"_s, IntegerText(document.value(u"VO"_s), 2),
-         LineFault(Text(document, u"VO"_s))},
-        TextKey(u"СтатусСоставителя"_s, document, u"SSTATUS"_s),
-        TextKey(u"ПлательщикКПП"_s, document, u"KPPA"_s),
-        TextKey(u"ПолучательКПП"_s, document, u"KPPB"_s),
-        TextKey(u"ПоказательКБК"_s, document, u"CODBCLAS"_s),
-        TextKey(u"ОКАТО"_s, document, u"CODOKATO"_s),
-        TextKey(u"ПоказательОснования"_s, document, u"NALPLAT"_s),
-        TextKey(u"ПоказательПериода"_s, document, u"NALPER"_s),
-        TextKey(u"ПоказательНомера"_s, document, u"NDNAL"_s),
-        TextKey(u"ПоказательДаты"_s, document, u"DDNAL"_s),
-        TextKey(u"ПоказательТипа"_s, document, u"TYPNAL"_s),
-        {u"Очередность"_s, IntegerText(document.value(u"PRIOR"_s)),
-         LineFault(Text(document, u"PRIOR"_s))},
-        {u"Код"_s, uin.isEmpty() ? u"0"_s : uin, LineFault(document.value(u"UIN"_s).toString())},
-        MemoKey(u"НазначениеПлатежа"_s, OneLine(purpose), purpose),
-    };
+    // Room for the terms and lines of the memos too: the list grows no more.
+    QList<Key> keys;
+    keys.reserve(48);
+    for (const Key &key : std::initializer_list<Key>{
+             {u"Номер"_s, IntegerText(document.value(u"ND"_s)), LineFault(Text(document, u"ND"_s))},
+             DateKey(u"Дата"_s, document, u"DD"_s, true),
+             AmountKey(document),
+             TextKey(u"ПлательщикСчет"_s, document, u"LSKL"_s),
+             TextKey(u"Плательщик"_s, document, u"NAMKL"_s),
+             TextKey(u"ПлательщикИНН"_s, document, u"INNMFKB"_s),
+             TextKey(u"Плательщик1"_s, document, u"NAMKL"_s),
+             TextKey(u"ПлательщикРасчСчет"_s, document, u"LSKL"_s),
+             {u"ПлательщикБанк1"_s, payerBank.first, payerBankFault},
+             {u"ПлательщикБанк2"_s, payerBank.second, payerBankFault},
+             TextKey(u"ПлательщикБИК"_s, document, u"MFKB"_s),
+             TextKey(u"ПлательщикКорсчет"_s, document, u"KRKB"_s),
+             TextKey(u"ПолучательСчет"_s, document, u"LSKOR"_s),
+             TextKey(u"Получатель"_s, document, u"NAMKOR"_s),
+             TextKey(u"ПолучательИНН"_s, document, u"INNMF"_s),
+             TextKey(u"Получатель1"_s, document, u"NAMKOR"_s),
+             TextKey(u"ПолучательРасчСчет"_s, document, u"LSKOR"_s),
+             {u"ПолучательБанк1"_s, receiverBank.first, receiverBankFault},
+             {u"ПолучательБанк2"_s, receiverBank.second, receiverBankFault},
+             TextKey(u"ПолучательБИК"_s, document, u"MF"_s),
+             TextKey(u"ПолучательКорсчет"_s, document, u"KR"_s),
+             TextKey(u"ВидПлатежа"_s, document, u"VP"_s),
+             {u"ВидОплаты"_s, IntegerText(document.value(u"VO"_s), 2),
+              LineFault(Text(document, u"VO"_s))},
+             TextKey(u"СтатусСоставителя"_s, document, u"SSTATUS"_s),
+             TextKey(u"ПлательщикКПП"_s, document, u"KPPA"_s),
+             TextKey(u"ПолучательКПП"_s, document, u"KPPB"_s),
+             TextKey(u"ПоказательКБК"_s, document, u"CODBCLAS"_s),
+             TextKey(u"ОКАТО"_s, document, u"CODOKATO"_s),
+             TextKey(u"ПоказательОснования"_s, document, u"NALPLAT"_s),
+             TextKey(u"ПоказательПериода"_s, document, u"NALPER"_s),
+             TextKey(u"ПоказательНомера"_s, document, u"NDNAL"_s),
+             TextKey(u"ПоказательДаты"_s, document, u"DDNAL"_s),
+             TextKey(u"ПоказательТипа"_s, document, u"TYPNAL"_s),
+             {u"Очередность"_s, IntegerText(document.value(u"PRIOR"_s)),
+              LineFault(Text(document, u"PRIOR"_s))},
+             {u"Код"_s, uin.isEmpty() ? u"0"_s : uin,
+              LineFault(document.value(u"UIN"_s).toString())},
+             MemoKey(u"НазначениеПлатежа"_s, OneLine(purpose), purpose),
+         })
+        keys.append(key);
     const QStringList lines = MemoLines(purpose, 6);
     for (qsizetype i = 0; i < lines.size(); ++i)
         keys.append(MemoKey(u"НазначениеПлатежа"_s + QString::number(i + 1), lines[i], purpose));
@@ -330,69 +346,166 @@ QString BankAmountText(const QVariant &amount) {
     return DecimalText(value, 2);
 }
 
-BankExchangeFile ComposeBankExchange(const BankDocumentRows &documents,
-                                     const BankExchangeOptions &options,
-                                     const std::function<void(const BankDocument &)> &visit) {
-    const Encoder encoder(options.encoding);
+struct BankDocumentRows::Read {
+    std::shared_ptr<TOrvexData> data; // the read's data set, or null for a block
+    std::shared_ptr<const std::vector<ColumnStore>> block; // a block's columns, or null
+    std::optional<SqliteRowBlock> raw;                     // or a block as read, not yet stored
+    std::shared_ptr<const BankDocument::Columns> columns;
+    std::vector<int> rows; // data set rows in the order of the file; a block's are its own
+
+    TDataSet &query() const { return data->MainQuery(); }
+};
+
+namespace {
+
+// What one document gives the file: its section, or the fields refused, and what the
+// header gathers (the period, the payer's account, the kind); its place in the order of
+// an upload by dates.
+struct ComposedDocument {
+    // The section in the bytes of its block (empty when a field is refused): the sections of
+    // a block share one buffer, not one allocation each.
+    QByteArrayView section;
+    qsizetype sectionAt = 0;
+    qsizetype sectionSize = 0;
+    QStringList refusals;
+    QDate date;
+    QString account;
+    QString kind;
+    qint64 day = 0; // the day of the date; the least for none
+    qint64 number = 0;
+    qint64 key = 0;
+};
+
+void AppendLine(const Encoder &encoder, QByteArray &out, QStringView text) {
+    encoder.append(out, text);
+    out.append("\r\n", 2);
+}
+
+// Appends the document's section to out (nothing when a field is refused); the section's
+// view is set by SetSections once the block's bytes are whole.
+ComposedDocument ComposeDocument(const BankDocument &document, const Encoder &encoder,
+                                 const QString &divider, QByteArray &out) {
+    ComposedDocument composed;
+    const QVariant dateValue = document.value(u"DD"_s);
+    composed.date = DateOf(dateValue);
+    composed.day =
+        composed.date.isValid() ? composed.date.toJulianDay() : std::numeric_limits<qint64>::min();
+    composed.number = document.value(u"ND"_s).toLongLong();
+    composed.key = document.value(u"ORVEX_ID"_s).toLongLong();
+    composed.account = Text(document, u"LSKL"_s);
+    composed.kind = BankDocumentKind(document.value(u"VO"_s));
+
+    const QList<Key> keys = DocumentKeys(document, divider);
+    for (const Key &key : keys) {
+        if (!key.fault.isEmpty()) {
+            composed.refusals.append(
+                u"Документ %1: в поле «%2» %3."_s.arg(DocumentName(document), key.name, key.fault));
+            continue;
+        }
+        const qsizetype at = encoder.unencodable(key.value);
+        if (at >= 0)
+            composed.refusals.append(
+                u"Документ %1: в поле «%2» знак «%3» (U+%4), которого нет в кодировке "
+                u"файла."_s.arg(DocumentName(document), key.name, key.value.mid(at, 1),
+                                QString::number(key.value.at(at).unicode(), 16)
+                                    .rightJustified(4, QLatin1Char('0'))
+                                    .toUpper()));
+    }
+    if (!composed.refusals.isEmpty())
+        return composed;
+    composed.sectionAt = out.size();
+    encoder.append(out, u"СекцияДокумент=");
+    AppendLine(encoder, out, composed.kind);
+    for (const Key &key : keys) {
+        encoder.append(out, key.name);
+        encoder.append(out, u"=");
+        AppendLine(encoder, out, key.value);
+    }
+    AppendLine(encoder, out, u"КонецДокумента");
+    composed.sectionSize = out.size() - composed.sectionAt;
+    return composed;
+}
+
+// The sections' views into the block's bytes, now that they no longer move.
+void SetSections(std::vector<ComposedDocument>::iterator first,
+                 std::vector<ComposedDocument>::iterator last, const QByteArray &bytes) {
+    for (auto it = first; it != last; ++it)
+        it->section = QByteArrayView(bytes.constData() + it->sectionAt, it->sectionSize);
+}
+
+// Bytes of a block's sections, reserved at once (a large buffer of its own rather than
+// the growth of a thread's heap page by page).
+constexpr qsizetype BlockBytes = 256 * 1024;
+
+// Documents of a block: enough for a block to outweigh handing it to a thread.
+constexpr qsizetype BlockDocuments = 128;
+
+// Runs work(worker) on this thread and on helpers more (at most the processors less one);
+// the first exception of any of them is thrown here once all have ended. stop() is called
+// on a failure so that the others end early.
+void RunOnThreads(int helpers, const std::function<void()> &work,
+                  const std::function<void()> &stop) {
+    std::vector<std::exception_ptr> failures(size_t(std::max(helpers, 0)) + 1);
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(std::max(helpers, 0)));
+    for (int t = 0; t < helpers; ++t)
+        threads.emplace_back([&, t] {
+            try {
+                work();
+            } catch (...) {
+                failures[size_t(t) + 1] = std::current_exception();
+                stop();
+            }
+        });
+    try {
+        work();
+    } catch (...) {
+        failures[0] = std::current_exception();
+        stop();
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const std::exception_ptr &failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
+
+int HelperThreads(qsizetype blocks) {
+    return int(std::clamp<qsizetype>(qsizetype(QThread::idealThreadCount()) - 1, 0,
+                                     std::max<qsizetype>(blocks - 1, 0)));
+}
+
+// The file of the documents in this order (positions in documents); the header in front of them
+// gathers what the documents give it in that order.
+// With parts, the sections stay where they are: the bytes get the header and the end,
+// and parts the whole file in order (views into the bytes and into the sections).
+BankExchangeFile JoinBankExchange(std::vector<ComposedDocument> &documents,
+                                  const std::vector<qsizetype> &order, const Encoder &encoder,
+                                  const BankExchangeOptions &options,
+                                  std::vector<QByteArrayView> *parts = nullptr) {
     BankExchangeFile file;
-    // One pass over the documents, each formed once: the sections go into the body while
-    // the header's period, accounts and kinds are gathered; the header is written last
-    // in front of them.
     QDate from = options.from;
     QDate to = options.to;
     QStringList accounts;
     QSet<QString> seenAccounts;
+    seenAccounts.reserve(qsizetype(order.size()));
     QStringList kinds;
-    QByteArray body;
-    const auto line = [&encoder](QByteArray &out, QStringView text) {
-        encoder.append(out, text);
-        out.append("\r\n", 2);
-    };
-    for (qsizetype i = 0; i < documents.size(); ++i) {
-        documents.prefetch(i);
-        const BankDocument document = documents.at(i);
-        if (visit)
-            visit(document);
-        const QDate date = DateOf(document.value(u"DD"_s));
+    qsizetype bodySize = 0;
+    for (const qsizetype at : order) {
+        const ComposedDocument &document = documents[size_t(at)];
+        file.refusals.append(document.refusals);
+        const QDate date = document.date;
         if (options.from.isNull() && date.isValid() && (from.isNull() || date < from))
             from = date;
         if (options.to.isNull() && date.isValid() && (to.isNull() || date > to))
             to = date;
-        const QString account = Text(document, u"LSKL"_s);
-        if (!account.isEmpty() && !seenAccounts.contains(account)) {
-            seenAccounts.insert(account);
-            accounts.append(account);
+        if (!document.account.isEmpty() && !seenAccounts.contains(document.account)) {
+            seenAccounts.insert(document.account);
+            accounts.append(document.account);
         }
-        const QString kind = BankDocumentKind(document.value(u"VO"_s));
-        if (!kinds.contains(kind))
-            kinds.append(kind);
-
-        const QList<Key> keys = DocumentKeys(document, options.bankPlaceDivider);
-        for (const Key &key : keys) {
-            if (!key.fault.isEmpty()) {
-                file.refusals.append(u"Документ %1: в поле «%2» %3."_s.arg(DocumentName(document),
-                                                                           key.name, key.fault));
-                continue;
-            }
-            const qsizetype at = encoder.unencodable(key.value);
-            if (at >= 0)
-                file.refusals.append(
-                    u"Документ %1: в поле «%2» знак «%3» (U+%4), которого нет в кодировке "
-                    u"файла."_s.arg(DocumentName(document), key.name, key.value.mid(at, 1),
-                                    QString::number(key.value.at(at).unicode(), 16)
-                                        .rightJustified(4, QLatin1Char('0'))
-                                        .toUpper()));
-        }
-        if (!file.refusals.isEmpty())
-            continue;
-        encoder.append(body, u"СекцияДокумент=");
-        line(body, kind);
-        for (const Key &key : keys) {
-            encoder.append(body, key.name);
-            encoder.append(body, u"=");
-            line(body, key.value);
-        }
-        line(body, u"КонецДокумента");
+        if (!kinds.contains(document.kind))
+            kinds.append(document.kind);
+        bodySize += document.section.size();
     }
     const QString sender = OneLine(options.sender);
     if (encoder.unencodable(sender) >= 0)
@@ -416,13 +529,306 @@ BankExchangeFile ComposeBankExchange(const BankDocumentRows &documents,
     for (const QString &kind : std::as_const(kinds))
         header.append(u"Документ="_s + kind);
     QByteArray &out = file.bytes;
+    qsizetype headerSize = 0;
     for (const QString &text : std::as_const(header))
-        line(out, text);
-    out.reserve(out.size() + body.size() + 16);
-    out.append(body);
-    body = QByteArray();
-    line(out, u"КонецФайла");
+        headerSize += text.size() + 2;
+    if (parts) {
+        out.reserve(headerSize + 16);
+        for (const QString &text : std::as_const(header))
+            AppendLine(encoder, out, text);
+        const qsizetype headerEnd = out.size();
+        AppendLine(encoder, out, u"КонецФайла");
+        parts->reserve(order.size() + 2);
+        parts->push_back(QByteArrayView(out).first(headerEnd));
+        for (const qsizetype at : order)
+            if (!documents[size_t(at)].section.isEmpty())
+                parts->push_back(documents[size_t(at)].section);
+        parts->push_back(QByteArrayView(out).sliced(headerEnd));
+        return file;
+    }
+    out.reserve(headerSize + bodySize + 16);
+    for (const QString &text : std::as_const(header))
+        AppendLine(encoder, out, text);
+    // The sections copied into their places on several threads.
+    const qsizetype bodyAt = out.size();
+    out.resize(bodyAt + bodySize);
+    std::vector<qsizetype> offsets(order.size() + 1, bodyAt);
+    for (size_t i = 0; i < order.size(); ++i)
+        offsets[i + 1] = offsets[i] + documents[size_t(order[i])].section.size();
+    const qsizetype chunks = (qsizetype(order.size()) + 1023) / 1024;
+    std::atomic<qsizetype> next = 0;
+    char *const target = out.data();
+    RunOnThreads(
+        HelperThreads(chunks),
+        [&] {
+            for (qsizetype c = next++; c < chunks; c = next++) {
+                const size_t last = std::min(order.size(), size_t(c + 1) * 1024);
+                for (size_t i = size_t(c) * 1024; i < last; ++i) {
+                    const QByteArrayView section = documents[size_t(order[i])].section;
+                    if (!section.isEmpty())
+                        std::memcpy(target + offsets[i], section.data(), size_t(section.size()));
+                }
+            }
+        },
+        [&] { next = chunks; });
+    AppendLine(encoder, out, u"КонецФайла");
     return file;
+}
+
+} // namespace
+
+BankExchangeFile
+ComposeBankExchange(const BankDocumentRows &documents, const BankExchangeOptions &options,
+                    const std::function<void(qsizetype, const BankDocument &)> &visit) {
+    const Encoder encoder(options.encoding);
+    // The documents go in blocks, composed on several threads each into its own place;
+    // the file is then joined in the order of the documents, the header in front.
+    const qsizetype count = documents.size();
+    const qsizetype blockCount = (count + BlockDocuments - 1) / BlockDocuments;
+    std::vector<ComposedDocument> composed(static_cast<size_t>(count));
+    std::vector<QByteArray> bytes(static_cast<size_t>(blockCount));
+    std::atomic<qsizetype> next = 0;
+    RunOnThreads(
+        HelperThreads(blockCount),
+        [&] {
+            for (qsizetype b = next++; b < blockCount; b = next++) {
+                const qsizetype first = b * BlockDocuments;
+                const qsizetype last = std::min(count, first + BlockDocuments);
+                QByteArray &out = bytes[size_t(b)];
+                out.reserve(BlockBytes);
+                for (qsizetype i = first; i < last; ++i) {
+                    documents.prefetch(i);
+                    const BankDocument document = documents.at(i);
+                    if (visit)
+                        visit(i, document);
+                    composed[size_t(i)] =
+                        ComposeDocument(document, encoder, options.bankPlaceDivider, out);
+                }
+                SetSections(composed.begin() + first, composed.begin() + last, out);
+            }
+        },
+        [&] { next = blockCount; });
+    std::vector<qsizetype> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    return JoinBankExchange(composed, order, encoder, options);
+}
+
+std::optional<BankExchangeRead> ReadAndComposeBankExchange(
+    TADOConnection &connection, const QList<qint64> &keys, const QDate &from, const QDate &to,
+    const BankExchangeOptions &options,
+    const std::function<BlockVisit(const BankDocumentRows &block, qsizetype first)> &onBlock) {
+    if (connection.dialect().engine() != SqlEngine::SQLite)
+        return std::nullopt;
+    const Encoder encoder(options.encoding);
+    auto data = std::make_shared<TOrvexData>(connection);
+    TADOExtQuery &query = data->MainQuery();
+    query.ParseSQL();
+    if (!keys.isEmpty()) {
+        QStringList literals;
+        for (qint64 key : keys)
+            literals.append(connection.dialect().integerLiteral(key));
+        query.setExtWhere(u"ORVEX_ID IN ("_s + literals.join(u", "_s) + u')');
+    } else {
+        query.setExtWhere(u"DD>="_s + connection.dialect().dateLiteral(from) + u" AND DD<"_s +
+                          connection.dialect().dateLiteral(to.addDays(1)));
+    }
+    query.BuildSQL();
+
+    // The blocks read wait here for a thread; each is composed once, then freed.
+    struct Work {
+        SqliteRowBlock rows;
+        qsizetype first = 0;
+        std::exception_ptr failure;
+        BlockVisit visit;
+        std::vector<ComposedDocument> composed;
+        QByteArray bytes; // the block's sections
+    };
+    std::deque<Work> blocks;
+    std::mutex mutex;
+    std::condition_variable ready;
+    qsizetype taken = 0;
+    bool readDone = false;
+    bool stopped = false;
+    std::vector<SqliteRowBlock> spent;
+    std::shared_ptr<const BankDocument::Columns> columns;
+    const auto stop = [&] {
+        const std::lock_guard lock(mutex);
+        stopped = true;
+        ready.notify_all();
+    };
+    const auto composeBlocks = [&] {
+        for (;;) {
+            Work *work = nullptr;
+            {
+                std::unique_lock lock(mutex);
+                ready.wait(lock,
+                           [&] { return stopped || taken < qsizetype(blocks.size()) || readDone; });
+                if (stopped || taken >= qsizetype(blocks.size()))
+                    return;
+                work = &blocks[size_t(taken++)];
+            }
+            try {
+                // The block's values stored here, on this thread, and freed here.
+                const BankDocumentRows rows(
+                    std::make_shared<BankDocumentRows::Read>(BankDocumentRows::Read{
+                        nullptr,
+                        std::make_shared<const std::vector<ColumnStore>>(work->rows.stores()),
+                        {},
+                        columns,
+                        {}}));
+                work->composed.resize(size_t(rows.size()));
+                work->bytes.reserve(BlockBytes);
+                for (qsizetype i = 0; i < rows.size(); ++i) {
+                    const BankDocument document = rows.at(i);
+                    if (work->visit)
+                        work->visit(work->first + i, document);
+                    work->composed[size_t(i)] =
+                        ComposeDocument(document, encoder, options.bankPlaceDivider, work->bytes);
+                }
+                SetSections(work->composed.begin(), work->composed.end(), work->bytes);
+            } catch (...) {
+                // The first failure in the order of the rows is the one told.
+                work->failure = std::current_exception();
+                stop();
+            }
+            // The block goes back to this thread's reader to be freed where it was made
+            // (a free on another thread's heap contends with the reader's allocations).
+            const std::lock_guard lock(mutex);
+            spent.push_back(std::move(work->rows));
+        }
+    };
+    // The read is the longest part and the threads that keep pace with it are enough: half
+    // the processors (more only slow the reader down, contending for the memory).
+    const int helpers = std::max(QThread::idealThreadCount() / 2, 1);
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(helpers));
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(helpers));
+    for (int t = 0; t < helpers; ++t)
+        threads.emplace_back([&, t] {
+            try {
+                composeBlocks();
+            } catch (...) {
+                failures[size_t(t)] = std::current_exception();
+                stop();
+            }
+        });
+    qsizetype count = 0;
+    bool readHere = false;
+    try {
+        readHere = query.readBlocks(int(BlockDocuments), [&](SqliteRowBlock &&rows) {
+            if (!columns) {
+                auto names = std::make_shared<BankDocument::Columns>();
+                for (const TField *field : query.fields()) {
+                    names->index.insert(field->fieldName().toUpper(), names->names.size());
+                    names->names.append(field->fieldName().toUpper());
+                }
+                columns = std::move(names);
+            }
+            Work work;
+            work.rows = std::move(rows);
+            work.first = count;
+            if (onBlock)
+                work.visit =
+                    onBlock(BankDocumentRows(std::make_shared<BankDocumentRows::Read>(
+                                BankDocumentRows::Read{nullptr, {}, work.rows, columns, {}})),
+                            count);
+            count += work.rows.rowCount();
+            std::vector<SqliteRowBlock> freed;
+            {
+                const std::lock_guard lock(mutex);
+                if (stopped)
+                    throw OrvexError(u"Выгрузка прервана."_s);
+                blocks.push_back(std::move(work));
+                std::swap(freed, spent);
+                ready.notify_one();
+            }
+            freed.clear();
+        });
+    } catch (...) {
+        stop();
+        for (std::thread &thread : threads)
+            thread.join();
+        for (const Work &work : blocks)
+            if (work.failure)
+                std::rethrow_exception(work.failure);
+        for (const std::exception_ptr &failure : failures)
+            if (failure)
+                std::rethrow_exception(failure);
+        throw;
+    }
+    {
+        const std::lock_guard lock(mutex);
+        readDone = true;
+        ready.notify_all();
+    }
+    if (!readHere) {
+        // Not a statement the short way reads: nothing was read.
+        for (std::thread &thread : threads)
+            thread.join();
+        return std::nullopt;
+    }
+    // This thread composes what is left, with the others.
+    std::exception_ptr own;
+    try {
+        composeBlocks();
+    } catch (...) {
+        own = std::current_exception();
+        stop();
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const Work &work : blocks)
+        if (work.failure)
+            std::rethrow_exception(work.failure);
+    if (own)
+        std::rethrow_exception(own);
+    for (const std::exception_ptr &failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+
+    std::vector<ComposedDocument> composed;
+    composed.reserve(size_t(count));
+    for (Work &work : blocks) {
+        for (ComposedDocument &document : work.composed)
+            composed.push_back(std::move(document));
+        work.composed = {};
+    }
+
+    BankExchangeRead read;
+    std::vector<qsizetype> &order = read.order;
+    if (!keys.isEmpty()) {
+        // In the order of the keys; a key not found is left out.
+        QHash<qint64, qsizetype> at;
+        at.reserve(count);
+        for (qsizetype i = 0; i < count; ++i)
+            at.emplace(composed[size_t(i)].key, i);
+        for (qint64 key : keys)
+            if (const auto found = at.constFind(key); found != at.constEnd())
+                order.push_back(*found);
+    } else {
+        // By date and number, in the order read where they are the same.
+        order.resize(size_t(count));
+        std::iota(order.begin(), order.end(), qsizetype(0));
+        std::stable_sort(order.begin(), order.end(), [&composed](qsizetype a, qsizetype b) {
+            const ComposedDocument &x = composed[size_t(a)];
+            const ComposedDocument &y = composed[size_t(b)];
+            if (x.day != y.day)
+                return x.day < y.day;
+            return x.number < y.number;
+        });
+    }
+    read.keys.reserve(order.size());
+    for (const qsizetype i : order)
+        read.keys.append(composed[size_t(i)].key);
+    read.file = JoinBankExchange(composed, order, encoder, options, &read.parts);
+    if (!read.file.ok())
+        read.parts.clear();
+    // The parts refer to the blocks' sections: the read keeps them.
+    read.sections.reserve(blocks.size());
+    for (Work &work : blocks)
+        read.sections.push_back(std::move(work.bytes));
+    blocks.clear();
+    return read;
 }
 
 BankExchangeFile ComposeBankExchange(const QList<BankDocument> &documents,
@@ -431,6 +837,10 @@ BankExchangeFile ComposeBankExchange(const QList<BankDocument> &documents,
 }
 
 void WriteBankExchangeFile(const QString &path, const QByteArray &bytes) {
+    WriteBankExchangeFile(path, std::vector<QByteArrayView>{QByteArrayView(bytes)});
+}
+
+void WriteBankExchangeFile(const QString &path, const std::vector<QByteArrayView> &parts) {
     QSaveFile file(path);
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     if (!file.open(QIODevice::WriteOnly))
@@ -438,7 +848,30 @@ void WriteBankExchangeFile(const QString &path, const QByteArray &bytes) {
     // Payment orders that a bank executes: for the owner only, whatever the umask, as the
     // databases are.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    // Small parts go through a buffer of their own, so that the file is written in large
+    // pieces.
+    QByteArray buffer;
+    constexpr qsizetype bufferSize = 1 << 20;
+    bool written = true;
+    const auto flush = [&] {
+        written = written && file.write(buffer) == buffer.size();
+        buffer.clear();
+    };
+    for (const QByteArrayView part : parts) {
+        if (!written)
+            break;
+        if (buffer.size() + part.size() > bufferSize)
+            flush();
+        if (part.size() >= bufferSize) {
+            written = written && file.write(part.data(), part.size()) == part.size();
+            continue;
+        }
+        if (buffer.capacity() < bufferSize)
+            buffer.reserve(bufferSize);
+        buffer.append(part);
+    }
+    flush();
+    if (!written || !file.commit()) {
         const QString reason = WriteFailureReason(path, file.errorString());
         file.cancelWriting();
         throw OrvexError(u"Не удалось записать файл «%1»: %2"_s.arg(shown, reason));
@@ -464,12 +897,16 @@ BankDocument::BankDocument(std::shared_ptr<const Columns> columns,
                            std::shared_ptr<const TDataSet> rows, int row)
     : m_columns(std::move(columns)), m_rows(std::move(rows)), m_row(row) {}
 
+BankDocument::BankDocument(std::shared_ptr<const Columns> columns,
+                           std::shared_ptr<const std::vector<ColumnStore>> block, int row)
+    : m_columns(std::move(columns)), m_block(std::move(block)), m_row(row) {}
+
 qsizetype BankDocument::size() const {
-    return m_rows ? m_columns->names.size() : m_values.size();
+    return m_rows || m_block ? m_columns->names.size() : m_values.size();
 }
 
 QVariant BankDocument::valueAt(qsizetype index) const {
-    if (!m_rows)
+    if (!m_rows && !m_block)
         return m_values.at(index);
     if (m_formed.empty()) {
         m_formed.resize(size_t(m_columns->names.size()));
@@ -477,7 +914,7 @@ QVariant BankDocument::valueAt(qsizetype index) const {
     }
     const size_t at = size_t(index);
     if (!m_isFormed[at]) {
-        m_formed[at] = m_rows->cellValue(m_row, int(index));
+        m_formed[at] = m_block ? (*m_block)[at].value(m_row) : m_rows->cellValue(m_row, int(index));
         m_isFormed[at] = true;
     }
     return m_formed[at];
@@ -491,12 +928,13 @@ QVariant BankDocument::value(const QString &column) const {
 }
 
 void BankDocument::insert(const QString &column, const QVariant &value) {
-    if (m_rows) {
+    if (m_rows || m_block) {
         // A value changed: the document takes its own copy of the row.
         m_values.reserve(m_columns->names.size());
         for (qsizetype i = 0; i < m_columns->names.size(); ++i)
             m_values.append(valueAt(i));
         m_rows.reset();
+        m_block.reset();
         m_row = -1;
         m_formed.clear();
         m_isFormed.clear();
@@ -534,14 +972,6 @@ QString BankDocument::columnAt(qsizetype index) const {
     return m_columns ? m_columns->names.value(index) : QString();
 }
 
-struct BankDocumentRows::Read {
-    std::shared_ptr<TOrvexData> data;
-    std::shared_ptr<const BankDocument::Columns> columns;
-    std::vector<int> rows; // data set rows in the order of the file
-
-    TDataSet &query() const { return data->MainQuery(); }
-};
-
 BankDocumentRows::BankDocumentRows() = default;
 BankDocumentRows::BankDocumentRows(QList<BankDocument> documents) : m_list(std::move(documents)) {}
 BankDocumentRows::BankDocumentRows(std::shared_ptr<Read> read) : m_read(std::move(read)) {}
@@ -550,12 +980,24 @@ BankDocumentRows::BankDocumentRows(BankDocumentRows &&) noexcept = default;
 BankDocumentRows &BankDocumentRows::operator=(BankDocumentRows &&) noexcept = default;
 
 qsizetype BankDocumentRows::size() const {
+    if (m_read && m_read->raw)
+        return m_read->raw->rowCount();
+    if (m_read && m_read->block)
+        return m_read->block->empty() ? 0 : m_read->block->front().rowCount();
     return m_read ? qsizetype(m_read->rows.size()) : m_list.size();
 }
 
 BankDocument BankDocumentRows::at(qsizetype index) const {
     if (!m_read)
         return m_list.at(index);
+    if (m_read->block)
+        return BankDocument(m_read->columns, m_read->block, int(index));
+    if (m_read->raw) {
+        QVariantList values;
+        for (qsizetype field = 0; field < m_read->columns->names.size(); ++field)
+            values.append(m_read->raw->value(int(index), int(field)));
+        return BankDocument(m_read->columns, std::move(values));
+    }
     // The read's rows stay as they are for as long as a document refers to them.
     return BankDocument(m_read->columns,
                         std::shared_ptr<const TDataSet>(m_read->data, &m_read->query()),
@@ -568,11 +1010,15 @@ QVariant BankDocumentRows::value(qsizetype index, const QString &column) const {
     const auto field = m_read->columns->index.constFind(column);
     if (field == m_read->columns->index.constEnd())
         return {};
+    if (m_read->block)
+        return (*m_read->block)[size_t(*field)].value(int(index));
+    if (m_read->raw)
+        return m_read->raw->value(int(index), int(*field));
     return m_read->query().cellValue(m_read->rows[size_t(index)], int(*field));
 }
 
 void BankDocumentRows::prefetch(qsizetype index) const {
-    if (!m_read)
+    if (!m_read || m_read->block || m_read->raw)
         return;
     // The places of the cells a few documents ahead, their texts for the next ones.
     const auto rowAt = [this](qsizetype at) {

@@ -12,8 +12,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class ColumnStore;
 class TADOConnection;
 class TDataSet;
 
@@ -45,11 +47,15 @@ public:
     // what no one reads is never formed.
     BankDocument(std::shared_ptr<const Columns> columns, std::shared_ptr<const TDataSet> rows,
                  int row);
+    // A row of a block of a read, its values taken from the block's columns.
+    BankDocument(std::shared_ptr<const Columns> columns,
+                 std::shared_ptr<const std::vector<ColumnStore>> block, int row);
 
 private:
     std::shared_ptr<const Columns> m_columns;
     QVariantList m_values;
-    std::shared_ptr<const TDataSet> m_rows; // the read, until a value is changed
+    std::shared_ptr<const TDataSet> m_rows;                  // the read, until a value is changed
+    std::shared_ptr<const std::vector<ColumnStore>> m_block; // or the block of a read
     int m_row = -1;
     // The values of the read's row formed so far, each once (a check and the file's
     // section read the same values).
@@ -129,16 +135,46 @@ QString BankAmountText(const QVariant &amount);
 // above zero or beyond the largest, a date without a four-digit year, a document a bank
 // makes itself (a memorial order, a payment ordinance) — is never written changed: the
 // file is then left empty and every such field is named.
-// visit, when given, sees each document as it is formed (the file's one pass over them).
-BankExchangeFile ComposeBankExchange(const BankDocumentRows &documents,
-                                     const BankExchangeOptions &options,
-                                     const std::function<void(const BankDocument &)> &visit = {});
+// visit, when given, sees each document with its position in documents as it is formed,
+// once each. The documents are formed in blocks on several threads at once: visit must be
+// safe to call so (no shared state unguarded, no database).
+BankExchangeFile
+ComposeBankExchange(const BankDocumentRows &documents, const BankExchangeOptions &options,
+                    const std::function<void(qsizetype, const BankDocument &)> &visit = {});
 BankExchangeFile ComposeBankExchange(const QList<BankDocument> &documents,
                                      const BankExchangeOptions &options);
+
+// The visit of the documents of one block of a read, called on any thread.
+using BlockVisit = std::function<void(qsizetype index, const BankDocument &document)>;
+
+struct BankExchangeRead {
+    // The refusals; its bytes hold only the header and the end: the file is parts.
+    BankExchangeFile file;
+    QList<qint64> keys;                // the documents' keys in the order of the file
+    std::vector<qsizetype> order;      // their positions in the read, in the order of the file
+    std::vector<QByteArrayView> parts; // the whole file in order, when it is ok
+    std::vector<QByteArray> sections;  // what the parts refer to, besides file.bytes
+};
+
+// The upload on SQLite, composed while it is read: the documents with these keys (in the
+// order of the keys; a key not found is left out) or, without keys, those dated from..to
+// (both included, by date and number) — the same documents and the same file as
+// ReadBankDocumentRowsByKeys / ByDates and ComposeBankExchange give. The rows are read in
+// blocks; each block is composed on other threads while the next one is read, and freed.
+// onBlock, when given, is called on this thread for each block as it is read, with the
+// position in the read of its first document (it may read the database there); the
+// visit it returns sees each document of the block, with its position in the read, on
+// any thread. Null on another engine: nothing is read.
+std::optional<BankExchangeRead> ReadAndComposeBankExchange(
+    TADOConnection &connection, const QList<qint64> &keys, const QDate &from, const QDate &to,
+    const BankExchangeOptions &options,
+    const std::function<BlockVisit(const BankDocumentRows &block, qsizetype first)> &onBlock);
 
 // Writes the bytes whole or not at all (a temporary file renamed at the end). Throws
 // OrvexError naming the file when it cannot be written.
 void WriteBankExchangeFile(const QString &path, const QByteArray &bytes);
+// The same for a file in parts, written one after another.
+void WriteBankExchangeFile(const QString &path, const std::vector<QByteArrayView> &parts);
 
 // The documents with these keys, in the order of the keys; a key not found is left
 // out. Throws DatabaseError.

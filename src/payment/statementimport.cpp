@@ -20,6 +20,9 @@
 #include <optional>
 #include <tuple>
 
+#include <algorithm>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -388,30 +391,71 @@ private:
 
 } // namespace
 
-void MarkDocumentsUploaded(TADOConnection &connection, const BankDocumentRows &documents,
-                           const QDate &date) {
-    if (documents.isEmpty())
+UploadedMark::UploadedMark(TADOConnection &connection, const QList<qint64> &keys, const QDate &date)
+    : m_transaction(connection) {
+    if (keys.isEmpty())
         return;
     const QVariant day = DateValue(connection.dialect(), date);
-    WriteTransaction transaction(connection);
-    // The keys 500 to a statement, written as integer literals: a list of as many
-    // parameters costs an engine more to prepare than the update itself.
-    constexpr qsizetype chunk = 500;
+    // The keys in order, a run of consecutive keys as one range and the others as integer
+    // literals, at most 500 terms to a statement: a list of as many parameters costs an
+    // engine more to prepare than the update itself.
+    std::vector<qint64> sorted(keys.cbegin(), keys.cend());
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     const SqlDialect &dialect = connection.dialect();
-    for (qsizetype first = 0; first < documents.size(); first += chunk) {
-        const qsizetype last = std::min(documents.size(), first + chunk);
-        QString keys;
-        for (qsizetype i = first; i < last; ++i) {
-            if (i > first)
-                keys += u',';
-            keys += dialect.integerLiteral(documents.value(i, u"ORVEX_ID"_s).toLongLong());
-        }
+    constexpr int terms = 500;
+    QStringList ranges;
+    QStringList single;
+    const auto update = [&] {
+        if (ranges.isEmpty() && single.isEmpty())
+            return;
+        QStringList condition = ranges;
+        if (!single.isEmpty())
+            condition.append(u"ORVEX_ID IN ("_s + single.join(u',') + u')');
         connection.exec(u"UPDATE RKCDOF SET SOST=?, D_SOST=? WHERE (SOST IS NULL OR SOST=? OR "
-                        u"SOST='') AND ORVEX_ID IN ("_s +
-                            keys + u')',
+                        u"SOST='') AND ("_s +
+                            condition.join(u" OR "_s) + u')',
                         {kStateUploaded, day, kStateUploaded});
+        ranges.clear();
+        single.clear();
+    };
+    for (size_t i = 0; i < sorted.size();) {
+        size_t last = i;
+        while (last + 1 < sorted.size() && sorted[last + 1] == sorted[last] + 1)
+            ++last;
+        if (last - i >= 2) {
+            ranges.append(u"ORVEX_ID BETWEEN "_s + dialect.integerLiteral(sorted[i]) + u" AND "_s +
+                          dialect.integerLiteral(sorted[last]));
+            i = last + 1;
+        } else {
+            single.append(dialect.integerLiteral(sorted[i]));
+            ++i;
+        }
+        if (ranges.size() + single.size() >= terms)
+            update();
     }
-    transaction.commit();
+    update();
+}
+
+void UploadedMark::commit() {
+    m_transaction.commit();
+}
+
+void MarkDocumentsUploaded(TADOConnection &connection, const QList<qint64> &keys,
+                           const QDate &date) {
+    if (keys.isEmpty())
+        return;
+    UploadedMark mark(connection, keys, date);
+    mark.commit();
+}
+
+void MarkDocumentsUploaded(TADOConnection &connection, const BankDocumentRows &documents,
+                           const QDate &date) {
+    QList<qint64> keys;
+    keys.reserve(documents.size());
+    for (qsizetype i = 0; i < documents.size(); ++i)
+        keys.append(documents.value(i, u"ORVEX_ID"_s).toLongLong());
+    MarkDocumentsUploaded(connection, keys, date);
 }
 
 void MarkDocumentsUploaded(TADOConnection &connection, const QList<BankDocument> &documents,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/data/connection.h"
 #include "payment/bankexchange.h"
 #include "payment/bankstatement.h"
 
@@ -20,6 +21,19 @@ inline const QString kStateReceived = QStringLiteral("Получен");  // a pa
 // date. A document the bank already executed, or a received one, keeps its state.
 void MarkDocumentsUploaded(TADOConnection &connection, const BankDocumentRows &documents,
                            const QDate &date);
+void MarkDocumentsUploaded(TADOConnection &connection, const QList<qint64> &keys,
+                           const QDate &date);
+// The same mark made ahead of the file's end and kept only when the file is written:
+// the states are changed in a transaction that commit() ends; without commit() (the
+// file failed) it is rolled back. Throws DatabaseError.
+class UploadedMark {
+public:
+    UploadedMark(TADOConnection &connection, const QList<qint64> &keys, const QDate &date);
+    void commit();
+
+private:
+    WriteTransaction m_transaction;
+};
 void MarkDocumentsUploaded(TADOConnection &connection, const QList<BankDocument> &documents,
                            const QDate &date);
 

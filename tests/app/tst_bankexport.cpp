@@ -1,8 +1,12 @@
 #include "app/bankexportcommand.h"
 #include "documentrows.h"
+#include "editor/bankexportcheck.h"
 #include "framework/data/connection.h"
+#include "framework/data/extquery.h"
+#include "framework/data/rowbuffer.h"
 #include "framework/data/sqldialect.h"
 #include "payment/bankexchange.h"
+#include "payment/orvexdata.h"
 #include "payment/orvexmaindata.h"
 #include "payment/startup.h"
 
@@ -10,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +153,10 @@ private slots:
     void wrongCalls();
     void exportsWhileAnotherProgramWrites();
     void fileIsForItsOwnerOnly();
+    void failedFileLeavesNoMark();
+    void blocksHoldWhatTheDataSetReads();
+    void composedWhileReadAsReadFirst_data();
+    void composedWhileReadAsReadFirst();
 
 private:
     void insert(const QVariantMap &columns);
@@ -655,6 +664,189 @@ void TestBankExport::fileIsForItsOwnerOnly() {
              kBankExportDone);
     QCOMPARE(stat(QFile::encodeName(path).constData(), &info), 0);
     QCOMPARE(info.st_mode & 0777, mode_t(0600));
+}
+
+// The file is written before the mark is kept: a file that cannot be written leaves the
+// documents as they were.
+void TestBankExport::failedFileLeavesNoMark() {
+    TADOConnection &data = m_workplace.data->Connection();
+    const auto state = [&data] {
+        QSqlQuery query = data.exec(u"SELECT SOST FROM RKCDOF WHERE ORVEX_ID=1"_s);
+        return query.next() ? query.value(0) : QVariant(u"<нет документа>"_s);
+    };
+    data.exec(u"UPDATE RKCDOF SET SOST=NULL, D_SOST=NULL WHERE ORVEX_ID=1"_s);
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    const QString nowhere = m_dir.filePath(u"нет такой папки/1c_to_kl.txt"_s);
+    QCOMPARE(RunBankExportCommand({nowhere, {1}, {}, {}, false}, m_dir.filePath(u"workplace"_s),
+                                  outStream, errStream),
+             kBankExportRefused);
+    QVERIFY2(err.startsWith(u"Не удалось записать файл"_s), qPrintable(err));
+    QVERIFY(!QFileInfo::exists(nowhere));
+    QVERIFY(state().isNull());
+    QCOMPARE(run({filePath(), {1}, {}, {}, false}), kBankExportDone);
+    QCOMPARE(state().toString(), u"Выгружен"_s);
+}
+
+// The read in blocks gives each cell as the data set's own read gives it.
+void TestBankExport::blocksHoldWhatTheDataSetReads() {
+    QTemporaryDir dir;
+    OrvexWorkplace workplace = OpenOrvexWorkplace(dir.filePath(u"workplace"_s));
+    TADOConnection &connection = workplace.data->Connection();
+    const QList<QVariantMap> rows = {
+        {{u"ORVEX_ID"_s, 1}},
+        {{u"ORVEX_ID"_s, 2}, {u"NAMKL"_s, u""_s}, {u"NKOR"_s, u""_s}, {u"SU"_s, 0.0}, {u"ND"_s, 0}},
+        {{u"ORVEX_ID"_s, 3},
+         {u"NAMKL"_s, u"ООО «Ёлка» — тест"_s},
+         {u"NKOR"_s, u"Строка один\r\nСтрока два\nтри"_s},
+         {u"SU"_s, -12345678901.99},
+         {u"ND"_s, -5},
+         {u"DD"_s, QDateTime(QDate(2026, 12, 1), QTime(13, 45, 10))}},
+        {{u"ORVEX_ID"_s, 4},
+         {u"SU"_s, 9999999999999.99},
+         {u"DD"_s, QDateTime(QDate(1900, 1, 1), QTime())},
+         {u"DPLAT"_s, QDateTime(QDate(9999, 12, 31), QTime())}},
+        {{u"ORVEX_ID"_s, 5},
+         {u"NAMKOR"_s, u"Знак вне плоскости 😀 и \u00A0пробел"_s},
+         {u"SU"_s, 0.001},
+         {u"PRIOR"_s, 32767}},
+    };
+    for (const QVariantMap &row : rows)
+        fixture::InsertDocument(connection, row);
+
+    TOrvexData whole(connection), inBlocks(connection);
+    for (TOrvexData *read : {&whole, &inBlocks}) {
+        read->MainQuery().ParseSQL();
+        read->MainQuery().BuildSQL();
+    }
+    whole.MainQuery().open();
+    std::vector<SqliteRowBlock> blocks;
+    QVERIFY(inBlocks.MainQuery().readBlocks(
+        2, [&blocks](SqliteRowBlock &&block) { blocks.push_back(std::move(block)); }));
+    QCOMPARE(blocks.size(), size_t(3));
+    const TDataSet &read = whole.MainQuery();
+    QCOMPARE(read.recordCount(), int(rows.size()));
+    QCOMPARE(inBlocks.MainQuery().fields().size(), read.fields().size());
+    std::vector<std::vector<ColumnStore>> stores;
+    for (const SqliteRowBlock &block : blocks) {
+        QCOMPARE(block.firstRow(), int(stores.size()) * 2);
+        stores.push_back(block.stores());
+    }
+    for (int row = 0; row < read.recordCount(); ++row) {
+        for (const TField *field : read.fields()) {
+            if (field->kind() != FieldKind::Data)
+                continue;
+            const QVariant expected = read.cellValue(row, field->index());
+            const QString where = u"row %1, %2"_s.arg(row).arg(field->fieldName());
+            // Both the block's stores and a single cell read ahead.
+            for (const QVariant &actual :
+                 {stores[size_t(row / 2)][size_t(field->index())].value(row % 2),
+                  blocks[size_t(row / 2)].value(row % 2, field->index())}) {
+                QVERIFY2(actual.isNull() == expected.isNull(), qPrintable(where));
+                QVERIFY2(actual.metaType() == expected.metaType(), qPrintable(where));
+                QVERIFY2(actual == expected, qPrintable(where));
+            }
+        }
+    }
+}
+
+namespace {
+
+// A payer's account of its own at the bank 041234567, with its check digit.
+QString PayerAccount(int row) {
+    QString account = u"40702810%1"_s.arg(row, 12, 10, QChar(u'0'));
+    const QString digits = u"567"_s + account;
+    static const int weights[] = {7, 1, 3};
+    int sum = 0;
+    for (qsizetype i = 0; i < digits.size(); ++i)
+        sum += (i == 11 ? 0 : digits[i].digitValue()) * weights[i % 3] % 10;
+    account[8] = QChar(u'0' + sum % 10 * 3 % 10);
+    return account;
+}
+
+// Documents enough for several blocks: five days, numbers repeated within a day, payers'
+// accounts repeated; every other document of the fifth day misses the receiver's INN.
+constexpr int SpreadDocuments = 700;
+bool Faulty(int key) {
+    return key % 5 == 4 && key % 2 == 0;
+}
+
+} // namespace
+
+void TestBankExport::composedWhileReadAsReadFirst_data() {
+    QTest::addColumn<QList<qint64>>("keys");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QList<qint64> shuffled, faulty;
+    // Every key once, out of order (37 and the count have no common divisor).
+    for (int step = 1; step <= SpreadDocuments; ++step)
+        if (const int key = step * 37 % SpreadDocuments + 1; !Faulty(key) && step % 3 != 0)
+            shuffled.append(key);
+    for (int key = SpreadDocuments; key >= 2; key -= 2)
+        faulty.append(key);
+    QTest::newRow("by dates") << QList<qint64>() << QDate(2026, 12, 1) << QDate(2026, 12, 4);
+    QTest::newRow("by dates with faults")
+        << QList<qint64>() << QDate(2026, 12, 1) << QDate(2026, 12, 5);
+    QTest::newRow("by keys") << shuffled << QDate() << QDate();
+    QTest::newRow("by keys with faults") << faulty << QDate() << QDate();
+}
+
+// The documents checked and composed on other threads while they are read give the
+// faults and the file of the documents read first and then gone through in order.
+void TestBankExport::composedWhileReadAsReadFirst() {
+    QFETCH(QList<qint64>, keys);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    static QTemporaryDir dir;
+    static OrvexWorkplace workplace;
+    const QString folder = dir.filePath(u"workplace"_s);
+    if (!workplace.data) {
+        workplace = OpenOrvexWorkplace(folder);
+        TADOConnection &connection = workplace.data->Connection();
+        WriteTransaction transaction(connection);
+        for (int key = 1; key <= SpreadDocuments; ++key) {
+            QVariantMap document =
+                With(PaymentOrder(), {{u"ORVEX_ID"_s, key},
+                                      {u"ND"_s, key * 7 % 40},
+                                      {u"DD"_s, QDateTime(QDate(2026, 12, 1 + key % 5), QTime())},
+                                      {u"LSKL"_s, PayerAccount(key % 97)},
+                                      {u"SU"_s, 100.0 + key}});
+            if (Faulty(key))
+                document.insert(u"INNMF"_s, QString());
+            fixture::InsertDocument(connection, document);
+        }
+        transaction.commit();
+    }
+    TOrvexMainData &data = *workplace.data;
+    const BankDocumentRows documents =
+        keys.isEmpty() ? ReadBankDocumentRowsByDates(data.Connection(), from, to)
+                       : ReadBankDocumentRowsByKeys(data.Connection(), keys);
+    QVERIFY(documents.size() > 256);
+    const QList<BankExportFault> faults = CheckBankDocuments(data, documents);
+    QString expected;
+    if (!faults.isEmpty()) {
+        expected = u"Документы с ошибками проверки не выгружаются; файл не записан:\n"_s;
+        for (const BankExportFault &fault : faults)
+            expected += fault.document + u": "_s + fault.message + u'\n';
+    }
+
+    const QString path = dir.filePath(u"upload.txt"_s);
+    QFile::remove(path);
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    const int code =
+        RunBankExportCommand({path, keys, from, to, false}, folder, outStream, errStream);
+    QCOMPARE(err, expected);
+    QCOMPARE(code, faults.isEmpty() ? kBankExportDone : kBankExportRefused);
+    if (!faults.isEmpty())
+        return;
+    BankExchangeOptions options = BankExportOptionsOf(data);
+    options.from = from;
+    options.to = to;
+    const BankExchangeFile file = ComposeBankExchange(documents, options);
+    QVERIFY(file.ok());
+    QCOMPARE(WithoutCreation(ReadAll(path), "windows-1251"),
+             WithoutCreation(file.bytes, "windows-1251"));
 }
 
 QTEST_GUILESS_MAIN(TestBankExport)

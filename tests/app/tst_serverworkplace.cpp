@@ -3,8 +3,10 @@
 // choose it, and what is refused. Every case runs on a private cluster of its own.
 
 #include "apptestsupport.h"
+#include "documentrows.h"
 #include "pgtestserver.h"
 
+#include "app/bankexportcommand.h"
 #include "app/bdpathdlg.h"
 #include "app/checkcommand.h"
 #include "app/orvexmainform.h"
@@ -22,6 +24,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QStringDecoder>
 #include <QTest>
 #include <QTextStream>
 
@@ -60,6 +63,7 @@ private slots:
     void commandLineNamesTheServer();
     void passwordFoundByTheClientLibrary_data();
     void passwordFoundByTheClientLibrary();
+    void bankExportOnTheServer();
 
 private:
     PgTestServer m_server;
@@ -415,6 +419,48 @@ void TestServerWorkplace::passwordFoundByTheClientLibrary() {
         QVERIFY2(error.message().startsWith(expected), qPrintable(error.message()));
         QVERIFY(!error.message().contains(environment.isEmpty() ? u"Secret1"_s : environment));
     }
+}
+
+// The upload from a server database: the documents read through the driver (not the
+// short way of a database file), checked, written and marked.
+void TestServerWorkplace::bankExportOnTheServer() {
+    const QString database = newDatabase();
+    QTemporaryDir folder;
+    const QString file = folder.filePath(u"upload.txt"_s);
+    const auto run = [&](const QStringList &selection) {
+        QProcess process;
+        process.start(QStringLiteral(ORVEX_PROGRAM),
+                      QStringList{u"--workplace"_s, folder.path(), u"--database"_s,
+                                  m_server.url(database), u"--bank-export"_s, file} +
+                          selection);
+        process.waitForFinished(120000);
+        return std::pair{process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    };
+    // The first run makes the database ready.
+    QCOMPARE(run({u"--ids"_s, u"1"_s}).first, kBankExportWrongCall);
+    TADOConnection connection;
+    connection.open(m_server.settings(database));
+    constexpr int documents = 300;
+    {
+        WriteTransaction transaction(connection);
+        for (int key = 1; key <= documents; ++key)
+            fixture::InsertDocument(
+                connection, fixture::With(fixture::PaymentOrder(), {{u"ORVEX_ID"_s, key},
+                                                                    {u"ND"_s, documents - key},
+                                                                    {u"SU"_s, 10.0 + key}}));
+        transaction.commit();
+    }
+    const auto [code, errors] = run({u"--from"_s, u"01.12.2026"_s, u"--to"_s, u"01.12.2026"_s});
+    QVERIFY2(code == kBankExportDone, qPrintable(errors));
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QString text = QStringDecoder("windows-1251").decode(written.readAll());
+    QCOMPARE(text.count(u"СекцияДокумент=Платежное поручение\r\n"_s), documents);
+    // By number: the last document first.
+    QVERIFY(text.indexOf(u"Сумма=310.00\r\n"_s) < text.indexOf(u"Сумма=11.00\r\n"_s));
+    QVERIFY(text.endsWith(u"КонецДокумента\r\nКонецФайла\r\n"_s));
+    QCOMPARE(countOf(connection, u"SELECT COUNT(*) FROM RKCDOF WHERE SOST='Выгружен'"_s),
+             documents);
 }
 
 QTEST_MAIN(TestServerWorkplace)

@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -346,9 +345,20 @@ bool UinControlDigitHolds(const QString &uin) {
     return r == uin.back().digitValue();
 }
 
+// Four digits, two digits or Latin capitals, three digits (the check runs on several
+// threads at once: no shared pattern).
 bool KppFormHolds(const QString &kpp) {
-    static const QRegularExpression form(u"^\\d{4}[0-9A-Z]{2}\\d{3}$"_s);
-    return form.match(kpp).hasMatch();
+    if (kpp.size() != 9)
+        return false;
+    const auto digit = [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    };
+    for (qsizetype i = 0; i < 9; ++i) {
+        const QChar c = kpp[i];
+        if (!(digit(c) || (i >= 4 && i < 6 && c >= u'A' && c <= u'Z')))
+            return false;
+    }
+    return true;
 }
 
 QString PartyWord(bool payer) {

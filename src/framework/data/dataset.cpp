@@ -489,6 +489,219 @@ int TDataSetData::readRows(QSqlQuery &query, const QString &sql, bool direct,
     return row;
 }
 
+// The cells of a block as SQLite gave them; the common kinds kept as they are (texts as
+// their UTF-8), the others as the driver's value.
+struct SqliteRowBlock::Data {
+    enum class Kind : quint8 { Null, Text, Integer, Real, Other };
+    // Sixteen bytes a cell: the reading thread writes as little as it can.
+    struct Cell {
+        Kind kind = Kind::Null;
+        quint32 size = 0; // Text: the length of its bytes
+        union {
+            qint64 integer = 0; // Integer; Other: the index of its value
+            double real;        // Real
+            qint64 at;          // Text: its bytes in texts
+        };
+    };
+    static_assert(sizeof(Cell) == 16);
+    std::shared_ptr<const std::vector<FieldType>> types;
+    std::shared_ptr<const QStringList> names;
+    const SqlDialect *dialect = nullptr;
+    int firstRow = 0;
+    int rows = 0;
+    std::vector<Cell> cells; // row by row, a cell per field
+    QByteArray texts;
+    QVariantList others;
+
+    // Appends one cell to its store as readSqliteRows would; buffer is reused.
+    void store(const Cell &cell, size_t field, int row, ColumnStore &column,
+               std::vector<QChar> &buffer, QStringDecoder &decoder) const {
+        switch (cell.kind) {
+        case Kind::Null:
+            column.appendNull();
+            return;
+        case Kind::Text: {
+            const char *utf8 = texts.constData() + cell.at;
+            const qsizetype bytes = qsizetype(cell.size);
+            if (buffer.size() < size_t(bytes))
+                buffer.resize(size_t(bytes));
+            qsizetype length = decodeShortUtf8(utf8, bytes, buffer.data());
+            if (length < 0)
+                length = decoder.appendToBuffer(buffer.data(), QByteArrayView(utf8, bytes)) -
+                         buffer.data();
+            column.appendText(buffer.data(), length);
+            return;
+        }
+        case Kind::Integer:
+            column.appendInteger(cell.integer);
+            return;
+        case Kind::Real:
+            column.appendReal(cell.real);
+            return;
+        case Kind::Other:
+            try {
+                appendValue(column, *dialect, others.at(qsizetype(cell.integer)));
+            } catch (const ConversionError &error) {
+                throw DatabaseError(u"Поле «%1», запись %2: %3"_s.arg(
+                    names->value(qsizetype(field)), QString::number(firstRow + row + 1),
+                    error.message()));
+            }
+            return;
+        }
+    }
+};
+
+int SqliteRowBlock::rowCount() const {
+    return d ? d->rows : 0;
+}
+
+int SqliteRowBlock::firstRow() const {
+    return d ? d->firstRow : 0;
+}
+
+std::vector<ColumnStore> SqliteRowBlock::stores() const {
+    std::vector<ColumnStore> columns;
+    if (!d)
+        return columns;
+    const size_t fields = d->types->size();
+    columns.reserve(fields);
+    for (const FieldType type : *d->types) {
+        columns.emplace_back(type);
+        columns.back().reserve(d->rows, 0);
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    std::vector<QChar> buffer(256);
+    for (int row = 0; row < d->rows; ++row)
+        for (size_t f = 0; f < fields; ++f)
+            d->store(d->cells[size_t(row) * fields + f], f, row, columns[f], buffer, decoder);
+    return columns;
+}
+
+QVariant SqliteRowBlock::value(int row, int field) const {
+    if (!d || row < 0 || row >= d->rows || field < 0 || size_t(field) >= d->types->size())
+        return {};
+    ColumnStore column((*d->types)[size_t(field)]);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    std::vector<QChar> buffer(256);
+    try {
+        d->store(d->cells[size_t(row) * d->types->size() + size_t(field)], size_t(field), row,
+                 column, buffer, decoder);
+    } catch (const DatabaseError &) {
+        return {};
+    }
+    return column.value(0);
+}
+
+bool TDataSet::readBlocks(int rows, const std::function<void(SqliteRowBlock &&)> &sink) {
+    if (active() || !d->connection || d->master || !selectBindValues().isEmpty() ||
+        d->declared.isEmpty() || rows < 1)
+        return false;
+    TADOConnection &connection = *d->connection;
+    sqlite3 *db = sqliteHandle(connection.database());
+    if (!db)
+        return false;
+    const QString sql = selectStatement();
+    // The declared fields as open() sets them up, found among the statement's columns.
+    std::vector<int> columnOf;
+    {
+        QSqlQuery query = connection.exec(u"SELECT * FROM ("_s + sql + u") LIMIT 0"_s);
+        const QSqlRecord record = query.record();
+        const FieldDefs defs = d->declared;
+        for (const FieldDef &def : defs) {
+            int column = -1;
+            if (def.kind == FieldKind::Data) {
+                column = record.indexOf(def.name);
+                if (column < 0)
+                    throw DatabaseError(
+                        u"В результате запроса нет поля «%1».\n%2"_s.arg(def.name, sql));
+            }
+            columnOf.push_back(column);
+        }
+        d->adoptFields(defs);
+    }
+    auto types = std::make_shared<std::vector<FieldType>>();
+    auto names = std::make_shared<QStringList>();
+    for (const auto &field : d->fields) {
+        types->push_back(field->dataType());
+        names->append(field->fieldName());
+    }
+    const size_t fields = types->size();
+
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &statement, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw DatabaseError(u"Не удалось прочитать строки из базы данных: %1"_s.arg(
+            QString::fromUtf8(sqlite3_errmsg(db))));
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(statement,
+                                                                       &sqlite3_finalize);
+    using Data = SqliteRowBlock::Data;
+    qsizetype textBytes = 0;
+    const auto fresh = [&](int firstRow) {
+        auto data = std::make_shared<Data>();
+        data->types = types;
+        data->names = names;
+        data->dialect = &connection.dialect();
+        data->firstRow = firstRow;
+        data->cells.reserve(size_t(rows) * fields);
+        // Room for the texts of a block like the one before.
+        data->texts.reserve(textBytes + textBytes / 8);
+        return data;
+    };
+    std::shared_ptr<Data> block = fresh(0);
+    const auto handOver = [&](int nextRow) {
+        textBytes = block->texts.size();
+        SqliteRowBlock ready;
+        ready.d = std::move(block);
+        block = fresh(nextRow);
+        sink(std::move(ready));
+    };
+    int row = 0;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (size_t f = 0; f < fields; ++f) {
+            Data::Cell cell;
+            const int column = columnOf[f];
+            const int kind = column < 0 ? SQLITE_NULL : sqlite3_column_type(statement, column);
+            const FieldType type = (*types)[f];
+            if (kind == SQLITE_NULL) {
+                cell.kind = Data::Kind::Null;
+            } else if (kind == SQLITE_TEXT &&
+                       (type == FieldType::Text || type == FieldType::Memo)) {
+                const auto *utf8 =
+                    reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+                cell.kind = Data::Kind::Text;
+                cell.size = quint32(sqlite3_column_bytes(statement, column));
+                cell.at = block->texts.size();
+                block->texts.append(utf8, qsizetype(cell.size));
+            } else if (kind == SQLITE_INTEGER &&
+                       (type == FieldType::Int16 || type == FieldType::Int32)) {
+                cell.kind = Data::Kind::Integer;
+                cell.integer = sqlite3_column_int64(statement, column);
+            } else if (kind == SQLITE_FLOAT &&
+                       (type == FieldType::Float || type == FieldType::Date)) {
+                cell.kind = Data::Kind::Real;
+                cell.real = sqlite3_column_double(statement, column);
+            } else {
+                cell.kind = Data::Kind::Other;
+                cell.integer = block->others.size();
+                block->others.append(sqliteValue(statement, column));
+            }
+            block->cells.push_back(cell);
+        }
+        ++row;
+        if (++block->rows >= rows)
+            handOver(row);
+    }
+    if (step != SQLITE_DONE)
+        throw DatabaseError(u"Не удалось прочитать строки из базы данных: %1"_s.arg(
+            QString::fromUtf8(sqlite3_errmsg(db))));
+    if (block->rows > 0)
+        handOver(row);
+    return true;
+}
+
 void TDataSet::open() {
     if (active())
         return;

@@ -2,6 +2,7 @@
 
 #include "framework/data/field.h"
 #include "framework/data/fielddef.h"
+#include "framework/data/rowbuffer.h"
 
 #include <QList>
 #include <QObject>
@@ -37,6 +38,25 @@ using FieldEvent = std::function<void(TField &)>;
 // Notifications: the published handlers (one each, assignable) run first, then the
 // Qt signals tell observers (data sources, controls, grids). While controls are
 // disabled the signals are held; enableControls sends one dataSetChanged.
+// Rows read from SQLite by TDataSet::readBlocks, not yet stored.
+class SqliteRowBlock {
+public:
+    int rowCount() const;
+    int firstRow() const; // the position in the read of the block's first row
+    // The block's stores, one per field, as open() would store the rows; safe on any
+    // thread. Throws DatabaseError as open() does for a value that does not convert.
+    std::vector<ColumnStore> stores() const;
+    // One cell as stores() would give it (a few cells read ahead); null when it does not
+    // convert.
+    QVariant value(int row, int field) const;
+
+    struct Data;
+
+private:
+    friend class TDataSet;
+    std::shared_ptr<const Data> d;
+};
+
 class TDataSet : public QObject {
     Q_OBJECT
 public:
@@ -67,6 +87,14 @@ public:
 
     // Reads every row; throws DatabaseError (the data set stays closed).
     void open();
+    // Reads the rows on SQLite in blocks of `rows` rows, each block handed to sink as soon
+    // as it is read and kept nowhere else; a block's stores (one per field, in the order of
+    // fields(), holding the values as open() would store them) are made later, on any
+    // thread. The fields are set up as open() sets them; the data set stays closed.
+    // Calculated and look-up fields are null in the blocks. False, and nothing read, on
+    // another engine, for a detail set, a statement with bound values or fields not
+    // declared. Throws DatabaseError as open() does.
+    bool readBlocks(int rows, const std::function<void(SqliteRowBlock &&)> &sink);
     void close();
     void setActive(bool active);
     bool active() const;
