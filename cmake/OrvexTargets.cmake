@@ -79,17 +79,24 @@ function(orvex_test name)
     endif()
 endfunction()
 
-# orvex_layer(NAME LIBS ... SOURCES ... [PROGRAM FILE]): the library of a layer folder,
-# made of the sources it lists. Every source file of the folder must be listed (PROGRAM
-# names the one that is the program's entry and not part of the library), so that a
-# file added without its line fails the configure instead of going unbuilt.
+# orvex_layer(NAME LIBS ... SOURCES ... [PROGRAM FILE...] [PART]): the library of a layer
+# folder, made of the sources it lists. Every source file of the folder must be listed
+# (PROGRAM names the files that are programs' entries and not part of the library), so
+# that a file added without its line fails the configure instead of going unbuilt.
+# PART: one of several libraries of the folder, listed before the last one; the last
+# (without PART) checks the folder against what all of them list.
 function(orvex_layer name)
-    cmake_parse_arguments(ARG "" "PROGRAM" "LIBS;SOURCES" ${ARGN})
-    file(GLOB present RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
-        ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
-    list(REMOVE_ITEM present ${ARG_SOURCES} ${ARG_PROGRAM})
-    if(present)
-        message(FATAL_ERROR "${name}: list these files in ${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt: ${present}")
+    cmake_parse_arguments(ARG "PART" "" "LIBS;SOURCES;PROGRAM" ${ARGN})
+    get_directory_property(claimed ORVEX_LAYER_FILES)
+    if(ARG_PART)
+        set_property(DIRECTORY APPEND PROPERTY ORVEX_LAYER_FILES ${ARG_SOURCES})
+    else()
+        file(GLOB present RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+        list(REMOVE_ITEM present ${ARG_SOURCES} ${ARG_PROGRAM} ${claimed})
+        if(present)
+            message(FATAL_ERROR "${name}: list these files in ${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt: ${present}")
+        endif()
     endif()
     orvex_library(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
 endfunction()

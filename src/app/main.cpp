@@ -1,209 +1,52 @@
-#include "app/bankexportcommand.h"
-#include "app/checkcommand.h"
-#include "app/documentscommand.h"
-#include "app/importcommand.h"
-#include "app/pdfcommand.h"
-#include "app/statementcommand.h"
-#include "common/errors.h"
-#include "common/numericlocale.h"
-#include "framework/data/databaseurl.h"
-#include "framework/data/workplace.h"
-#include "framework/ui/adoapplication.h"
-#include "framework/ui/adogridformat.h"
-#include "framework/ui/memodlg.h"
-#include "orvexmainform.h"
+// The program file the user runs (orvex). The tools that need no window system run
+// here, in a process that loads none of its libraries: --check, --bank-export,
+// --import-statement, the imports, --help, --version and a wrong call's message. The
+// desktop and the tools that draw (--pdf, --register) are the desktop program, started
+// in this process's place with the same arguments and environment.
+#include "app/commandline.h"
 
-#include <QCommandLineParser>
-#include <QGuiApplication>
-#include <QLocale>
 #include <QTextStream>
 
-#include <cstdio>
-#include <optional>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// What the command line asks for: a tool that runs without windows, or the desktop.
-struct LaunchRequest {
-    QString workplaceFolder;
-    std::optional<ConnectionSettings> database; // --database: in place of the parameters
-    std::optional<int> exitCode;                // set when the run is over before any window
-    std::optional<PdfCommand> pdf;
-    std::optional<DocumentsCommand> documents; // many documents in one PDF, or their register
-};
-
-LaunchRequest ParseCommandLine(int &argc, char **argv) {
-    QCoreApplication core(argc, argv);
-    UseCNumericLocale(); // the tools write files
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        u"Подготовка, проверка и печать расчетных документов банка."_s);
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption workplaceOption(
-        u"workplace"_s,
-        u"Папка рабочего места на этот запуск: файл настроек, база данных по умолчанию, "
-        u"папка Import и файл выгрузки."_s,
-        u"DIR"_s);
-    const QCommandLineOption checkOption(
-        u"check"_s,
-        u"Проверить документ ID базы данных рабочего места и вывести сообщения проверки."_s,
-        u"ID"_s);
-    const QCommandLineOption pdfOption(
-        u"pdf"_s,
-        u"Записать документ ID в файл PDF, указанный аргументом FILE; с --ids или --from и "
-        u"--to — записать эти документы в один файл PDF, указанный здесь: --pdf FILE."_s,
-        u"ID|FILE"_s);
-    const QCommandLineOption registerOption(
-        u"register"_s, u"Записать реестр документов (--ids или --from и --to) в файл PDF FILE."_s,
-        u"FILE"_s);
-    const QCommandLineOption layoutOption(
-        u"layout"_s, u"Бланк для --pdf: 01, 02, 06, 09 или 16 (по умолчанию — по виду операции)."_s,
-        u"L"_s);
-    const QCommandLineOption databaseOption(
-        u"database"_s,
-        u"База данных на этот запуск вместо параметров рабочего места: "
-        u"postgresql://пользователь@сервер:порт/база (сервер может быть папкой сокета: "
-        u"?host=/папка) или путь к файлу. Пароль в адресе не указывают: его берут из "
-        u"~/.pgpass, файла служб или переменной PGPASSWORD."_s,
-        u"URL"_s);
-    parser.addOptions(
-        {workplaceOption, databaseOption, checkOption, pdfOption, layoutOption, registerOption});
-    parser.addOptions(ImportCommandOptions());
-    parser.addOptions(BankExportCommandOptions());
-    const QCommandLineOption statementOption = StatementCommandOption();
-    parser.addOption(statementOption);
-    parser.addPositionalArgument(u"FILE"_s, u"Файл PDF для --pdf."_s, u"[FILE]"_s);
-    parser.process(core);
-
-    LaunchRequest request;
-    request.workplaceFolder = parser.value(workplaceOption);
-    const QList<ImportCommand> imports = ImportCommandsOf(parser);
-    const QStringList files = parser.positionalArguments();
-    const int tools = int(parser.isSet(checkOption)) + int(parser.isSet(pdfOption)) +
-                      int(!imports.isEmpty()) + int(BankExportRequested(parser)) +
-                      int(parser.isSet(registerOption)) + int(parser.isSet(statementOption));
-    // --pdf with a selection of documents: its value is the file, not a document.
-    const bool manyPdf = parser.isSet(pdfOption) && DocumentSelectionGiven(parser);
-
-    auto fail = [&](const QString &message) {
-        err << message << Qt::endl;
-        request.exitCode = kPdfCommandUnknown;
-        return request;
-    };
-    if (tools > 1)
-        return fail(u"Укажите одну команду: --check, --pdf, --register, --bank-export, "
-                    u"--import-statement или --import-…"_s);
-    if (parser.isSet(databaseOption)) {
-        try {
-            request.database = ParseDatabaseUrl(parser.value(databaseOption));
-        } catch (const OrvexError &error) {
-            return fail(error.message());
-        }
-    }
-    if (parser.isSet(layoutOption) && !parser.isSet(pdfOption))
-        return fail(u"Параметр --layout относится только к команде --pdf."_s);
-    if (parser.isSet(pdfOption) && !manyPdf && files.size() != 1)
-        return fail(u"Для команды --pdf укажите один файл PDF: --pdf ID FILE."_s);
-    if ((!parser.isSet(pdfOption) || manyPdf) && !files.isEmpty())
-        return fail(u"Лишний аргумент: %1"_s.arg(files.first()));
-    if (DocumentSelectionGiven(parser) && !parser.isSet(pdfOption) &&
-        !parser.isSet(registerOption) && !BankExportRequested(parser))
-        return fail(u"Параметры --ids, --from и --to относятся к командам --bank-export, --pdf "
-                    u"и --register."_s);
-    if (parser.isSet(layoutOption) && parser.isSet(registerOption))
-        return fail(u"Параметр --layout относится только к команде --pdf."_s);
-    QString wrongCall;
-    if (manyPdf || parser.isSet(registerOption)) {
-        const std::optional<DocumentSelection> selection =
-            DocumentSelectionOf(parser, manyPdf ? u"--pdf"_s : u"--register"_s, wrongCall);
-        if (!selection)
-            return fail(wrongCall);
-        DocumentsCommand command;
-        command.output =
-            manyPdf ? DocumentsCommand::Output::Forms : DocumentsCommand::Output::Register;
-        command.file = manyPdf ? parser.value(pdfOption) : parser.value(registerOption);
-        command.keys = selection->keys;
-        command.from = selection->from;
-        command.to = selection->to;
-        command.layoutCode = parser.value(layoutOption);
-        request.documents = command;
-        return request;
-    }
-    const std::optional<BankExportCommand> bankExport = BankExportCommandOf(parser, wrongCall);
-    if (!wrongCall.isEmpty())
-        return fail(wrongCall);
-
-    if (parser.isSet(checkOption)) {
-        request.exitCode = RunCheckCommand(parser.value(checkOption), request.workplaceFolder, out,
-                                           err, request.database);
-    } else if (bankExport) {
-        request.exitCode =
-            RunBankExportCommand(*bankExport, request.workplaceFolder, out, err, request.database);
-    } else if (parser.isSet(statementOption)) {
-        request.exitCode = RunStatementCommand(parser.value(statementOption),
-                                               request.workplaceFolder, out, err, request.database);
-    } else if (!imports.isEmpty()) {
-        request.exitCode =
-            RunImportCommands(imports, request.workplaceFolder, out, err, request.database);
-    } else if (parser.isSet(pdfOption)) {
-        request.pdf =
-            PdfCommand{parser.value(pdfOption), files.first(), parser.value(layoutOption)};
-    }
-    return request;
-}
-
-int RunPdfWithoutWindows(int &argc, char **argv, const LaunchRequest &request) {
-    // Drawing the form needs fonts, not a display.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication gui(argc, argv);
-    UseCNumericLocale();
-    QTextStream err(stderr);
-    if (request.documents) {
-        QTextStream out(stdout);
-        return RunDocumentsCommand(*request.documents, request.workplaceFolder, out, err,
-                                   request.database);
-    }
-    return RunPdfCommand(*request.pdf, request.workplaceFolder, err, request.database);
+// Beside this file in the build tree, or where the install puts it
+// (ORVEX_DESKTOP_PROGRAM, relative to this file's folder).
+std::filesystem::path DesktopProgram() {
+    std::error_code failed;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
+    const std::filesystem::path folder = failed ? std::filesystem::path(".") : self.parent_path();
+    const std::filesystem::path beside = folder / "orvex-desktop";
+    if (std::filesystem::is_regular_file(beside, failed))
+        return beside;
+    return (folder / ORVEX_DESKTOP_PROGRAM).lexically_normal();
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    // The platform's file dialog writes file dates in the system's locale: Russian dates
-    // like the rest of the program, unless the user has set the whole locale.
-    if (qEnvironmentVariableIsEmpty("LC_ALL"))
-        qputenv("LC_TIME", "ru_RU.UTF-8");
-    QCoreApplication::setApplicationName(u"Orvex"_s);
-    QCoreApplication::setApplicationVersion(QStringLiteral(ORVEX_VERSION));
+    std::vector<char *> arguments(argv, argv + argc);
+    arguments.push_back(nullptr);
+    SetUpProgram();
 
-    // The options are read before any window system is needed, so --help, --version
-    // and the command-line tools also run without a display.
     const LaunchRequest request = ParseCommandLine(argc, argv);
     if (request.exitCode)
         return *request.exitCode;
-    if (request.pdf || request.documents)
-        return RunPdfWithoutWindows(argc, argv, request);
 
-    TADOApplication app(argc, argv);
-    SetApplicationTitle(u"Orvex"_s);
-    // The desktop entry the windows belong to (its icon and name in the task bar).
-    QGuiApplication::setDesktopFileName(u"orvex"_s);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-
-    TOrvexMainForm mainForm;
-    mainForm.SetWorkplace(Workplace(request.workplaceFolder));
-    mainForm.SetDataDatabase(request.database);
-    mainForm.Create();
-    TMemoDlg memoDlg;
-    TADOGridFormat gridFormat;
-    mainForm.show();
-    return app.exec();
+    const std::filesystem::path desktop = DesktopProgram();
+    execv(desktop.c_str(), arguments.data());
+    const int error = errno;
+    QTextStream(stderr) << u"Не удалось запустить программу %1: %2"_s.arg(
+                               QString::fromStdString(desktop.string()),
+                               QString::fromLocal8Bit(std::strerror(error)))
+                        << Qt::endl;
+    return kPdfCommandFailed;
 }

@@ -118,10 +118,28 @@ double MinFloat(double a, double b) {
     return a < b ? a : b;
 }
 
+namespace {
+QString &ProgramFileSet() {
+    static QString path;
+    return path;
+}
+} // namespace
+
+QString ProgramFile() {
+    if (!ProgramFileSet().isEmpty())
+        return ProgramFileSet();
+    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+}
+
+void SetProgramFile(const QString &path) {
+    ProgramFileSet() = path;
+}
+
 QString ProgramFolder() {
-    if (!QCoreApplication::instance())
+    const QString file = ProgramFile();
+    if (file.isEmpty())
         return {};
-    const QString folder = QCoreApplication::applicationDirPath();
+    const QString folder = QFileInfo(file).absolutePath();
     if (folder.isEmpty() || folder.endsWith(u'/'))
         return folder;
     return folder + u'/';

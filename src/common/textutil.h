@@ -42,8 +42,13 @@ QString DecimalText(double value, int decimals);
 int DecimalPlaces(double value);
 // The smaller; b when they are equal (or either is NaN).
 double MinFloat(double a, double b);
-// The folder of the running program file with its trailing "/"; empty when no
-// application object exists.
+// The program file the user starts: the running one, unless SetProgramFile named
+// another; empty when neither is known (no application object).
+QString ProgramFile();
+// Names the program file a program runs for: the desktop program, started by the
+// program file the user runs, keeps that file's workplace and settings.
+void SetProgramFile(const QString &path);
+// The folder of ProgramFile() with its trailing "/"; empty when it is not known.
 QString ProgramFolder();
 // The text as a message quotes it: whole when it has at most maxLength characters, else
 // its first maxLength - 1 characters and "…" (a surrogate pair is not split).

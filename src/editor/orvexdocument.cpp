@@ -4,7 +4,6 @@
 #include "framework/data/connection.h"
 #include "framework/data/field.h"
 #include "framework/data/sqldialect.h"
-#include "framework/ui/adomainform.h"
 #include "payment/orvexmaindata.h"
 
 #include <QHash>
@@ -127,12 +126,4 @@ OrvexClientDocuments *FindOrvexClientDocuments(QObject *from) {
         if (auto *list = dynamic_cast<OrvexClientDocuments *>(object))
             return list;
     return nullptr;
-}
-
-TOrvexMainData &OrvexMainDataOf() {
-    auto *data =
-        MainForm() ? qobject_cast<TOrvexMainData *>(MainForm()->MainDataModule()) : nullptr;
-    if (!data)
-        throw OrvexError(u"База данных не открыта."_s);
-    return *data;
 }

@@ -40,6 +40,3 @@ public:
 
 // The first object, from `from` up its parent chain, that lists one client's documents.
 OrvexClientDocuments *FindOrvexClientDocuments(QObject *from);
-
-// The main data module of the running program; throws when there is none.
-TOrvexMainData &OrvexMainDataOf();

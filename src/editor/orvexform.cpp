@@ -42,6 +42,14 @@ using namespace Qt::StringLiterals;
 const QString TOrvexForm::PercentNDSParam = u"PercentNDS"_s;
 const QString TOrvexForm::CopiesParam = u"Orvex.Copies"_s;
 
+TOrvexMainData &OrvexMainDataOf() {
+    auto *data =
+        MainForm() ? qobject_cast<TOrvexMainData *>(MainForm()->MainDataModule()) : nullptr;
+    if (!data)
+        throw OrvexError(u"База данных не открыта."_s);
+    return *data;
+}
+
 namespace {
 
 const QString kCaption = u"Платежный документ"_s;

@@ -191,3 +191,6 @@ public:
     QCalendarWidget *Calendar = nullptr; // made when first shown
     QMenu *miViewAs;
 };
+
+// The main data module of the running program; throws when there is none.
+TOrvexMainData &OrvexMainDataOf();

@@ -27,6 +27,8 @@ private slots:
     void readOnlyDataFileCheckedAndPrinted();
     void importLoadsTheTable();
     void versionNeedsNoDisplay();
+    void toolsWithoutDrawingLoadNoWindowLibraries_data();
+    void toolsWithoutDrawingLoadNoWindowLibraries();
 
 private:
     struct Run {
@@ -34,15 +36,18 @@ private:
         QString out;
         QString err;
     };
-    Run run(const QStringList &arguments, bool withDisplay = true) const;
+    Run run(const QStringList &arguments, bool withDisplay = true,
+            const QProcessEnvironment &extra = {}) const;
 
     QTemporaryDir m_dir;
     QString m_workplace;
 };
 
-TestCommandLine::Run TestCommandLine::run(const QStringList &arguments, bool withDisplay) const {
+TestCommandLine::Run TestCommandLine::run(const QStringList &arguments, bool withDisplay,
+                                          const QProcessEnvironment &extra) const {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(extra);
     if (!withDisplay) {
         environment.remove(u"QT_QPA_PLATFORM"_s);
         environment.remove(u"DISPLAY"_s);
@@ -225,6 +230,39 @@ void TestCommandLine::versionNeedsNoDisplay() {
     const Run result = run({u"--version"_s}, false);
     QCOMPARE(result.exitCode, 0);
     QVERIFY(result.out.startsWith(u"Orvex "_s));
+}
+
+// The tools that draw nothing run in the program file's own process, which loads none
+// of the window system's libraries (a third of the start-up); the drawing ones and the
+// desktop run in the desktop program, which keeps the program file's settings name.
+void TestCommandLine::toolsWithoutDrawingLoadNoWindowLibraries_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("drawing");
+    QTest::newRow("version") << QStringList{u"--version"_s} << false;
+    QTest::newRow("wrong call") << QStringList{u"--layout"_s, u"02"_s} << false;
+    QTest::newRow("check") << QStringList{u"--check"_s, u"7"_s} << false;
+    QTest::newRow("bank export") << QStringList{u"--bank-export"_s, m_dir.filePath(u"none.txt"_s),
+                                                u"--from"_s,        u"01.01.2000"_s,
+                                                u"--to"_s,          u"01.01.2000"_s}
+                                 << false;
+    QTest::newRow("pdf") << QStringList{u"--pdf"_s, u"7"_s, m_dir.filePath(u"gui.pdf"_s)} << true;
+}
+
+void TestCommandLine::toolsWithoutDrawingLoadNoWindowLibraries() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, drawing);
+    QTemporaryDir workplace;
+    QVERIFY(QFile::copy(QDir(m_workplace).filePath(u"Orvex.dat"_s),
+                        QDir(workplace.path()).filePath(u"Orvex.dat"_s)));
+    // The loader names each library it loads, at start or later.
+    QProcessEnvironment loader;
+    loader.insert(u"LD_DEBUG"_s, u"files"_s);
+    const Run result =
+        run(QStringList{u"--workplace"_s, workplace.path()} + arguments, false, loader);
+    QVERIFY2(result.exitCode >= 0, qPrintable(result.err.right(2000)));
+    QCOMPARE(result.err.contains(u"libQt6Gui.so"_s), drawing);
+    QCOMPARE(result.err.contains(u"libQt6Widgets.so"_s), drawing);
+    QVERIFY(!QFile::exists(QDir(workplace.path()).filePath(u"orvex-desktop.wpl"_s)));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -1,12 +1,12 @@
 #include "framework/data/workplace.h"
 
 #include "common/errors.h"
+#include "common/textutil.h"
 #include "framework/data/connection.h"
 #include "framework/data/databaseurl.h"
 #include "framework/data/schemadef.h"
 #include "framework/data/sqldialect.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -101,9 +101,7 @@ Workplace::Workplace(const QString &folder)
     : m_folder(withSlash(folder.isEmpty() ? defaultFolder() : folder)) {}
 
 QString Workplace::defaultFolder() {
-    const QString programFolder = QCoreApplication::instance()
-                                      ? withSlash(QCoreApplication::applicationDirPath())
-                                      : QString();
+    const QString programFolder = ProgramFolder();
     if (!isInstalledProgramFolder(programFolder) && canWriteIn(programFolder))
         return programFolder;
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -112,10 +110,7 @@ QString Workplace::defaultFolder() {
 }
 
 QString Workplace::settingsPath() const {
-    const QString program =
-        QCoreApplication::instance()
-            ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
-            : QString();
+    const QString program = QFileInfo(ProgramFile()).completeBaseName();
     return m_folder + (program.isEmpty() ? u"orvex"_s : program) + u".wpl"_s;
 }
 
