@@ -21,13 +21,15 @@ diff -u "$expected" <(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||'
 desktop-file-validate "$prefix/share/applications/orvex.desktop" ||
     fail "the desktop entry is not valid"
 chmod -R a+rX,a-w "$prefix"
-programFolder() { ls -A "$prefix/bin" | tr '\n' ' '; }
+programFolder() { ls -A "$prefix/bin" "$prefix/libexec/orvex" | tr '\n' ' '; }
 before=$(programFolder)
 
-# run_as USER HOME: the installed program's check of a document that does not exist,
-# with a fresh per-user data folder; prints the data folder of the workplace.
+# run_as USER HOME ARGUMENT...: the installed program's check (or PDF, in the desktop
+# program it starts) of a document that does not exist, with a fresh per-user data
+# folder; prints the data folder of the workplace.
 run_as() {
     local user=$1 home=$2 runner=()
+    shift 2
     mkdir -p "$home"
     if [[ $user != "$(id -un)" ]]; then
         chown "$user" "$home"
@@ -35,8 +37,8 @@ run_as() {
     fi
     local out status=0
     out=$("${runner[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_HOME="$home/data" \
-        QT_QPA_PLATFORM=offscreen "$prefix/bin/orvex" --check 1 2>&1) || status=$?
-    [[ $status -eq 2 ]] || fail "$user: exit code $status, expected 2 (no such document): $out"
+        QT_QPA_PLATFORM=offscreen "$prefix/bin/orvex" "$@" 2>&1) || status=$?
+    [[ $status -eq 2 ]] || fail "$user $*: exit code $status, expected 2 (no such document): $out"
     local folder="$home/data/Orvex"
     [[ $out == *"«$folder/Orvex.dat»"* ]] || fail "$user: the data file is not in $folder: $out"
     for file in orvex.wpl Orvex.dat Import; do
@@ -47,10 +49,14 @@ run_as() {
 }
 
 if [[ $(id -u) -eq 0 ]]; then
-    run_as nobody "$work/home-nobody"
-    chmod u+w "$prefix/bin" # root may write there anyway; the program must not
-    run_as root "$work/home-root"
+    run_as nobody "$work/home-nobody" --check 1
+    run_as nobody "$work/home-nobody-pdf" --pdf 1 "$work/home-nobody-pdf/1.pdf"
+    # root may write there anyway; the program must not
+    chmod u+w "$prefix/bin" "$prefix/libexec/orvex"
+    run_as root "$work/home-root" --check 1
+    run_as root "$work/home-root-pdf" --pdf 1 "$work/home-root-pdf/1.pdf"
 else
-    run_as "$(id -un)" "$work/home"
+    run_as "$(id -un)" "$work/home" --check 1
+    run_as "$(id -un)" "$work/home-pdf" --pdf 1 "$work/home-pdf/1.pdf"
 fi
 echo "installed files and per-user workplace: OK"
