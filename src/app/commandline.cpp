@@ -6,6 +6,7 @@
 #include "app/statementcommand.h"
 #include "common/errors.h"
 #include "common/numericlocale.h"
+#include "common/textutil.h"
 #include "framework/data/databaseurl.h"
 
 #include <QCommandLineParser>
@@ -13,8 +14,25 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 using namespace Qt::StringLiterals;
+
+void TakeTheStartingProgramFile() {
+    std::error_code failed;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (failed)
+        return;
+    for (const std::filesystem::path &candidate :
+         {self.parent_path() / "orvex", self.parent_path() / ORVEX_COMMAND_PROGRAM}) {
+        const std::filesystem::path found = std::filesystem::canonical(candidate, failed);
+        if (!failed && std::filesystem::is_regular_file(found, failed) && !failed) {
+            SetProgramFile(QString::fromStdString(found.string()));
+            return;
+        }
+    }
+}
 
 void SetUpProgram() {
     // The platform's file dialog writes file dates in the system's locale: Russian dates

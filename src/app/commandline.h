@@ -20,6 +20,11 @@ struct LaunchRequest {
 // thing in main().
 void SetUpProgram();
 
+// The program file the user runs, which started this program: beside it in the build
+// tree, or where the install puts it. Its name and folder are the workplace's and the
+// settings file's (SetProgramFile).
+void TakeTheStartingProgramFile();
+
 // Reads the command line in an application object of its own (gone on return), so
 // --help, --version and the tools run without a display. Runs the tools that need no
 // window system (--check, --bank-export, --import-statement, --import-…) and a wrong

@@ -3,7 +3,6 @@
 // same arguments; it takes that file's name and folder for the workplace and settings.
 #include "app/commandline.h"
 #include "common/numericlocale.h"
-#include "common/textutil.h"
 #include "framework/data/workplace.h"
 #include "framework/ui/adoapplication.h"
 #include "framework/ui/adogridformat.h"
@@ -15,29 +14,10 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The program file that starts this one: beside it in the build tree, or where the
-// install puts it (ORVEX_COMMAND_PROGRAM, relative to this file's folder).
-void TakeTheStartingProgramFile() {
-    std::error_code failed;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
-    if (failed)
-        return;
-    for (const std::filesystem::path &candidate :
-         {self.parent_path() / "orvex", self.parent_path() / ORVEX_COMMAND_PROGRAM}) {
-        const std::filesystem::path found = std::filesystem::canonical(candidate, failed);
-        if (!failed && std::filesystem::is_regular_file(found, failed) && !failed) {
-            SetProgramFile(QString::fromStdString(found.string()));
-            return;
-        }
-    }
-}
 
 int RunPdfWithoutWindows(int &argc, char **argv, const LaunchRequest &request) {
     // Drawing the form needs fonts, not a display.

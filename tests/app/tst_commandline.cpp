@@ -232,14 +232,15 @@ void TestCommandLine::versionNeedsNoDisplay() {
     QVERIFY(result.out.startsWith(u"Orvex "_s));
 }
 
-// The tools that draw nothing run in the program file's own process, which loads none
-// of the window system's libraries (a third of the start-up); the drawing ones and the
-// desktop run in the desktop program, which keeps the program file's settings name.
+// The tools that draw nothing run in a process that loads none of the window system's
+// libraries (half the start-up); the drawing ones and the desktop in the desktop
+// program. Both keep the settings name of the program file the user ran.
 void TestCommandLine::toolsWithoutDrawingLoadNoWindowLibraries_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("drawing");
     QTest::newRow("version") << QStringList{u"--version"_s} << false;
-    QTest::newRow("wrong call") << QStringList{u"--layout"_s, u"02"_s} << false;
+    QTest::newRow("wrong call") << QStringList{u"--check"_s, u"7"_s, u"--pdf"_s, u"7"_s, u"x.pdf"_s}
+                                << false;
     QTest::newRow("check") << QStringList{u"--check"_s, u"7"_s} << false;
     QTest::newRow("bank export") << QStringList{u"--bank-export"_s, m_dir.filePath(u"none.txt"_s),
                                                 u"--from"_s,        u"01.01.2000"_s,
