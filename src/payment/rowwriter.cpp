@@ -2,14 +2,13 @@
 
 #include "common/errors.h"
 #include "framework/data/connection.h"
+#include "framework/data/libpq.h"
 #include "payment/importsupport.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QTimeZone>
-
-#include <libpq-fe.h>
 
 #include <algorithm>
 
@@ -31,7 +30,7 @@ const QString kSavepoint = u"orvex_import_batch"_s;
 PGconn *postgresHandle(const QSqlDatabase &db) {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     // The driver declares the pointer under the structure's own name.
-    if (!handle.isValid() ||
+    if (!LoadedLibPq() || !handle.isValid() ||
         (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         return nullptr;
     return *static_cast<PGconn *const *>(handle.constData());
@@ -130,7 +129,7 @@ struct RowWriter::Copy {
 
     void send() {
         if (!failed && !pending.isEmpty() &&
-            PQputCopyData(connection, pending.constData(), int(pending.size())) != 1)
+            LoadedLibPq()->putCopyData(connection, pending.constData(), int(pending.size())) != 1)
             failed = true;
         pending.clear();
     }
@@ -140,11 +139,12 @@ struct RowWriter::Copy {
         if (!abandoned)
             send();
         pending.clear();
-        bool taken = PQputCopyEnd(connection, failed ? "the client failed" : abandoned) == 1;
-        while (PGresult *result = PQgetResult(connection)) {
-            if (PQresultStatus(result) != PGRES_COMMAND_OK)
+        bool taken =
+            LoadedLibPq()->putCopyEnd(connection, failed ? "the client failed" : abandoned) == 1;
+        while (PGresult *result = LoadedLibPq()->getResult(connection)) {
+            if (LoadedLibPq()->resultStatus(result) != PGRES_COMMAND_OK)
                 taken = false;
-            PQclear(result);
+            LoadedLibPq()->clear(result);
         }
         open = false;
         const bool ok = taken && !failed && !abandoned;
@@ -193,9 +193,10 @@ void RowWriter::add(int key, QVariantList values) {
         if (m_copy->encode(values, line)) {
             if (!m_copy->open) {
                 m_connection.exec(u"SAVEPOINT "_s + kSavepoint);
-                PGresult *result = PQexec(m_copy->connection, m_copy->statement.constData());
-                const bool started = PQresultStatus(result) == PGRES_COPY_IN;
-                PQclear(result);
+                PGresult *result =
+                    LoadedLibPq()->exec(m_copy->connection, m_copy->statement.constData());
+                const bool started = LoadedLibPq()->resultStatus(result) == PGRES_COPY_IN;
+                LoadedLibPq()->clear(result);
                 if (!started) {
                     // Not taken at all: the rows go as INSERTs, which say why.
                     m_connection.exec(u"ROLLBACK TO SAVEPOINT "_s + kSavepoint);

@@ -2,6 +2,7 @@
 #include "common/errors.h"
 #include "dbffixture.h"
 #include "framework/data/connection.h"
+#include "framework/data/libpq.h"
 #include "framework/data/sqldialect.h"
 #include "framework/data/workplace.h"
 #include "payment/referenceimport.h"
@@ -169,6 +170,9 @@ void TestReferenceImport::realBicDirectory() {
     Screen screen;
     QCOMPARE(ImportBNKSEEK(*m_connection, file, screen.callbacks()), 2108);
     QCOMPARE(rows(u"BNKSEEK"_s), 2108);
+    // On a server the rows went by COPY: libpq's functions were found beside the driver.
+    if (TestOnPostgres())
+        QVERIFY(LoadedLibPq());
     QCOMPARE(scalar(u"SELECT COUNT(*) FROM BNKSEEK WHERE VKEY = 'OLD'"_s).toInt(), 0);
     QCOMPARE(scalar(u"SELECT COUNT(*) FROM BNKSEEK WHERE KSNP IS NOT NULL"_s).toInt(), 1782);
     QCOMPARE(scalar(u"SELECT COUNT(*) FROM BNKSEEK WHERE NOTE IS NOT NULL"_s).toInt(), 0);

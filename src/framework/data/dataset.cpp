@@ -4,6 +4,7 @@
 #include "framework/data/connection.h"
 #include "framework/data/datasetprivate.h"
 #include "framework/data/datasource.h"
+#include "framework/data/libpq.h"
 
 #include <QHash>
 #include <QSqlDriver>
@@ -13,7 +14,6 @@
 #include <QSqlResult>
 #include <QStringDecoder>
 
-#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <functional>
@@ -227,12 +227,12 @@ public:
         if (!result)
             return;
         m_direct = true;
-        const int count = PQnfields(result);
+        const int count = m_pq->nfields(result);
         for (size_t f = 0; f < columns.size(); ++f) {
             const int column = columnOf[f];
             if (column < 0 || column >= count)
                 continue;
-            const Oid type = PQftype(result, column);
+            const Oid type = m_pq->ftype(result, column);
             switch (columns[f].type()) {
             case FieldType::Text:
             case FieldType::Memo:
@@ -268,12 +268,12 @@ public:
             appendValue(store, dialect, m_query.value(column));
             return;
         }
-        if (PQgetisnull(result, row, column)) {
+        if (m_pq->getisnull(result, row, column)) {
             store.appendNull();
             return;
         }
-        const char *text = PQgetvalue(result, row, column);
-        const qsizetype bytes = PQgetlength(result, row, column);
+        const char *text = m_pq->getvalue(result, row, column);
+        const qsizetype bytes = m_pq->getlength(result, row, column);
         switch (m_kinds[f]) {
         case Kind::Text: {
             if (m_buffer.size() < size_t(bytes))
@@ -339,7 +339,7 @@ public:
     void nextRow() {
         m_row = handle();
         m_rowIndex = m_query.isForwardOnly() ? 0 : m_query.at();
-        if (m_row && (m_rowIndex < 0 || m_rowIndex >= PQntuples(m_row)))
+        if (m_row && (m_rowIndex < 0 || m_rowIndex >= m_pq->ntuples(m_row)))
             m_row = nullptr;
     }
 
@@ -354,12 +354,14 @@ private:
         const QSqlResult *result = m_query.result();
         const QVariant handle = result ? result->handle() : QVariant();
         // The driver declares the pointer under the structure's own name.
-        if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGresult*") != 0 &&
-                                  qstrcmp(handle.typeName(), "pg_result*") != 0))
+        if (!m_pq || !handle.isValid() ||
+            (qstrcmp(handle.typeName(), "PGresult*") != 0 &&
+             qstrcmp(handle.typeName(), "pg_result*") != 0))
             return nullptr;
         return *static_cast<PGresult *const *>(handle.constData());
     }
 
+    const LibPq *const m_pq = LoadedLibPq();
     const QSqlQuery &m_query;
     std::vector<Kind> m_kinds;
     bool m_direct = false;
