@@ -32,6 +32,7 @@
 #include <mutex>
 #include <numeric>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -40,7 +41,7 @@ namespace {
 
 const QString kLineEnd = u"\r\n"_s;
 
-QString Text(const BankDocument &document, const QString &column) {
+QString Text(const BankDocument &document, BankColumn column) {
     return document.value(column).toString().trimmed();
 }
 
@@ -144,7 +145,7 @@ struct Key {
 
 // A one-line column's key: the text without surrounding spaces, refused when it holds a
 // line break or a control character.
-Key TextKey(const QString &name, const BankDocument &document, const QString &column) {
+Key TextKey(const QString &name, const BankDocument &document, BankColumn column) {
     const QString raw = document.value(column).toString();
     return {name, raw.trimmed(), LineFault(raw)};
 }
@@ -155,7 +156,7 @@ Key MemoKey(const QString &name, const QString &value, const QString &memo) {
 }
 
 Key AmountKey(const BankDocument &document) {
-    const QVariant amount = document.value(u"SU"_s);
+    const QVariant amount = document.value(BankColumn::SU);
     const QString text = BankAmountText(amount);
     if (!text.isEmpty() && !text.startsWith(u'-') && text != u"0.00"_s)
         return {u"Сумма"_s, text, {}};
@@ -165,8 +166,7 @@ Key AmountKey(const BankDocument &document) {
                               u"больше 9999999999999.99"_s.arg(amount.toString())};
 }
 
-Key DateKey(const QString &name, const BankDocument &document, const QString &column,
-            bool required) {
+Key DateKey(const QString &name, const BankDocument &document, BankColumn column, bool required) {
     const QVariant value = document.value(column);
     const QString text = DateText(value);
     const bool given = value.isValid() && !value.isNull();
@@ -176,12 +176,12 @@ Key DateKey(const QString &name, const BankDocument &document, const QString &co
 }
 
 QList<Key> DocumentKeys(const BankDocument &document, const QString &divider) {
-    const QString payerBankText = document.value(u"NAMMFKB"_s).toString();
-    const QString receiverBankText = document.value(u"NAMMF"_s).toString();
+    const QString payerBankText = document.value(BankColumn::NAMMFKB).toString();
+    const QString receiverBankText = document.value(BankColumn::NAMMF).toString();
     const auto payerBank = BankNameAndPlace(payerBankText, divider);
     const auto receiverBank = BankNameAndPlace(receiverBankText, divider);
-    const QString uin = Text(document, u"UIN"_s);
-    const QString purpose = document.value(u"NKOR"_s).toString();
+    const QString uin = Text(document, BankColumn::UIN);
+    const QString purpose = document.value(BankColumn::NKOR).toString();
     const QString payerBankFault = LineFault(payerBankText);
     const QString receiverBankFault = LineFault(receiverBankText);
 
@@ -189,44 +189,45 @@ QList<Key> DocumentKeys(const BankDocument &document, const QString &divider) {
     QList<Key> keys;
     keys.reserve(48);
     for (const Key &key : std::initializer_list<Key>{
-             {u"Номер"_s, IntegerText(document.value(u"ND"_s)), LineFault(Text(document, u"ND"_s))},
-             DateKey(u"Дата"_s, document, u"DD"_s, true),
+             {u"Номер"_s, IntegerText(document.value(BankColumn::ND)),
+              LineFault(Text(document, BankColumn::ND))},
+             DateKey(u"Дата"_s, document, BankColumn::DD, true),
              AmountKey(document),
-             TextKey(u"ПлательщикСчет"_s, document, u"LSKL"_s),
-             TextKey(u"Плательщик"_s, document, u"NAMKL"_s),
-             TextKey(u"ПлательщикИНН"_s, document, u"INNMFKB"_s),
-             TextKey(u"Плательщик1"_s, document, u"NAMKL"_s),
-             TextKey(u"ПлательщикРасчСчет"_s, document, u"LSKL"_s),
+             TextKey(u"ПлательщикСчет"_s, document, BankColumn::LSKL),
+             TextKey(u"Плательщик"_s, document, BankColumn::NAMKL),
+             TextKey(u"ПлательщикИНН"_s, document, BankColumn::INNMFKB),
+             TextKey(u"Плательщик1"_s, document, BankColumn::NAMKL),
+             TextKey(u"ПлательщикРасчСчет"_s, document, BankColumn::LSKL),
              {u"ПлательщикБанк1"_s, payerBank.first, payerBankFault},
              {u"ПлательщикБанк2"_s, payerBank.second, payerBankFault},
-             TextKey(u"ПлательщикБИК"_s, document, u"MFKB"_s),
-             TextKey(u"ПлательщикКорсчет"_s, document, u"KRKB"_s),
-             TextKey(u"ПолучательСчет"_s, document, u"LSKOR"_s),
-             TextKey(u"Получатель"_s, document, u"NAMKOR"_s),
-             TextKey(u"ПолучательИНН"_s, document, u"INNMF"_s),
-             TextKey(u"Получатель1"_s, document, u"NAMKOR"_s),
-             TextKey(u"ПолучательРасчСчет"_s, document, u"LSKOR"_s),
+             TextKey(u"ПлательщикБИК"_s, document, BankColumn::MFKB),
+             TextKey(u"ПлательщикКорсчет"_s, document, BankColumn::KRKB),
+             TextKey(u"ПолучательСчет"_s, document, BankColumn::LSKOR),
+             TextKey(u"Получатель"_s, document, BankColumn::NAMKOR),
+             TextKey(u"ПолучательИНН"_s, document, BankColumn::INNMF),
+             TextKey(u"Получатель1"_s, document, BankColumn::NAMKOR),
+             TextKey(u"ПолучательРасчСчет"_s, document, BankColumn::LSKOR),
              {u"ПолучательБанк1"_s, receiverBank.first, receiverBankFault},
              {u"ПолучательБанк2"_s, receiverBank.second, receiverBankFault},
-             TextKey(u"ПолучательБИК"_s, document, u"MF"_s),
-             TextKey(u"ПолучательКорсчет"_s, document, u"KR"_s),
-             TextKey(u"ВидПлатежа"_s, document, u"VP"_s),
-             {u"ВидОплаты"_s, IntegerText(document.value(u"VO"_s), 2),
-              LineFault(Text(document, u"VO"_s))},
-             TextKey(u"СтатусСоставителя"_s, document, u"SSTATUS"_s),
-             TextKey(u"ПлательщикКПП"_s, document, u"KPPA"_s),
-             TextKey(u"ПолучательКПП"_s, document, u"KPPB"_s),
-             TextKey(u"ПоказательКБК"_s, document, u"CODBCLAS"_s),
-             TextKey(u"ОКАТО"_s, document, u"CODOKATO"_s),
-             TextKey(u"ПоказательОснования"_s, document, u"NALPLAT"_s),
-             TextKey(u"ПоказательПериода"_s, document, u"NALPER"_s),
-             TextKey(u"ПоказательНомера"_s, document, u"NDNAL"_s),
-             TextKey(u"ПоказательДаты"_s, document, u"DDNAL"_s),
-             TextKey(u"ПоказательТипа"_s, document, u"TYPNAL"_s),
-             {u"Очередность"_s, IntegerText(document.value(u"PRIOR"_s)),
-              LineFault(Text(document, u"PRIOR"_s))},
+             TextKey(u"ПолучательБИК"_s, document, BankColumn::MF),
+             TextKey(u"ПолучательКорсчет"_s, document, BankColumn::KR),
+             TextKey(u"ВидПлатежа"_s, document, BankColumn::VP),
+             {u"ВидОплаты"_s, IntegerText(document.value(BankColumn::VO), 2),
+              LineFault(Text(document, BankColumn::VO))},
+             TextKey(u"СтатусСоставителя"_s, document, BankColumn::SSTATUS),
+             TextKey(u"ПлательщикКПП"_s, document, BankColumn::KPPA),
+             TextKey(u"ПолучательКПП"_s, document, BankColumn::KPPB),
+             TextKey(u"ПоказательКБК"_s, document, BankColumn::CODBCLAS),
+             TextKey(u"ОКАТО"_s, document, BankColumn::CODOKATO),
+             TextKey(u"ПоказательОснования"_s, document, BankColumn::NALPLAT),
+             TextKey(u"ПоказательПериода"_s, document, BankColumn::NALPER),
+             TextKey(u"ПоказательНомера"_s, document, BankColumn::NDNAL),
+             TextKey(u"ПоказательДаты"_s, document, BankColumn::DDNAL),
+             TextKey(u"ПоказательТипа"_s, document, BankColumn::TYPNAL),
+             {u"Очередность"_s, IntegerText(document.value(BankColumn::PRIOR)),
+              LineFault(Text(document, BankColumn::PRIOR))},
              {u"Код"_s, uin.isEmpty() ? u"0"_s : uin,
-              LineFault(document.value(u"UIN"_s).toString())},
+              LineFault(document.value(BankColumn::UIN).toString())},
              MemoKey(u"НазначениеПлатежа"_s, OneLine(purpose), purpose),
          })
         keys.append(key);
@@ -235,11 +236,11 @@ QList<Key> DocumentKeys(const BankDocument &document, const QString &divider) {
         keys.append(MemoKey(u"НазначениеПлатежа"_s + QString::number(i + 1), lines[i], purpose));
 
     // The payment demand and the collection order carry their terms.
-    const QString kind = BankDocumentKind(document.value(u"VO"_s));
+    const QString kind = BankDocumentKind(document.value(BankColumn::VO));
     if (kind == u"Платежное требование"_s || kind == u"Инкассовое поручение"_s) {
-        keys.append(TextKey(u"СрокАкцепта"_s, document, u"ACCEPT"_s));
-        keys.append(DateKey(u"СрокПлатежа"_s, document, u"DPLAT"_s, false));
-        const QString condition = document.value(u"PAYCOND"_s).toString();
+        keys.append(TextKey(u"СрокАкцепта"_s, document, BankColumn::ACCEPT));
+        keys.append(DateKey(u"СрокПлатежа"_s, document, BankColumn::DPLAT, false));
+        const QString condition = document.value(BankColumn::PAYCOND).toString();
         const QStringList terms = MemoLines(condition, 3);
         for (int i = 0; i < 3; ++i)
             keys.append(MemoKey(u"УсловиеОплаты"_s + QString::number(i + 1),
@@ -252,14 +253,14 @@ QList<Key> DocumentKeys(const BankDocument &document, const QString &divider) {
     if (kind == u"Мемориальный ордер"_s || kind == u"Платежный ордер"_s) {
         for (Key &key : keys)
             if (key.name == u"ВидОплаты"_s)
-                key.fault = BankMadeDocumentText(document.value(u"VO"_s));
+                key.fault = BankMadeDocumentText(document.value(BankColumn::VO));
     }
     return keys;
 }
 
 QString DocumentName(const BankDocument &document) {
-    return u"№ %1 от %2"_s.arg(IntegerText(document.value(u"ND"_s)),
-                               DateText(document.value(u"DD"_s)));
+    return u"№ %1 от %2"_s.arg(IntegerText(document.value(BankColumn::ND)),
+                               DateText(document.value(BankColumn::DD)));
 }
 
 // A single-byte encoding by its table: a character is written only where its byte reads
@@ -294,6 +295,20 @@ public:
         return -1;
     }
 
+    // Writes the text's bytes at to, which has room for them, and moves to past them; the
+    // position of the first character the encoding cannot hold (its byte then means
+    // nothing), or -1.
+    qsizetype write(char *&to, QStringView text) const {
+        qsizetype bad = -1;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qint16 byte = m_byteOf[text[i].unicode()];
+            if (byte < 0 && bad < 0)
+                bad = i;
+            *to++ = char(byte);
+        }
+        return bad;
+    }
+
     // Appends a text that unencodable() passed.
     void append(QByteArray &out, QStringView text) const {
         const qsizetype at = out.size();
@@ -309,6 +324,38 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+const std::array<QString, BankColumnCount> &BankColumnNames() {
+    static const std::array<QString, BankColumnCount> names = {
+        u"ORVEX_ID"_s, u"DD"_s,      u"ND"_s,    u"SU"_s,      u"VO"_s,       u"MFKB"_s,
+        u"KRKB"_s,     u"NAMMFKB"_s, u"LSKL"_s,  u"NAMKL"_s,   u"INNMFKB"_s,  u"KPPA"_s,
+        u"MF"_s,       u"KR"_s,      u"NAMMF"_s, u"LSKOR"_s,   u"NAMKOR"_s,   u"INNMF"_s,
+        u"KPPB"_s,     u"NKOR"_s,    u"PRIOR"_s, u"SSTATUS"_s, u"CODBCLAS"_s, u"CODOKATO"_s,
+        u"NALPLAT"_s,  u"NALPER"_s,  u"NDNAL"_s, u"DDNAL"_s,   u"TYPNAL"_s,   u"UIN"_s,
+        u"VP"_s,       u"ACCEPT"_s,  u"DPLAT"_s, u"PAYCOND"_s};
+    return names;
+}
+
+} // namespace
+
+QString BankColumnName(BankColumn column) {
+    return BankColumnNames()[size_t(column)];
+}
+
+std::optional<BankColumn> BankColumnNamed(const QString &name) {
+    static const QHash<QString, BankColumn> columns = [] {
+        QHash<QString, BankColumn> result;
+        for (int i = 0; i < BankColumnCount; ++i)
+            result.insert(BankColumnNames()[size_t(i)], BankColumn(i));
+        return result;
+    }();
+    const auto found = columns.constFind(name);
+    if (found == columns.constEnd())
+        return std::nullopt;
+    return *found;
+}
 
 QString BankDocumentKind(const QVariant &operationKind) {
     bool ok = false;
@@ -370,6 +417,7 @@ struct ComposedDocument {
     QStringList refusals;
     QDate date;
     QString account;
+    size_t accountHash = 0; // of the account, taken where the document is composed
     QString kind;
     qint64 day = 0; // the day of the date; the least for none
     qint64 number = 0;
@@ -386,23 +434,44 @@ void AppendLine(const Encoder &encoder, QByteArray &out, QStringView text) {
 ComposedDocument ComposeDocument(const BankDocument &document, const Encoder &encoder,
                                  const QString &divider, QByteArray &out) {
     ComposedDocument composed;
-    const QVariant dateValue = document.value(u"DD"_s);
+    const QVariant dateValue = document.value(BankColumn::DD);
     composed.date = DateOf(dateValue);
     composed.day =
         composed.date.isValid() ? composed.date.toJulianDay() : std::numeric_limits<qint64>::min();
-    composed.number = document.value(u"ND"_s).toLongLong();
-    composed.key = document.value(u"ORVEX_ID"_s).toLongLong();
-    composed.account = Text(document, u"LSKL"_s);
-    composed.kind = BankDocumentKind(document.value(u"VO"_s));
+    composed.number = document.value(BankColumn::ND).toLongLong();
+    composed.key = document.value(BankColumn::ORVEX_ID).toLongLong();
+    composed.account = Text(document, BankColumn::LSKL);
+    composed.accountHash = qHash(composed.account);
+    composed.kind = BankDocumentKind(document.value(BankColumn::VO));
 
     const QList<Key> keys = DocumentKeys(document, divider);
+    // The section is written in one pass over its keys, each value checked as it is
+    // encoded; a refused field takes it back out.
+    const QStringView begin = u"СекцияДокумент=";
+    const QStringView end = u"КонецДокумента";
+    qsizetype size = begin.size() + composed.kind.size() + 2 + end.size() + 2;
+    for (const Key &key : keys)
+        size += key.name.size() + 1 + key.value.size() + 2;
+    composed.sectionAt = out.size();
+    out.resize(composed.sectionAt + size);
+    char *to = out.data() + composed.sectionAt;
+    const auto endLine = [&to] {
+        *to++ = '\r';
+        *to++ = '\n';
+    };
+    encoder.write(to, begin);
+    encoder.write(to, composed.kind);
+    endLine();
     for (const Key &key : keys) {
         if (!key.fault.isEmpty()) {
             composed.refusals.append(
                 u"Документ %1: в поле «%2» %3."_s.arg(DocumentName(document), key.name, key.fault));
             continue;
         }
-        const qsizetype at = encoder.unencodable(key.value);
+        encoder.write(to, key.name);
+        *to++ = '=';
+        const qsizetype at = encoder.write(to, key.value);
+        endLine();
         if (at >= 0)
             composed.refusals.append(
                 u"Документ %1: в поле «%2» знак «%3» (U+%4), которого нет в кодировке "
@@ -411,17 +480,13 @@ ComposedDocument ComposeDocument(const BankDocument &document, const Encoder &en
                                     .rightJustified(4, QLatin1Char('0'))
                                     .toUpper()));
     }
-    if (!composed.refusals.isEmpty())
+    encoder.write(to, end);
+    endLine();
+    if (!composed.refusals.isEmpty()) {
+        out.resize(composed.sectionAt);
+        composed.sectionAt = 0;
         return composed;
-    composed.sectionAt = out.size();
-    encoder.append(out, u"СекцияДокумент=");
-    AppendLine(encoder, out, composed.kind);
-    for (const Key &key : keys) {
-        encoder.append(out, key.name);
-        encoder.append(out, u"=");
-        AppendLine(encoder, out, key.value);
     }
-    AppendLine(encoder, out, u"КонецДокумента");
     composed.sectionSize = out.size() - composed.sectionAt;
     return composed;
 }
@@ -486,9 +551,17 @@ BankExchangeFile JoinBankExchange(std::vector<ComposedDocument> &documents,
     BankExchangeFile file;
     QDate from = options.from;
     QDate to = options.to;
-    QStringList accounts;
-    QSet<QString> seenAccounts;
-    seenAccounts.reserve(qsizetype(order.size()));
+    // The payers' accounts in the order of their first documents, each once: the positions
+    // of those documents, hashed by the hash each document's composition took.
+    const auto accountHash = [&documents](qsizetype at) {
+        return documents[size_t(at)].accountHash;
+    };
+    const auto sameAccount = [&documents](qsizetype a, qsizetype b) {
+        return documents[size_t(a)].account == documents[size_t(b)].account;
+    };
+    std::unordered_set<qsizetype, decltype(accountHash), decltype(sameAccount)> seenAccounts(
+        order.size(), accountHash, sameAccount);
+    std::vector<qsizetype> accounts;
     QStringList kinds;
     qsizetype bodySize = 0;
     for (const qsizetype at : order) {
@@ -499,10 +572,8 @@ BankExchangeFile JoinBankExchange(std::vector<ComposedDocument> &documents,
             from = date;
         if (options.to.isNull() && date.isValid() && (to.isNull() || date > to))
             to = date;
-        if (!document.account.isEmpty() && !seenAccounts.contains(document.account)) {
-            seenAccounts.insert(document.account);
-            accounts.append(document.account);
-        }
+        if (!document.account.isEmpty() && seenAccounts.insert(at).second)
+            accounts.push_back(at);
         if (!kinds.contains(document.kind))
             kinds.append(document.kind);
         bodySize += document.section.size();
@@ -524,18 +595,37 @@ BankExchangeFile JoinBankExchange(std::vector<ComposedDocument> &documents,
         u"ДатаНачала="_s + (from.isValid() ? from.toString(u"dd.MM.yyyy"_s) : QString()),
         u"ДатаКонца="_s + (to.isValid() ? to.toString(u"dd.MM.yyyy"_s) : QString()),
     };
-    for (const QString &account : std::as_const(accounts))
-        header.append(u"РасчСчет="_s + account);
     for (const QString &kind : std::as_const(kinds))
         header.append(u"Документ="_s + kind);
-    QByteArray &out = file.bytes;
+    // An account's line goes straight from its document: no text of its own.
+    const QStringView accountKey = u"РасчСчет=";
     qsizetype headerSize = 0;
     for (const QString &text : std::as_const(header))
         headerSize += text.size() + 2;
+    for (const qsizetype at : accounts)
+        headerSize += accountKey.size() + documents[size_t(at)].account.size() + 2;
+    QByteArray &out = file.bytes;
+    const auto appendHeader = [&] {
+        const qsizetype at = out.size();
+        out.resize(at + headerSize);
+        char *to = out.data() + at;
+        const auto line = [&](QStringView key, QStringView value) {
+            encoder.write(to, key);
+            encoder.write(to, value);
+            *to++ = '\r';
+            *to++ = '\n';
+        };
+        const qsizetype fixedLines = header.size() - kinds.size();
+        for (qsizetype i = 0; i < fixedLines; ++i)
+            line({}, header[i]);
+        for (const qsizetype document : accounts)
+            line(accountKey, documents[size_t(document)].account);
+        for (qsizetype i = fixedLines; i < header.size(); ++i)
+            line({}, header[i]);
+    };
     if (parts) {
         out.reserve(headerSize + 16);
-        for (const QString &text : std::as_const(header))
-            AppendLine(encoder, out, text);
+        appendHeader();
         const qsizetype headerEnd = out.size();
         AppendLine(encoder, out, u"КонецФайла");
         parts->reserve(order.size() + 2);
@@ -547,8 +637,7 @@ BankExchangeFile JoinBankExchange(std::vector<ComposedDocument> &documents,
         return file;
     }
     out.reserve(headerSize + bodySize + 16);
-    for (const QString &text : std::as_const(header))
-        AppendLine(encoder, out, text);
+    appendHeader();
     // The sections copied into their places on several threads.
     const qsizetype bodyAt = out.size();
     out.resize(bodyAt + bodySize);
@@ -596,9 +685,10 @@ ComposeBankExchange(const BankDocumentRows &documents, const BankExchangeOptions
                 const qsizetype last = std::min(count, first + BlockDocuments);
                 QByteArray &out = bytes[size_t(b)];
                 out.reserve(BlockBytes);
+                BankDocument document;
                 for (qsizetype i = first; i < last; ++i) {
                     documents.prefetch(i);
-                    const BankDocument document = documents.at(i);
+                    documents.formAt(i, document);
                     if (visit)
                         visit(i, document);
                     composed[size_t(i)] =
@@ -678,8 +768,9 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
                         {}}));
                 work->composed.resize(size_t(rows.size()));
                 work->bytes.reserve(BlockBytes);
+                BankDocument document;
                 for (qsizetype i = 0; i < rows.size(); ++i) {
-                    const BankDocument document = rows.at(i);
+                    rows.formAt(i, document);
                     if (work->visit)
                         work->visit(work->first + i, document);
                     work->composed[size_t(i)] =
@@ -718,10 +809,8 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
         readHere = query.readBlocks(int(BlockDocuments), [&](SqliteRowBlock &&rows) {
             if (!columns) {
                 auto names = std::make_shared<BankDocument::Columns>();
-                for (const TField *field : query.fields()) {
-                    names->index.insert(field->fieldName().toUpper(), names->names.size());
-                    names->names.append(field->fieldName().toUpper());
-                }
+                for (const TField *field : query.fields())
+                    names->append(field->fieldName().toUpper());
                 columns = std::move(names);
             }
             Work work;
@@ -927,6 +1016,21 @@ QVariant BankDocument::value(const QString &column) const {
     return at == m_columns->index.constEnd() ? QVariant() : valueAt(*at);
 }
 
+QVariant BankDocument::value(BankColumn column) const {
+    if (!m_columns)
+        return {};
+    const qsizetype at = m_columns->known[size_t(column)];
+    return at < 0 ? QVariant() : valueAt(at);
+}
+
+void BankDocument::Columns::append(const QString &name) {
+    const qsizetype at = names.size();
+    index.insert(name, at);
+    names.append(name);
+    if (const std::optional<BankColumn> column = BankColumnNamed(name))
+        known[size_t(*column)] = at;
+}
+
 void BankDocument::insert(const QString &column, const QVariant &value) {
     if (m_rows || m_block) {
         // A value changed: the document takes its own copy of the row.
@@ -947,8 +1051,7 @@ void BankDocument::insert(const QString &column, const QVariant &value) {
     }
     // A column of this document alone: its own copy of the names.
     auto columns = m_columns ? std::make_shared<Columns>(*m_columns) : std::make_shared<Columns>();
-    columns->index.insert(column, columns->names.size());
-    columns->names.append(column);
+    columns->append(column);
     m_columns = std::move(columns);
     m_values.append(value);
 }
@@ -1004,6 +1107,24 @@ BankDocument BankDocumentRows::at(qsizetype index) const {
                         m_read->rows[size_t(index)]);
 }
 
+void BankDocumentRows::formAt(qsizetype index, BankDocument &document) const {
+    const bool sameRows =
+        m_read && document.m_columns == m_read->columns &&
+        ((m_read->block && document.m_block == m_read->block) ||
+         (m_read->data && document.m_rows && document.m_rows.get() == &m_read->query()));
+    if (!sameRows) {
+        document = at(index);
+        return;
+    }
+    document.m_row = m_read->block ? int(index) : m_read->rows[size_t(index)];
+    for (size_t i = 0; i < document.m_isFormed.size(); ++i) {
+        if (document.m_isFormed[i]) {
+            document.m_formed[i] = QVariant();
+            document.m_isFormed[i] = false;
+        }
+    }
+}
+
 QVariant BankDocumentRows::value(qsizetype index, const QString &column) const {
     if (!m_read)
         return m_list.at(index).value(column);
@@ -1015,6 +1136,19 @@ QVariant BankDocumentRows::value(qsizetype index, const QString &column) const {
     if (m_read->raw)
         return m_read->raw->value(int(index), int(*field));
     return m_read->query().cellValue(m_read->rows[size_t(index)], int(*field));
+}
+
+QVariant BankDocumentRows::value(qsizetype index, BankColumn column) const {
+    if (!m_read)
+        return m_list.at(index).value(column);
+    const qsizetype field = m_read->columns->known[size_t(column)];
+    if (field < 0)
+        return {};
+    if (m_read->block)
+        return (*m_read->block)[size_t(field)].value(int(index));
+    if (m_read->raw)
+        return m_read->raw->value(int(index), int(field));
+    return m_read->query().cellValue(m_read->rows[size_t(index)], int(field));
 }
 
 void BankDocumentRows::prefetch(qsizetype index) const {
@@ -1052,10 +1186,8 @@ std::shared_ptr<BankDocumentRows::Read> ReadDocuments(TADOConnection &connection
     query.open();
     // The column names once, for every document of the read.
     auto columns = std::make_shared<BankDocument::Columns>();
-    for (const TField *field : query.fields()) {
-        columns->index.insert(field->fieldName().toUpper(), columns->names.size());
-        columns->names.append(field->fieldName().toUpper());
-    }
+    for (const TField *field : query.fields())
+        columns->append(field->fieldName().toUpper());
     read->columns = std::move(columns);
     read->rows.resize(size_t(query.recordCount()));
     for (int row = 0; row < query.recordCount(); ++row)
