@@ -175,7 +175,8 @@ Key DateKey(const QString &name, const BankDocument &document, BankColumn column
     return {name, text, {}};
 }
 
-QList<Key> DocumentKeys(const BankDocument &document, const QString &divider) {
+// The keys go into keys, cleared first: its room serves one document after another.
+void DocumentKeys(const BankDocument &document, const QString &divider, QList<Key> &keys) {
     const QString payerBankText = document.value(BankColumn::NAMMFKB).toString();
     const QString receiverBankText = document.value(BankColumn::NAMMF).toString();
     const auto payerBank = BankNameAndPlace(payerBankText, divider);
@@ -186,51 +187,52 @@ QList<Key> DocumentKeys(const BankDocument &document, const QString &divider) {
     const QString receiverBankFault = LineFault(receiverBankText);
 
     // Room for the terms and lines of the memos too: the list grows no more.
-    QList<Key> keys;
+    keys.clear();
     keys.reserve(48);
-    for (const Key &key : std::initializer_list<Key>{
-             {u"Номер"_s, IntegerText(document.value(BankColumn::ND)),
-              LineFault(Text(document, BankColumn::ND))},
-             DateKey(u"Дата"_s, document, BankColumn::DD, true),
-             AmountKey(document),
-             TextKey(u"ПлательщикСчет"_s, document, BankColumn::LSKL),
-             TextKey(u"Плательщик"_s, document, BankColumn::NAMKL),
-             TextKey(u"ПлательщикИНН"_s, document, BankColumn::INNMFKB),
-             TextKey(u"Плательщик1"_s, document, BankColumn::NAMKL),
-             TextKey(u"ПлательщикРасчСчет"_s, document, BankColumn::LSKL),
-             {u"ПлательщикБанк1"_s, payerBank.first, payerBankFault},
-             {u"ПлательщикБанк2"_s, payerBank.second, payerBankFault},
-             TextKey(u"ПлательщикБИК"_s, document, BankColumn::MFKB),
-             TextKey(u"ПлательщикКорсчет"_s, document, BankColumn::KRKB),
-             TextKey(u"ПолучательСчет"_s, document, BankColumn::LSKOR),
-             TextKey(u"Получатель"_s, document, BankColumn::NAMKOR),
-             TextKey(u"ПолучательИНН"_s, document, BankColumn::INNMF),
-             TextKey(u"Получатель1"_s, document, BankColumn::NAMKOR),
-             TextKey(u"ПолучательРасчСчет"_s, document, BankColumn::LSKOR),
-             {u"ПолучательБанк1"_s, receiverBank.first, receiverBankFault},
-             {u"ПолучательБанк2"_s, receiverBank.second, receiverBankFault},
-             TextKey(u"ПолучательБИК"_s, document, BankColumn::MF),
-             TextKey(u"ПолучательКорсчет"_s, document, BankColumn::KR),
-             TextKey(u"ВидПлатежа"_s, document, BankColumn::VP),
-             {u"ВидОплаты"_s, IntegerText(document.value(BankColumn::VO), 2),
-              LineFault(Text(document, BankColumn::VO))},
-             TextKey(u"СтатусСоставителя"_s, document, BankColumn::SSTATUS),
-             TextKey(u"ПлательщикКПП"_s, document, BankColumn::KPPA),
-             TextKey(u"ПолучательКПП"_s, document, BankColumn::KPPB),
-             TextKey(u"ПоказательКБК"_s, document, BankColumn::CODBCLAS),
-             TextKey(u"ОКАТО"_s, document, BankColumn::CODOKATO),
-             TextKey(u"ПоказательОснования"_s, document, BankColumn::NALPLAT),
-             TextKey(u"ПоказательПериода"_s, document, BankColumn::NALPER),
-             TextKey(u"ПоказательНомера"_s, document, BankColumn::NDNAL),
-             TextKey(u"ПоказательДаты"_s, document, BankColumn::DDNAL),
-             TextKey(u"ПоказательТипа"_s, document, BankColumn::TYPNAL),
-             {u"Очередность"_s, IntegerText(document.value(BankColumn::PRIOR)),
-              LineFault(Text(document, BankColumn::PRIOR))},
-             {u"Код"_s, uin.isEmpty() ? u"0"_s : uin,
-              LineFault(document.value(BankColumn::UIN).toString())},
-             MemoKey(u"НазначениеПлатежа"_s, OneLine(purpose), purpose),
-         })
-        keys.append(key);
+    Key fixed[] = {
+        {u"Номер"_s, IntegerText(document.value(BankColumn::ND)),
+         LineFault(Text(document, BankColumn::ND))},
+        DateKey(u"Дата"_s, document, BankColumn::DD, true),
+        AmountKey(document),
+        TextKey(u"ПлательщикСчет"_s, document, BankColumn::LSKL),
+        TextKey(u"Плательщик"_s, document, BankColumn::NAMKL),
+        TextKey(u"ПлательщикИНН"_s, document, BankColumn::INNMFKB),
+        TextKey(u"Плательщик1"_s, document, BankColumn::NAMKL),
+        TextKey(u"ПлательщикРасчСчет"_s, document, BankColumn::LSKL),
+        {u"ПлательщикБанк1"_s, payerBank.first, payerBankFault},
+        {u"ПлательщикБанк2"_s, payerBank.second, payerBankFault},
+        TextKey(u"ПлательщикБИК"_s, document, BankColumn::MFKB),
+        TextKey(u"ПлательщикКорсчет"_s, document, BankColumn::KRKB),
+        TextKey(u"ПолучательСчет"_s, document, BankColumn::LSKOR),
+        TextKey(u"Получатель"_s, document, BankColumn::NAMKOR),
+        TextKey(u"ПолучательИНН"_s, document, BankColumn::INNMF),
+        TextKey(u"Получатель1"_s, document, BankColumn::NAMKOR),
+        TextKey(u"ПолучательРасчСчет"_s, document, BankColumn::LSKOR),
+        {u"ПолучательБанк1"_s, receiverBank.first, receiverBankFault},
+        {u"ПолучательБанк2"_s, receiverBank.second, receiverBankFault},
+        TextKey(u"ПолучательБИК"_s, document, BankColumn::MF),
+        TextKey(u"ПолучательКорсчет"_s, document, BankColumn::KR),
+        TextKey(u"ВидПлатежа"_s, document, BankColumn::VP),
+        {u"ВидОплаты"_s, IntegerText(document.value(BankColumn::VO), 2),
+         LineFault(Text(document, BankColumn::VO))},
+        TextKey(u"СтатусСоставителя"_s, document, BankColumn::SSTATUS),
+        TextKey(u"ПлательщикКПП"_s, document, BankColumn::KPPA),
+        TextKey(u"ПолучательКПП"_s, document, BankColumn::KPPB),
+        TextKey(u"ПоказательКБК"_s, document, BankColumn::CODBCLAS),
+        TextKey(u"ОКАТО"_s, document, BankColumn::CODOKATO),
+        TextKey(u"ПоказательОснования"_s, document, BankColumn::NALPLAT),
+        TextKey(u"ПоказательПериода"_s, document, BankColumn::NALPER),
+        TextKey(u"ПоказательНомера"_s, document, BankColumn::NDNAL),
+        TextKey(u"ПоказательДаты"_s, document, BankColumn::DDNAL),
+        TextKey(u"ПоказательТипа"_s, document, BankColumn::TYPNAL),
+        {u"Очередность"_s, IntegerText(document.value(BankColumn::PRIOR)),
+         LineFault(Text(document, BankColumn::PRIOR))},
+        {u"Код"_s, uin.isEmpty() ? u"0"_s : uin,
+         LineFault(document.value(BankColumn::UIN).toString())},
+        MemoKey(u"НазначениеПлатежа"_s, OneLine(purpose), purpose),
+    };
+    for (Key &key : fixed)
+        keys.append(std::move(key));
     const QStringList lines = MemoLines(purpose, 6);
     for (qsizetype i = 0; i < lines.size(); ++i)
         keys.append(MemoKey(u"НазначениеПлатежа"_s + QString::number(i + 1), lines[i], purpose));
@@ -255,7 +257,6 @@ QList<Key> DocumentKeys(const BankDocument &document, const QString &divider) {
             if (key.name == u"ВидОплаты"_s)
                 key.fault = BankMadeDocumentText(document.value(BankColumn::VO));
     }
-    return keys;
 }
 
 QString DocumentName(const BankDocument &document) {
@@ -430,9 +431,10 @@ void AppendLine(const Encoder &encoder, QByteArray &out, QStringView text) {
 }
 
 // Appends the document's section to out (nothing when a field is refused); the section's
-// view is set by SetSections once the block's bytes are whole.
+// view is set by SetSections once the block's bytes are whole. keys is room for the keys,
+// kept from one document to the next.
 ComposedDocument ComposeDocument(const BankDocument &document, const Encoder &encoder,
-                                 const QString &divider, QByteArray &out) {
+                                 const QString &divider, QByteArray &out, QList<Key> &keys) {
     ComposedDocument composed;
     const QVariant dateValue = document.value(BankColumn::DD);
     composed.date = DateOf(dateValue);
@@ -444,7 +446,7 @@ ComposedDocument ComposeDocument(const BankDocument &document, const Encoder &en
     composed.accountHash = qHash(composed.account);
     composed.kind = BankDocumentKind(document.value(BankColumn::VO));
 
-    const QList<Key> keys = DocumentKeys(document, divider);
+    DocumentKeys(document, divider, keys);
     // The section is written in one pass over its keys, each value checked as it is
     // encoded; a refused field takes it back out.
     const QStringView begin = u"СекцияДокумент=";
@@ -544,7 +546,27 @@ int HelperThreads(qsizetype blocks) {
 // gathers what the documents give it in that order.
 // With parts, the sections stay where they are: the bytes get the header and the end,
 // and parts the whole file in order (views into the bytes and into the sections).
-BankExchangeFile JoinBankExchange(std::vector<ComposedDocument> &documents,
+// The composed documents by their position, wherever each is kept.
+class ComposedDocuments {
+public:
+    ComposedDocuments() = default;
+    explicit ComposedDocuments(const std::vector<ComposedDocument> &documents) {
+        m_documents.reserve(documents.size());
+        for (const ComposedDocument &document : documents)
+            m_documents.push_back(&document);
+    }
+    void append(const std::vector<ComposedDocument> &documents) {
+        for (const ComposedDocument &document : documents)
+            m_documents.push_back(&document);
+    }
+    void reserve(size_t size) { m_documents.reserve(size); }
+    const ComposedDocument &operator[](size_t at) const { return *m_documents[at]; }
+
+private:
+    std::vector<const ComposedDocument *> m_documents;
+};
+
+BankExchangeFile JoinBankExchange(const ComposedDocuments &documents,
                                   const std::vector<qsizetype> &order, const Encoder &encoder,
                                   const BankExchangeOptions &options,
                                   std::vector<QByteArrayView> *parts = nullptr) {
@@ -686,13 +708,14 @@ ComposeBankExchange(const BankDocumentRows &documents, const BankExchangeOptions
                 QByteArray &out = bytes[size_t(b)];
                 out.reserve(BlockBytes);
                 BankDocument document;
+                QList<Key> keys;
                 for (qsizetype i = first; i < last; ++i) {
                     documents.prefetch(i);
                     documents.formAt(i, document);
                     if (visit)
                         visit(i, document);
                     composed[size_t(i)] =
-                        ComposeDocument(document, encoder, options.bankPlaceDivider, out);
+                        ComposeDocument(document, encoder, options.bankPlaceDivider, out, keys);
                 }
                 SetSections(composed.begin() + first, composed.begin() + last, out);
             }
@@ -700,7 +723,7 @@ ComposeBankExchange(const BankDocumentRows &documents, const BankExchangeOptions
         [&] { next = blockCount; });
     std::vector<qsizetype> order(static_cast<size_t>(count));
     std::iota(order.begin(), order.end(), qsizetype(0));
-    return JoinBankExchange(composed, order, encoder, options);
+    return JoinBankExchange(ComposedDocuments(composed), order, encoder, options);
 }
 
 std::optional<BankExchangeRead> ReadAndComposeBankExchange(
@@ -769,12 +792,13 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
                 work->composed.resize(size_t(rows.size()));
                 work->bytes.reserve(BlockBytes);
                 BankDocument document;
+                QList<Key> keys;
                 for (qsizetype i = 0; i < rows.size(); ++i) {
                     rows.formAt(i, document);
                     if (work->visit)
                         work->visit(work->first + i, document);
-                    work->composed[size_t(i)] =
-                        ComposeDocument(document, encoder, options.bankPlaceDivider, work->bytes);
+                    work->composed[size_t(i)] = ComposeDocument(
+                        document, encoder, options.bankPlaceDivider, work->bytes, keys);
                 }
                 SetSections(work->composed.begin(), work->composed.end(), work->bytes);
             } catch (...) {
@@ -875,13 +899,11 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
         if (failure)
             std::rethrow_exception(failure);
 
-    std::vector<ComposedDocument> composed;
+    // The blocks keep their documents until the file is joined.
+    ComposedDocuments composed;
     composed.reserve(size_t(count));
-    for (Work &work : blocks) {
-        for (ComposedDocument &document : work.composed)
-            composed.push_back(std::move(document));
-        work.composed = {};
-    }
+    for (const Work &work : blocks)
+        composed.append(work.composed);
 
     BankExchangeRead read;
     std::vector<qsizetype> &order = read.order;
