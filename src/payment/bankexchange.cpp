@@ -77,7 +77,21 @@ QString DateText(const QVariant &value) {
         return {};
     const QDate date =
         value.typeId() == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
-    return WritableDate(date) ? date.toString(u"dd.MM.yyyy"_s) : QString();
+    if (!WritableDate(date))
+        return {};
+    // "dd.MM.yyyy" by hand: the locale's formatter parses its pattern for every value.
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    const auto digit = [](int value) {
+        return char16_t(u'0' + value % 10);
+    };
+    const char16_t text[10] = {digit(day / 10),    digit(day),        u'.',
+                               digit(month / 10),  digit(month),      u'.',
+                               digit(year / 1000), digit(year / 100), digit(year / 10),
+                               digit(year)};
+    return QString(reinterpret_cast<const QChar *>(text), 10);
 }
 
 QDate DateOf(const QVariant &value) {
@@ -98,6 +112,8 @@ QString IntegerText(const QVariant &value, int width = 0) {
 
 // A text on one line: each line break a space.
 QString OneLine(const QString &text) {
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return text.trimmed();
     QString line = text;
     line.replace(u"\r\n"_s, u" "_s);
     line.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -108,8 +124,10 @@ QString OneLine(const QString &text) {
 // The lines of a memo, at most `count`: what is left over joins the last one.
 QStringList MemoLines(const QString &text, int count) {
     QString normal = text;
-    normal.replace(u"\r\n"_s, u"\n"_s);
-    normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (normal.contains(QLatin1Char('\r'))) {
+        normal.replace(u"\r\n"_s, u"\n"_s);
+        normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
     QStringList lines;
     for (const QString &line : normal.split(QLatin1Char('\n'))) {
         const QString trimmed = line.trimmed();
