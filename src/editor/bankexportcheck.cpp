@@ -23,17 +23,17 @@ std::optional<BankExportFault> BankDocumentCheck::fault(const BankDocument &docu
                                                         const CheckReferences &references) const {
     QStringList messages = CheckDocument(DocumentValuesOf(document), false, m_today, references);
     if (m_forUpload) {
-        if (const QString bankMade = BankMadeDocumentText(document.value(u"VO"_s));
+        if (const QString bankMade = BankMadeDocumentText(document.value(BankColumn::VO));
             !bankMade.isEmpty())
             messages.prepend(bankMade);
     }
     if (messages.isEmpty())
         return std::nullopt;
-    const QDate date = document.value(u"DD"_s).toDateTime().date();
-    return BankExportFault{
-        document.value(u"ORVEX_ID"_s).toLongLong(),
-        u"№ %1 от %2"_s.arg(document.value(u"ND"_s).toString(), date.toString(u"dd.MM.yyyy"_s)),
-        messages.first()};
+    const QDate date = document.value(BankColumn::DD).toDateTime().date();
+    return BankExportFault{document.value(BankColumn::ORVEX_ID).toLongLong(),
+                           u"№ %1 от %2"_s.arg(document.value(BankColumn::ND).toString(),
+                                               date.toString(u"dd.MM.yyyy"_s)),
+                           messages.first()};
 }
 
 CheckReferences BankDocumentCheck::referencesFor(const BankDocumentRows &documents) {
@@ -43,7 +43,7 @@ CheckReferences BankDocumentCheck::referencesFor(const BankDocumentRows &documen
     // The banks the check asks about: a BIC of nine characters, as the document holds it.
     auto states = std::make_shared<QHash<QString, BankState>>();
     for (qsizetype i = 0; i < documents.size(); ++i) {
-        for (const QString &column : {u"MFKB"_s, u"MF"_s}) {
+        for (const BankColumn column : {BankColumn::MFKB, BankColumn::MF}) {
             const QVariant value = documents.value(i, column);
             const QString bic = value.isNull() ? QString() : value.toString();
             if (bic.size() == 9 && !states->contains(bic))

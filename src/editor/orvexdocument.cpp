@@ -88,9 +88,16 @@ DocumentValues DocumentValuesOf(const QVariantMap &document) {
 }
 
 DocumentValues DocumentValuesOf(const BankDocument &document) {
+    // The check's columns among the document's, found once.
+    static const std::array<BankColumn, DocumentValues::ColumnCount> columns = [] {
+        std::array<BankColumn, DocumentValues::ColumnCount> result{};
+        for (int i = 0; i < DocumentValues::ColumnCount; ++i)
+            result[size_t(i)] = BankColumnNamed(DocumentValues::columns()[i]).value();
+        return result;
+    }();
     DocumentValues values;
-    for (const QString &column : DocumentValues::columns())
-        values.set(column, document.value(column));
+    for (int i = 0; i < DocumentValues::ColumnCount; ++i)
+        values.setAt(i, document.value(columns[size_t(i)]));
     return values;
 }
 

@@ -32,6 +32,7 @@
 #include <mutex>
 #include <numeric>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -40,7 +41,7 @@ namespace {
 
 const QString kLineEnd = u"\r\n"_s;
 
-QString Text(const BankDocument &document, const QString &column) {
+QString Text(const BankDocument &document, BankColumn column) {
     return document.value(column).toString().trimmed();
 }
 
@@ -76,7 +77,21 @@ QString DateText(const QVariant &value) {
         return {};
     const QDate date =
         value.typeId() == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
-    return WritableDate(date) ? date.toString(u"dd.MM.yyyy"_s) : QString();
+    if (!WritableDate(date))
+        return {};
+    // "dd.MM.yyyy" by hand: the locale's formatter parses its pattern for every value.
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    const auto digit = [](int value) {
+        return char16_t(u'0' + value % 10);
+    };
+    const char16_t text[10] = {digit(day / 10),    digit(day),        u'.',
+                               digit(month / 10),  digit(month),      u'.',
+                               digit(year / 1000), digit(year / 100), digit(year / 10),
+                               digit(year)};
+    return QString(reinterpret_cast<const QChar *>(text), 10);
 }
 
 QDate DateOf(const QVariant &value) {
@@ -97,6 +112,8 @@ QString IntegerText(const QVariant &value, int width = 0) {
 
 // A text on one line: each line break a space.
 QString OneLine(const QString &text) {
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return text.trimmed();
     QString line = text;
     line.replace(u"\r\n"_s, u" "_s);
     line.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -107,8 +124,10 @@ QString OneLine(const QString &text) {
 // The lines of a memo, at most `count`: what is left over joins the last one.
 QStringList MemoLines(const QString &text, int count) {
     QString normal = text;
-    normal.replace(u"\r\n"_s, u"\n"_s);
-    normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (normal.contains(QLatin1Char('\r'))) {
+        normal.replace(u"\r\n"_s, u"\n"_s);
+        normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
     QStringList lines;
     for (const QString &line : normal.split(QLatin1Char('\n'))) {
         const QString trimmed = line.trimmed();
@@ -144,7 +163,7 @@ struct Key {
 
 // A one-line column's key: the text without surrounding spaces, refused when it holds a
 // line break or a control character.
-Key TextKey(const QString &name, const BankDocument &document, const QString &column) {
+Key TextKey(const QString &name, const BankDocument &document, BankColumn column) {
     const QString raw = document.value(column).toString();
     return {name, raw.trimmed(), LineFault(raw)};
 }
@@ -155,7 +174,7 @@ Key MemoKey(const QString &name, const QString &value, const QString &memo) {
 }
 
 Key AmountKey(const BankDocument &document) {
-    const QVariant amount = document.value(u"SU"_s);
+    const QVariant amount = document.value(BankColumn::SU);
     const QString text = BankAmountText(amount);
     if (!text.isEmpty() && !text.startsWith(u'-') && text != u"0.00"_s)
         return {u"Сумма"_s, text, {}};
@@ -165,8 +184,7 @@ Key AmountKey(const BankDocument &document) {
                               u"больше 9999999999999.99"_s.arg(amount.toString())};
 }
 
-Key DateKey(const QString &name, const BankDocument &document, const QString &column,
-            bool required) {
+Key DateKey(const QString &name, const BankDocument &document, BankColumn column, bool required) {
     const QVariant value = document.value(column);
     const QString text = DateText(value);
     const bool given = value.isValid() && !value.isNull();
@@ -175,71 +193,74 @@ Key DateKey(const QString &name, const BankDocument &document, const QString &co
     return {name, text, {}};
 }
 
-QList<Key> DocumentKeys(const BankDocument &document, const QString &divider) {
-    const QString payerBankText = document.value(u"NAMMFKB"_s).toString();
-    const QString receiverBankText = document.value(u"NAMMF"_s).toString();
+// The keys go into keys, cleared first: its room serves one document after another.
+void DocumentKeys(const BankDocument &document, const QString &divider, QList<Key> &keys) {
+    const QString payerBankText = document.value(BankColumn::NAMMFKB).toString();
+    const QString receiverBankText = document.value(BankColumn::NAMMF).toString();
     const auto payerBank = BankNameAndPlace(payerBankText, divider);
     const auto receiverBank = BankNameAndPlace(receiverBankText, divider);
-    const QString uin = Text(document, u"UIN"_s);
-    const QString purpose = document.value(u"NKOR"_s).toString();
+    const QString uin = Text(document, BankColumn::UIN);
+    const QString purpose = document.value(BankColumn::NKOR).toString();
     const QString payerBankFault = LineFault(payerBankText);
     const QString receiverBankFault = LineFault(receiverBankText);
 
     // Room for the terms and lines of the memos too: the list grows no more.
-    QList<Key> keys;
+    keys.clear();
     keys.reserve(48);
-    for (const Key &key : std::initializer_list<Key>{
-             {u"Номер"_s, IntegerText(document.value(u"ND"_s)), LineFault(Text(document, u"ND"_s))},
-             DateKey(u"Дата"_s, document, u"DD"_s, true),
-             AmountKey(document),
-             TextKey(u"ПлательщикСчет"_s, document, u"LSKL"_s),
-             TextKey(u"Плательщик"_s, document, u"NAMKL"_s),
-             TextKey(u"ПлательщикИНН"_s, document, u"INNMFKB"_s),
-             TextKey(u"Плательщик1"_s, document, u"NAMKL"_s),
-             TextKey(u"ПлательщикРасчСчет"_s, document, u"LSKL"_s),
-             {u"ПлательщикБанк1"_s, payerBank.first, payerBankFault},
-             {u"ПлательщикБанк2"_s, payerBank.second, payerBankFault},
-             TextKey(u"ПлательщикБИК"_s, document, u"MFKB"_s),
-             TextKey(u"ПлательщикКорсчет"_s, document, u"KRKB"_s),
-             TextKey(u"ПолучательСчет"_s, document, u"LSKOR"_s),
-             TextKey(u"Получатель"_s, document, u"NAMKOR"_s),
-             TextKey(u"ПолучательИНН"_s, document, u"INNMF"_s),
-             TextKey(u"Получатель1"_s, document, u"NAMKOR"_s),
-             TextKey(u"ПолучательРасчСчет"_s, document, u"LSKOR"_s),
-             {u"ПолучательБанк1"_s, receiverBank.first, receiverBankFault},
-             {u"ПолучательБанк2"_s, receiverBank.second, receiverBankFault},
-             TextKey(u"ПолучательБИК"_s, document, u"MF"_s),
-             TextKey(u"ПолучательКорсчет"_s, document, u"KR"_s),
-             TextKey(u"ВидПлатежа"_s, document, u"VP"_s),
-             {u"ВидОплаты"_s, IntegerText(document.value(u"VO"_s), 2),
-              LineFault(Text(document, u"VO"_s))},
-             TextKey(u"СтатусСоставителя"_s, document, u"SSTATUS"_s),
-             TextKey(u"ПлательщикКПП"_s, document, u"KPPA"_s),
-             TextKey(u"ПолучательКПП"_s, document, u"KPPB"_s),
-             TextKey(u"ПоказательКБК"_s, document, u"CODBCLAS"_s),
-             TextKey(u"ОКАТО"_s, document, u"CODOKATO"_s),
-             TextKey(u"ПоказательОснования"_s, document, u"NALPLAT"_s),
-             TextKey(u"ПоказательПериода"_s, document, u"NALPER"_s),
-             TextKey(u"ПоказательНомера"_s, document, u"NDNAL"_s),
-             TextKey(u"ПоказательДаты"_s, document, u"DDNAL"_s),
-             TextKey(u"ПоказательТипа"_s, document, u"TYPNAL"_s),
-             {u"Очередность"_s, IntegerText(document.value(u"PRIOR"_s)),
-              LineFault(Text(document, u"PRIOR"_s))},
-             {u"Код"_s, uin.isEmpty() ? u"0"_s : uin,
-              LineFault(document.value(u"UIN"_s).toString())},
-             MemoKey(u"НазначениеПлатежа"_s, OneLine(purpose), purpose),
-         })
-        keys.append(key);
+    Key fixed[] = {
+        {u"Номер"_s, IntegerText(document.value(BankColumn::ND)),
+         LineFault(Text(document, BankColumn::ND))},
+        DateKey(u"Дата"_s, document, BankColumn::DD, true),
+        AmountKey(document),
+        TextKey(u"ПлательщикСчет"_s, document, BankColumn::LSKL),
+        TextKey(u"Плательщик"_s, document, BankColumn::NAMKL),
+        TextKey(u"ПлательщикИНН"_s, document, BankColumn::INNMFKB),
+        TextKey(u"Плательщик1"_s, document, BankColumn::NAMKL),
+        TextKey(u"ПлательщикРасчСчет"_s, document, BankColumn::LSKL),
+        {u"ПлательщикБанк1"_s, payerBank.first, payerBankFault},
+        {u"ПлательщикБанк2"_s, payerBank.second, payerBankFault},
+        TextKey(u"ПлательщикБИК"_s, document, BankColumn::MFKB),
+        TextKey(u"ПлательщикКорсчет"_s, document, BankColumn::KRKB),
+        TextKey(u"ПолучательСчет"_s, document, BankColumn::LSKOR),
+        TextKey(u"Получатель"_s, document, BankColumn::NAMKOR),
+        TextKey(u"ПолучательИНН"_s, document, BankColumn::INNMF),
+        TextKey(u"Получатель1"_s, document, BankColumn::NAMKOR),
+        TextKey(u"ПолучательРасчСчет"_s, document, BankColumn::LSKOR),
+        {u"ПолучательБанк1"_s, receiverBank.first, receiverBankFault},
+        {u"ПолучательБанк2"_s, receiverBank.second, receiverBankFault},
+        TextKey(u"ПолучательБИК"_s, document, BankColumn::MF),
+        TextKey(u"ПолучательКорсчет"_s, document, BankColumn::KR),
+        TextKey(u"ВидПлатежа"_s, document, BankColumn::VP),
+        {u"ВидОплаты"_s, IntegerText(document.value(BankColumn::VO), 2),
+         LineFault(Text(document, BankColumn::VO))},
+        TextKey(u"СтатусСоставителя"_s, document, BankColumn::SSTATUS),
+        TextKey(u"ПлательщикКПП"_s, document, BankColumn::KPPA),
+        TextKey(u"ПолучательКПП"_s, document, BankColumn::KPPB),
+        TextKey(u"ПоказательКБК"_s, document, BankColumn::CODBCLAS),
+        TextKey(u"ОКАТО"_s, document, BankColumn::CODOKATO),
+        TextKey(u"ПоказательОснования"_s, document, BankColumn::NALPLAT),
+        TextKey(u"ПоказательПериода"_s, document, BankColumn::NALPER),
+        TextKey(u"ПоказательНомера"_s, document, BankColumn::NDNAL),
+        TextKey(u"ПоказательДаты"_s, document, BankColumn::DDNAL),
+        TextKey(u"ПоказательТипа"_s, document, BankColumn::TYPNAL),
+        {u"Очередность"_s, IntegerText(document.value(BankColumn::PRIOR)),
+         LineFault(Text(document, BankColumn::PRIOR))},
+        {u"Код"_s, uin.isEmpty() ? u"0"_s : uin,
+         LineFault(document.value(BankColumn::UIN).toString())},
+        MemoKey(u"НазначениеПлатежа"_s, OneLine(purpose), purpose),
+    };
+    for (Key &key : fixed)
+        keys.append(std::move(key));
     const QStringList lines = MemoLines(purpose, 6);
     for (qsizetype i = 0; i < lines.size(); ++i)
         keys.append(MemoKey(u"НазначениеПлатежа"_s + QString::number(i + 1), lines[i], purpose));
 
     // The payment demand and the collection order carry their terms.
-    const QString kind = BankDocumentKind(document.value(u"VO"_s));
+    const QString kind = BankDocumentKind(document.value(BankColumn::VO));
     if (kind == u"Платежное требование"_s || kind == u"Инкассовое поручение"_s) {
-        keys.append(TextKey(u"СрокАкцепта"_s, document, u"ACCEPT"_s));
-        keys.append(DateKey(u"СрокПлатежа"_s, document, u"DPLAT"_s, false));
-        const QString condition = document.value(u"PAYCOND"_s).toString();
+        keys.append(TextKey(u"СрокАкцепта"_s, document, BankColumn::ACCEPT));
+        keys.append(DateKey(u"СрокПлатежа"_s, document, BankColumn::DPLAT, false));
+        const QString condition = document.value(BankColumn::PAYCOND).toString();
         const QStringList terms = MemoLines(condition, 3);
         for (int i = 0; i < 3; ++i)
             keys.append(MemoKey(u"УсловиеОплаты"_s + QString::number(i + 1),
@@ -252,14 +273,13 @@ QList<Key> DocumentKeys(const BankDocument &document, const QString &divider) {
     if (kind == u"Мемориальный ордер"_s || kind == u"Платежный ордер"_s) {
         for (Key &key : keys)
             if (key.name == u"ВидОплаты"_s)
-                key.fault = BankMadeDocumentText(document.value(u"VO"_s));
+                key.fault = BankMadeDocumentText(document.value(BankColumn::VO));
     }
-    return keys;
 }
 
 QString DocumentName(const BankDocument &document) {
-    return u"№ %1 от %2"_s.arg(IntegerText(document.value(u"ND"_s)),
-                               DateText(document.value(u"DD"_s)));
+    return u"№ %1 от %2"_s.arg(IntegerText(document.value(BankColumn::ND)),
+                               DateText(document.value(BankColumn::DD)));
 }
 
 // A single-byte encoding by its table: a character is written only where its byte reads
@@ -294,6 +314,20 @@ public:
         return -1;
     }
 
+    // Writes the text's bytes at to, which has room for them, and moves to past them; the
+    // position of the first character the encoding cannot hold (its byte then means
+    // nothing), or -1.
+    qsizetype write(char *&to, QStringView text) const {
+        qsizetype bad = -1;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qint16 byte = m_byteOf[text[i].unicode()];
+            if (byte < 0 && bad < 0)
+                bad = i;
+            *to++ = char(byte);
+        }
+        return bad;
+    }
+
     // Appends a text that unencodable() passed.
     void append(QByteArray &out, QStringView text) const {
         const qsizetype at = out.size();
@@ -309,6 +343,38 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+const std::array<QString, BankColumnCount> &BankColumnNames() {
+    static const std::array<QString, BankColumnCount> names = {
+        u"ORVEX_ID"_s, u"DD"_s,      u"ND"_s,    u"SU"_s,      u"VO"_s,       u"MFKB"_s,
+        u"KRKB"_s,     u"NAMMFKB"_s, u"LSKL"_s,  u"NAMKL"_s,   u"INNMFKB"_s,  u"KPPA"_s,
+        u"MF"_s,       u"KR"_s,      u"NAMMF"_s, u"LSKOR"_s,   u"NAMKOR"_s,   u"INNMF"_s,
+        u"KPPB"_s,     u"NKOR"_s,    u"PRIOR"_s, u"SSTATUS"_s, u"CODBCLAS"_s, u"CODOKATO"_s,
+        u"NALPLAT"_s,  u"NALPER"_s,  u"NDNAL"_s, u"DDNAL"_s,   u"TYPNAL"_s,   u"UIN"_s,
+        u"VP"_s,       u"ACCEPT"_s,  u"DPLAT"_s, u"PAYCOND"_s};
+    return names;
+}
+
+} // namespace
+
+QString BankColumnName(BankColumn column) {
+    return BankColumnNames()[size_t(column)];
+}
+
+std::optional<BankColumn> BankColumnNamed(const QString &name) {
+    static const QHash<QString, BankColumn> columns = [] {
+        QHash<QString, BankColumn> result;
+        for (int i = 0; i < BankColumnCount; ++i)
+            result.insert(BankColumnNames()[size_t(i)], BankColumn(i));
+        return result;
+    }();
+    const auto found = columns.constFind(name);
+    if (found == columns.constEnd())
+        return std::nullopt;
+    return *found;
+}
 
 QString BankDocumentKind(const QVariant &operationKind) {
     bool ok = false;
@@ -370,6 +436,7 @@ struct ComposedDocument {
     QStringList refusals;
     QDate date;
     QString account;
+    size_t accountHash = 0; // of the account, taken where the document is composed
     QString kind;
     qint64 day = 0; // the day of the date; the least for none
     qint64 number = 0;
@@ -382,27 +449,49 @@ void AppendLine(const Encoder &encoder, QByteArray &out, QStringView text) {
 }
 
 // Appends the document's section to out (nothing when a field is refused); the section's
-// view is set by SetSections once the block's bytes are whole.
+// view is set by SetSections once the block's bytes are whole. keys is room for the keys,
+// kept from one document to the next.
 ComposedDocument ComposeDocument(const BankDocument &document, const Encoder &encoder,
-                                 const QString &divider, QByteArray &out) {
+                                 const QString &divider, QByteArray &out, QList<Key> &keys) {
     ComposedDocument composed;
-    const QVariant dateValue = document.value(u"DD"_s);
+    const QVariant dateValue = document.value(BankColumn::DD);
     composed.date = DateOf(dateValue);
     composed.day =
         composed.date.isValid() ? composed.date.toJulianDay() : std::numeric_limits<qint64>::min();
-    composed.number = document.value(u"ND"_s).toLongLong();
-    composed.key = document.value(u"ORVEX_ID"_s).toLongLong();
-    composed.account = Text(document, u"LSKL"_s);
-    composed.kind = BankDocumentKind(document.value(u"VO"_s));
+    composed.number = document.value(BankColumn::ND).toLongLong();
+    composed.key = document.value(BankColumn::ORVEX_ID).toLongLong();
+    composed.account = Text(document, BankColumn::LSKL);
+    composed.accountHash = qHash(composed.account);
+    composed.kind = BankDocumentKind(document.value(BankColumn::VO));
 
-    const QList<Key> keys = DocumentKeys(document, divider);
+    DocumentKeys(document, divider, keys);
+    // The section is written in one pass over its keys, each value checked as it is
+    // encoded; a refused field takes it back out.
+    const QStringView begin = u"СекцияДокумент=";
+    const QStringView end = u"КонецДокумента";
+    qsizetype size = begin.size() + composed.kind.size() + 2 + end.size() + 2;
+    for (const Key &key : keys)
+        size += key.name.size() + 1 + key.value.size() + 2;
+    composed.sectionAt = out.size();
+    out.resize(composed.sectionAt + size);
+    char *to = out.data() + composed.sectionAt;
+    const auto endLine = [&to] {
+        *to++ = '\r';
+        *to++ = '\n';
+    };
+    encoder.write(to, begin);
+    encoder.write(to, composed.kind);
+    endLine();
     for (const Key &key : keys) {
         if (!key.fault.isEmpty()) {
             composed.refusals.append(
                 u"Документ %1: в поле «%2» %3."_s.arg(DocumentName(document), key.name, key.fault));
             continue;
         }
-        const qsizetype at = encoder.unencodable(key.value);
+        encoder.write(to, key.name);
+        *to++ = '=';
+        const qsizetype at = encoder.write(to, key.value);
+        endLine();
         if (at >= 0)
             composed.refusals.append(
                 u"Документ %1: в поле «%2» знак «%3» (U+%4), которого нет в кодировке "
@@ -411,17 +500,13 @@ ComposedDocument ComposeDocument(const BankDocument &document, const Encoder &en
                                     .rightJustified(4, QLatin1Char('0'))
                                     .toUpper()));
     }
-    if (!composed.refusals.isEmpty())
+    encoder.write(to, end);
+    endLine();
+    if (!composed.refusals.isEmpty()) {
+        out.resize(composed.sectionAt);
+        composed.sectionAt = 0;
         return composed;
-    composed.sectionAt = out.size();
-    encoder.append(out, u"СекцияДокумент=");
-    AppendLine(encoder, out, composed.kind);
-    for (const Key &key : keys) {
-        encoder.append(out, key.name);
-        encoder.append(out, u"=");
-        AppendLine(encoder, out, key.value);
     }
-    AppendLine(encoder, out, u"КонецДокумента");
     composed.sectionSize = out.size() - composed.sectionAt;
     return composed;
 }
@@ -479,16 +564,44 @@ int HelperThreads(qsizetype blocks) {
 // gathers what the documents give it in that order.
 // With parts, the sections stay where they are: the bytes get the header and the end,
 // and parts the whole file in order (views into the bytes and into the sections).
-BankExchangeFile JoinBankExchange(std::vector<ComposedDocument> &documents,
+// The composed documents by their position, wherever each is kept.
+class ComposedDocuments {
+public:
+    ComposedDocuments() = default;
+    explicit ComposedDocuments(const std::vector<ComposedDocument> &documents) {
+        m_documents.reserve(documents.size());
+        for (const ComposedDocument &document : documents)
+            m_documents.push_back(&document);
+    }
+    void append(const std::vector<ComposedDocument> &documents) {
+        for (const ComposedDocument &document : documents)
+            m_documents.push_back(&document);
+    }
+    void reserve(size_t size) { m_documents.reserve(size); }
+    const ComposedDocument &operator[](size_t at) const { return *m_documents[at]; }
+
+private:
+    std::vector<const ComposedDocument *> m_documents;
+};
+
+BankExchangeFile JoinBankExchange(const ComposedDocuments &documents,
                                   const std::vector<qsizetype> &order, const Encoder &encoder,
                                   const BankExchangeOptions &options,
                                   std::vector<QByteArrayView> *parts = nullptr) {
     BankExchangeFile file;
     QDate from = options.from;
     QDate to = options.to;
-    QStringList accounts;
-    QSet<QString> seenAccounts;
-    seenAccounts.reserve(qsizetype(order.size()));
+    // The payers' accounts in the order of their first documents, each once: the positions
+    // of those documents, hashed by the hash each document's composition took.
+    const auto accountHash = [&documents](qsizetype at) {
+        return documents[size_t(at)].accountHash;
+    };
+    const auto sameAccount = [&documents](qsizetype a, qsizetype b) {
+        return documents[size_t(a)].account == documents[size_t(b)].account;
+    };
+    std::unordered_set<qsizetype, decltype(accountHash), decltype(sameAccount)> seenAccounts(
+        order.size(), accountHash, sameAccount);
+    std::vector<qsizetype> accounts;
     QStringList kinds;
     qsizetype bodySize = 0;
     for (const qsizetype at : order) {
@@ -499,10 +612,8 @@ BankExchangeFile JoinBankExchange(std::vector<ComposedDocument> &documents,
             from = date;
         if (options.to.isNull() && date.isValid() && (to.isNull() || date > to))
             to = date;
-        if (!document.account.isEmpty() && !seenAccounts.contains(document.account)) {
-            seenAccounts.insert(document.account);
-            accounts.append(document.account);
-        }
+        if (!document.account.isEmpty() && seenAccounts.insert(at).second)
+            accounts.push_back(at);
         if (!kinds.contains(document.kind))
             kinds.append(document.kind);
         bodySize += document.section.size();
@@ -524,18 +635,37 @@ BankExchangeFile JoinBankExchange(std::vector<ComposedDocument> &documents,
         u"ДатаНачала="_s + (from.isValid() ? from.toString(u"dd.MM.yyyy"_s) : QString()),
         u"ДатаКонца="_s + (to.isValid() ? to.toString(u"dd.MM.yyyy"_s) : QString()),
     };
-    for (const QString &account : std::as_const(accounts))
-        header.append(u"РасчСчет="_s + account);
     for (const QString &kind : std::as_const(kinds))
         header.append(u"Документ="_s + kind);
-    QByteArray &out = file.bytes;
+    // An account's line goes straight from its document: no text of its own.
+    const QStringView accountKey = u"РасчСчет=";
     qsizetype headerSize = 0;
     for (const QString &text : std::as_const(header))
         headerSize += text.size() + 2;
+    for (const qsizetype at : accounts)
+        headerSize += accountKey.size() + documents[size_t(at)].account.size() + 2;
+    QByteArray &out = file.bytes;
+    const auto appendHeader = [&] {
+        const qsizetype at = out.size();
+        out.resize(at + headerSize);
+        char *to = out.data() + at;
+        const auto line = [&](QStringView key, QStringView value) {
+            encoder.write(to, key);
+            encoder.write(to, value);
+            *to++ = '\r';
+            *to++ = '\n';
+        };
+        const qsizetype fixedLines = header.size() - kinds.size();
+        for (qsizetype i = 0; i < fixedLines; ++i)
+            line({}, header[i]);
+        for (const qsizetype document : accounts)
+            line(accountKey, documents[size_t(document)].account);
+        for (qsizetype i = fixedLines; i < header.size(); ++i)
+            line({}, header[i]);
+    };
     if (parts) {
         out.reserve(headerSize + 16);
-        for (const QString &text : std::as_const(header))
-            AppendLine(encoder, out, text);
+        appendHeader();
         const qsizetype headerEnd = out.size();
         AppendLine(encoder, out, u"КонецФайла");
         parts->reserve(order.size() + 2);
@@ -547,8 +677,7 @@ BankExchangeFile JoinBankExchange(std::vector<ComposedDocument> &documents,
         return file;
     }
     out.reserve(headerSize + bodySize + 16);
-    for (const QString &text : std::as_const(header))
-        AppendLine(encoder, out, text);
+    appendHeader();
     // The sections copied into their places on several threads.
     const qsizetype bodyAt = out.size();
     out.resize(bodyAt + bodySize);
@@ -596,13 +725,15 @@ ComposeBankExchange(const BankDocumentRows &documents, const BankExchangeOptions
                 const qsizetype last = std::min(count, first + BlockDocuments);
                 QByteArray &out = bytes[size_t(b)];
                 out.reserve(BlockBytes);
+                BankDocument document;
+                QList<Key> keys;
                 for (qsizetype i = first; i < last; ++i) {
                     documents.prefetch(i);
-                    const BankDocument document = documents.at(i);
+                    documents.formAt(i, document);
                     if (visit)
                         visit(i, document);
                     composed[size_t(i)] =
-                        ComposeDocument(document, encoder, options.bankPlaceDivider, out);
+                        ComposeDocument(document, encoder, options.bankPlaceDivider, out, keys);
                 }
                 SetSections(composed.begin() + first, composed.begin() + last, out);
             }
@@ -610,7 +741,7 @@ ComposeBankExchange(const BankDocumentRows &documents, const BankExchangeOptions
         [&] { next = blockCount; });
     std::vector<qsizetype> order(static_cast<size_t>(count));
     std::iota(order.begin(), order.end(), qsizetype(0));
-    return JoinBankExchange(composed, order, encoder, options);
+    return JoinBankExchange(ComposedDocuments(composed), order, encoder, options);
 }
 
 std::optional<BankExchangeRead> ReadAndComposeBankExchange(
@@ -678,12 +809,14 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
                         {}}));
                 work->composed.resize(size_t(rows.size()));
                 work->bytes.reserve(BlockBytes);
+                BankDocument document;
+                QList<Key> keys;
                 for (qsizetype i = 0; i < rows.size(); ++i) {
-                    const BankDocument document = rows.at(i);
+                    rows.formAt(i, document);
                     if (work->visit)
                         work->visit(work->first + i, document);
-                    work->composed[size_t(i)] =
-                        ComposeDocument(document, encoder, options.bankPlaceDivider, work->bytes);
+                    work->composed[size_t(i)] = ComposeDocument(
+                        document, encoder, options.bankPlaceDivider, work->bytes, keys);
                 }
                 SetSections(work->composed.begin(), work->composed.end(), work->bytes);
             } catch (...) {
@@ -718,10 +851,8 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
         readHere = query.readBlocks(int(BlockDocuments), [&](SqliteRowBlock &&rows) {
             if (!columns) {
                 auto names = std::make_shared<BankDocument::Columns>();
-                for (const TField *field : query.fields()) {
-                    names->index.insert(field->fieldName().toUpper(), names->names.size());
-                    names->names.append(field->fieldName().toUpper());
-                }
+                for (const TField *field : query.fields())
+                    names->append(field->fieldName().toUpper());
                 columns = std::move(names);
             }
             Work work;
@@ -786,13 +917,11 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
         if (failure)
             std::rethrow_exception(failure);
 
-    std::vector<ComposedDocument> composed;
+    // The blocks keep their documents until the file is joined.
+    ComposedDocuments composed;
     composed.reserve(size_t(count));
-    for (Work &work : blocks) {
-        for (ComposedDocument &document : work.composed)
-            composed.push_back(std::move(document));
-        work.composed = {};
-    }
+    for (const Work &work : blocks)
+        composed.append(work.composed);
 
     BankExchangeRead read;
     std::vector<qsizetype> &order = read.order;
@@ -927,6 +1056,21 @@ QVariant BankDocument::value(const QString &column) const {
     return at == m_columns->index.constEnd() ? QVariant() : valueAt(*at);
 }
 
+QVariant BankDocument::value(BankColumn column) const {
+    if (!m_columns)
+        return {};
+    const qsizetype at = m_columns->known[size_t(column)];
+    return at < 0 ? QVariant() : valueAt(at);
+}
+
+void BankDocument::Columns::append(const QString &name) {
+    const qsizetype at = names.size();
+    index.insert(name, at);
+    names.append(name);
+    if (const std::optional<BankColumn> column = BankColumnNamed(name))
+        known[size_t(*column)] = at;
+}
+
 void BankDocument::insert(const QString &column, const QVariant &value) {
     if (m_rows || m_block) {
         // A value changed: the document takes its own copy of the row.
@@ -947,8 +1091,7 @@ void BankDocument::insert(const QString &column, const QVariant &value) {
     }
     // A column of this document alone: its own copy of the names.
     auto columns = m_columns ? std::make_shared<Columns>(*m_columns) : std::make_shared<Columns>();
-    columns->index.insert(column, columns->names.size());
-    columns->names.append(column);
+    columns->append(column);
     m_columns = std::move(columns);
     m_values.append(value);
 }
@@ -1004,6 +1147,24 @@ BankDocument BankDocumentRows::at(qsizetype index) const {
                         m_read->rows[size_t(index)]);
 }
 
+void BankDocumentRows::formAt(qsizetype index, BankDocument &document) const {
+    const bool sameRows =
+        m_read && document.m_columns == m_read->columns &&
+        ((m_read->block && document.m_block == m_read->block) ||
+         (m_read->data && document.m_rows && document.m_rows.get() == &m_read->query()));
+    if (!sameRows) {
+        document = at(index);
+        return;
+    }
+    document.m_row = m_read->block ? int(index) : m_read->rows[size_t(index)];
+    for (size_t i = 0; i < document.m_isFormed.size(); ++i) {
+        if (document.m_isFormed[i]) {
+            document.m_formed[i] = QVariant();
+            document.m_isFormed[i] = false;
+        }
+    }
+}
+
 QVariant BankDocumentRows::value(qsizetype index, const QString &column) const {
     if (!m_read)
         return m_list.at(index).value(column);
@@ -1015,6 +1176,19 @@ QVariant BankDocumentRows::value(qsizetype index, const QString &column) const {
     if (m_read->raw)
         return m_read->raw->value(int(index), int(*field));
     return m_read->query().cellValue(m_read->rows[size_t(index)], int(*field));
+}
+
+QVariant BankDocumentRows::value(qsizetype index, BankColumn column) const {
+    if (!m_read)
+        return m_list.at(index).value(column);
+    const qsizetype field = m_read->columns->known[size_t(column)];
+    if (field < 0)
+        return {};
+    if (m_read->block)
+        return (*m_read->block)[size_t(field)].value(int(index));
+    if (m_read->raw)
+        return m_read->raw->value(int(index), int(field));
+    return m_read->query().cellValue(m_read->rows[size_t(index)], int(field));
 }
 
 void BankDocumentRows::prefetch(qsizetype index) const {
@@ -1052,10 +1226,8 @@ std::shared_ptr<BankDocumentRows::Read> ReadDocuments(TADOConnection &connection
     query.open();
     // The column names once, for every document of the read.
     auto columns = std::make_shared<BankDocument::Columns>();
-    for (const TField *field : query.fields()) {
-        columns->index.insert(field->fieldName().toUpper(), columns->names.size());
-        columns->names.append(field->fieldName().toUpper());
-    }
+    for (const TField *field : query.fields())
+        columns->append(field->fieldName().toUpper());
     read->columns = std::move(columns);
     read->rows.resize(size_t(query.recordCount()));
     for (int row = 0; row < query.recordCount(); ++row)

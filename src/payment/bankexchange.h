@@ -10,6 +10,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,49 @@
 class ColumnStore;
 class TADOConnection;
 class TDataSet;
+
+// The columns of a document that the file and its check read, each found once per read
+// rather than by its name for every value.
+enum class BankColumn {
+    ORVEX_ID,
+    DD,
+    ND,
+    SU,
+    VO,
+    MFKB,
+    KRKB,
+    NAMMFKB,
+    LSKL,
+    NAMKL,
+    INNMFKB,
+    KPPA,
+    MF,
+    KR,
+    NAMMF,
+    LSKOR,
+    NAMKOR,
+    INNMF,
+    KPPB,
+    NKOR,
+    PRIOR,
+    SSTATUS,
+    CODBCLAS,
+    CODOKATO,
+    NALPLAT,
+    NALPER,
+    NDNAL,
+    DDNAL,
+    TYPNAL,
+    UIN,
+    VP,
+    ACCEPT,
+    DPLAT,
+    PAYCOND,
+};
+inline constexpr int BankColumnCount = int(BankColumn::PAYCOND) + 1;
+// The column's name as a read spells it; the column of that name, when it is one of them.
+QString BankColumnName(BankColumn column);
+std::optional<BankColumn> BankColumnNamed(const QString &name);
 
 // The upload file that a bank's client program reads: the text exchange format
 // "1CClientBankExchange", version 1.03. One document is one RKCDOF row, its values by
@@ -30,6 +74,7 @@ public:
     BankDocument(const QVariantMap &values);
 
     QVariant value(const QString &column) const;
+    QVariant value(BankColumn column) const;
     void insert(const QString &column, const QVariant &value);
     qsizetype size() const;
     QString columnAt(qsizetype index) const;
@@ -41,6 +86,17 @@ public:
     struct Columns {
         QStringList names;
         QHash<QString, qsizetype> index;
+        // The position of each BankColumn among the names, -1 where there is none.
+        std::array<qsizetype, BankColumnCount> known = KnownNone();
+        // Adds a name (or points an existing one at this position).
+        void append(const QString &name);
+
+    private:
+        static std::array<qsizetype, BankColumnCount> KnownNone() {
+            std::array<qsizetype, BankColumnCount> none;
+            none.fill(-1);
+            return none;
+        }
     };
     BankDocument(std::shared_ptr<const Columns> columns, QVariantList values);
     // A row of a read: each value is taken from the row when it is asked for, so that
@@ -52,6 +108,7 @@ public:
                  std::shared_ptr<const std::vector<ColumnStore>> block, int row);
 
 private:
+    friend class BankDocumentRows;
     std::shared_ptr<const Columns> m_columns;
     QVariantList m_values;
     std::shared_ptr<const TDataSet> m_rows;                  // the read, until a value is changed
@@ -79,8 +136,13 @@ public:
     qsizetype size() const;
     bool isEmpty() const { return size() == 0; }
     BankDocument at(qsizetype index) const;
+    // The document at index into document: in the room of its values when it is already a
+    // document of these rows (a walk forms one document after another without allocating
+    // each anew).
+    void formAt(qsizetype index, BankDocument &document) const;
     // One value of a document, without forming the document.
     QVariant value(qsizetype index, const QString &column) const;
+    QVariant value(qsizetype index, BankColumn column) const;
     // Readies the cells of the document at index for an early read (a walk in file order
     // jumps across the read's rows); does nothing for documents given as a list.
     void prefetch(qsizetype index) const;

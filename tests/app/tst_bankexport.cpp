@@ -141,6 +141,8 @@ private slots:
     void oneDayInNumberOrder();
     void amounts_data();
     void amounts();
+    void datesOfEveryYear_data();
+    void datesOfEveryYear();
     void dosEncoding();
     void composerRefuses_data();
     void composerRefuses();
@@ -428,6 +430,32 @@ void TestBankExport::amounts() {
     QFETCH(QVariant, amount);
     QFETCH(QString, text);
     QCOMPARE(BankAmountText(amount), text);
+}
+
+void TestBankExport::datesOfEveryYear_data() {
+    QTest::addColumn<QVariant>("date");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("year 1") << QVariant(QDate(1, 1, 1)) << u"01.01.0001"_s;
+    QTest::newRow("year of one digit") << QVariant(QDate(5, 3, 7)) << u"07.03.0005"_s;
+    QTest::newRow("year of three digits") << QVariant(QDate(999, 12, 31)) << u"31.12.0999"_s;
+    QTest::newRow("a day and a month of one digit")
+        << QVariant(QDate(2026, 2, 9)) << u"09.02.2026"_s;
+    QTest::newRow("with a time") << QVariant(QDateTime(QDate(2026, 11, 30), QTime(23, 59, 59)))
+                                 << u"30.11.2026"_s;
+    QTest::newRow("year 9999") << QVariant(QDate(9999, 12, 31)) << u"31.12.9999"_s;
+}
+
+// The dates of a section as the day, the month and four digits of the year.
+void TestBankExport::datesOfEveryYear() {
+    QFETCH(QVariant, date);
+    QFETCH(QString, text);
+    const BankExchangeFile file = ComposeBankExchange(
+        {With(PaymentOrder(), {{u"DD"_s, date}, {u"VO"_s, 2}, {u"DPLAT"_s, date}})}, {});
+    QVERIFY2(file.ok(), qPrintable(file.refusals.join(u'\n')));
+    const ExchangeFile exchange = ReadExchange(file.bytes);
+    QCOMPARE(exchange.documents.size(), 1);
+    QCOMPARE(exchange.documents.first().value(u"Дата"_s), text);
+    QCOMPARE(exchange.documents.first().value(u"СрокПлатежа"_s), text);
 }
 
 void TestBankExport::composerRefuses_data() {

@@ -34,6 +34,10 @@ public:
     // Position of a column in columns(), -1 when the check does not read it.
     static int indexOf(const QString &column);
     const QVariant &at(int index) const { return m_values[static_cast<size_t>(index)]; }
+    // The value of the column at this position in columns().
+    void setAt(int index, QVariant value) {
+        m_values[static_cast<size_t>(index)] = std::move(value);
+    }
 
     static constexpr int ColumnCount = 30;
 

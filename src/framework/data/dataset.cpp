@@ -582,7 +582,27 @@ std::vector<ColumnStore> SqliteRowBlock::stores() const {
 QVariant SqliteRowBlock::value(int row, int field) const {
     if (!d || row < 0 || row >= d->rows || field < 0 || size_t(field) >= d->types->size())
         return {};
-    ColumnStore column((*d->types)[size_t(field)]);
+    const FieldType type = (*d->types)[size_t(field)];
+    const Data::Cell &cell = d->cells[size_t(row) * d->types->size() + size_t(field)];
+    if (cell.kind == Data::Kind::Text && (type == FieldType::Text || type == FieldType::Memo)) {
+        // A text decoded straight into its value, as a text column stores and gives it (a
+        // store of its own for one cell costs more than the text).
+        const char *utf8 = d->texts.constData() + cell.at;
+        const qsizetype bytes = qsizetype(cell.size);
+        if (bytes == 0)
+            return QString(u""_s);
+        QString text(bytes, Qt::Uninitialized);
+        qsizetype length = decodeShortUtf8(utf8, bytes, text.data());
+        if (length < 0) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            length = decoder.appendToBuffer(text.data(), QByteArrayView(utf8, bytes)) - text.data();
+        }
+        if (length == 0)
+            return QString(u""_s);
+        text.truncate(length);
+        return text;
+    }
+    ColumnStore column(type);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     std::vector<QChar> buffer(256);
     try {
