@@ -22,7 +22,10 @@ namespace {
 std::filesystem::path DesktopProgram() {
     std::error_code failed;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
-    return (failed ? std::filesystem::path(".") : self.parent_path()) / "orvex-desktop";
+    // Never a program of the current folder in place of ours.
+    if (failed || !self.is_absolute())
+        return {};
+    return self.parent_path() / "orvex-desktop";
 }
 
 } // namespace

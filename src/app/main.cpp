@@ -41,6 +41,12 @@ int main(int argc, char **argv) {
     const char *program = RunsWithoutWindows(argc, argv) ? "orvex-commands" : "orvex-desktop";
     char path[PATH_MAX + 64];
     const ssize_t length = readlink("/proc/self/exe", path, PATH_MAX);
+    // Never a program of the current folder in place of ours.
+    if (length <= 0 || length >= PATH_MAX) {
+        std::fprintf(stderr, "Не удалось найти папку программы orvex: %s\n",
+                     std::strerror(length < 0 ? errno : ENAMETOOLONG));
+        return 1;
+    }
     std::size_t folder = 0; // the length of this file's folder with its "/"
     for (ssize_t i = 0; i < length; ++i)
         if (path[i] == '/')
