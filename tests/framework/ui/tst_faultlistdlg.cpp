@@ -104,8 +104,13 @@ void TstFaultListDlg::answers() {
         QVERIFY(qobject_cast<TFaultListDlg *>(modal));
         if (!button.isEmpty())
             modal->findChild<QPushButton *>(button)->click();
-        else
+        else {
+            // The key goes where the user's would: to the focused control of the dialog,
+            // once the window system has made it the active window.
+            QVERIFY(QTest::qWaitForWindowActive(modal));
+            QVERIFY(QApplication::focusWidget());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        }
     });
     const bool answer =
         TFaultListDlg::Ask(nullptr, u"Выгрузка в банк"_s, u"1 из 2 не будут выгружены."_s,
