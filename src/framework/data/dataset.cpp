@@ -372,6 +372,24 @@ private:
     QHash<QByteArray, double> m_dates;
 };
 
+// The statement's column of each declared field, -1 for a calculated one; a data field
+// the statement lacks is refused naming it.
+std::vector<int> DeclaredColumns(const FieldDefs &defs, const QSqlRecord &record,
+                                 const QString &sql) {
+    std::vector<int> columnOf;
+    for (const FieldDef &def : defs) {
+        int column = -1;
+        if (def.kind == FieldKind::Data) {
+            column = record.indexOf(def.name);
+            if (column < 0)
+                throw DatabaseError(
+                    u"В результате запроса нет поля «%1».\n%2"_s.arg(def.name, sql));
+        }
+        columnOf.push_back(column);
+    }
+    return columnOf;
+}
+
 } // namespace
 
 QStringList SplitFieldNames(const QString &names) {
@@ -627,18 +645,8 @@ bool TDataSet::readBlocks(int rows, const std::function<void(SqliteRowBlock &&)>
     std::vector<int> columnOf;
     {
         QSqlQuery query = connection.exec(u"SELECT * FROM ("_s + sql + u") LIMIT 0"_s);
-        const QSqlRecord record = query.record();
         const FieldDefs defs = d->declared;
-        for (const FieldDef &def : defs) {
-            int column = -1;
-            if (def.kind == FieldKind::Data) {
-                column = record.indexOf(def.name);
-                if (column < 0)
-                    throw DatabaseError(
-                        u"В результате запроса нет поля «%1».\n%2"_s.arg(def.name, sql));
-            }
-            columnOf.push_back(column);
-        }
+        columnOf = DeclaredColumns(defs, query.record(), sql);
         d->adoptFields(defs);
     }
     auto types = std::make_shared<std::vector<FieldType>>();
@@ -758,16 +766,7 @@ void TDataSet::open() {
             columnOf.push_back(i);
         }
     } else {
-        for (const FieldDef &def : std::as_const(defs)) {
-            int column = -1;
-            if (def.kind == FieldKind::Data) {
-                column = record.indexOf(def.name);
-                if (column < 0)
-                    throw DatabaseError(
-                        u"В результате запроса нет поля «%1».\n%2"_s.arg(def.name, sql));
-            }
-            columnOf.push_back(column);
-        }
+        columnOf = DeclaredColumns(defs, record, sql);
     }
     d->adoptFields(defs);
 
