@@ -189,13 +189,81 @@ int RunBankExportCommand(const BankExportCommand &command, const QString &workpl
         BankExchangeFile file;
         std::vector<QByteArrayView> parts; // the file, in order
         QList<qint64> keys;                // of the documents in the order of the file
+        std::vector<const BankExportFault *> faults;
+        std::vector<std::optional<BankExportFault>> serialFaults;
+
+        // Whether the documents make a file to write, and the key of a document asked for
+        // and not found.
+        std::optional<qint64> missing;
+        const auto writable = [&] {
+            if (!command.keys.isEmpty()) {
+                const QSet<qint64> found(keys.cbegin(), keys.cend());
+                for (qint64 key : command.keys)
+                    if (!found.contains(key)) {
+                        missing = key;
+                        return false;
+                    }
+            }
+            return !keys.isEmpty() && faults.empty() && file.ok();
+        };
+
+        // The file is what the bank gets; the mark in the database follows it, waiting for
+        // another workplace's write as long as any write does. The mark is made in a
+        // transaction committed only once the file is written whole (rolled back when it
+        // is not, and when the upload is refused).
+        std::optional<UploadedMark> mark;
+        QString markFailure;
+        bool markTried = false;
+        const auto markUploaded = [&](const QList<qint64> &uploaded) {
+            if (uploaded.isEmpty())
+                return;
+            markTried = true;
+            try {
+                mark.emplace(data.Connection(), uploaded, QDate::currentDate());
+            } catch (const DatabaseError &error) {
+                markFailure = error.message();
+            }
+        };
+        std::exception_ptr writeFailure;
+        bool written = false;
+        const auto writeFile = [&] {
+            written = true;
+            try {
+                WriteBankExchangeFile(command.file, parts);
+            } catch (...) {
+                writeFailure = std::current_exception();
+            }
+        };
 
         // On SQLite the documents are checked and composed on other threads while they are
-        // read; the faults are kept by the position of their document in the read.
+        // read; the faults are kept by the position of their document in the read. Once
+        // all are read, the mark is made here while the last are composed and the file is
+        // written on another thread.
         std::vector<
             std::pair<qsizetype, std::shared_ptr<std::vector<std::optional<BankExportFault>>>>>
             blockFaults;
-        std::optional<BankExchangeRead> read = ReadAndComposeBankExchange(
+        BankExchangeStages stages;
+        stages.read = markUploaded;
+        stages.joined = [&](BankExchangeRead &read) {
+            keys = read.keys;
+            // The faults in the order of the file.
+            std::vector<const BankExportFault *> byRead;
+            for (const auto &[first, block] : blockFaults) {
+                byRead.resize(size_t(first) + block->size(), nullptr);
+                for (size_t i = 0; i < block->size(); ++i)
+                    if ((*block)[i])
+                        byRead[size_t(first) + i] = &*(*block)[i];
+            }
+            for (const qsizetype at : read.order)
+                if (size_t(at) < byRead.size() && byRead[size_t(at)])
+                    faults.push_back(byRead[size_t(at)]);
+            // The parts refer to the read's sections and to the bytes moved here.
+            file = std::move(read.file);
+            parts = std::move(read.parts);
+            if (writable())
+                writeFile();
+        };
+        const std::optional<BankExchangeRead> read = ReadAndComposeBankExchange(
             data.Connection(), command.keys, command.from, command.to, options,
             [&](const BankDocumentRows &block, qsizetype first) -> BlockVisit {
                 auto faults = std::make_shared<std::vector<std::optional<BankExportFault>>>(
@@ -205,26 +273,9 @@ int RunBankExportCommand(const BankExportCommand &command, const QString &workpl
                            qsizetype index, const BankDocument &document) {
                     (*faults)[size_t(index - first)] = check.fault(document, references);
                 };
-            });
-        std::vector<const BankExportFault *> faults;
-        std::vector<std::optional<BankExportFault>> serialFaults;
-        if (read) {
-            keys = read->keys;
-            // The faults in the order of the file.
-            std::vector<const BankExportFault *> byRead;
-            for (const auto &[first, block] : blockFaults) {
-                byRead.resize(size_t(first) + block->size(), nullptr);
-                for (size_t i = 0; i < block->size(); ++i)
-                    if ((*block)[i])
-                        byRead[size_t(first) + i] = &*(*block)[i];
-            }
-            for (const qsizetype at : read->order)
-                if (size_t(at) < byRead.size() && byRead[size_t(at)])
-                    faults.push_back(byRead[size_t(at)]);
-            // The parts refer to the read's sections and to the bytes moved here.
-            file = std::move(read->file);
-            parts = std::move(read->parts);
-        } else {
+            },
+            stages);
+        if (!read) {
             const BankDocumentRows documents =
                 command.keys.isEmpty()
                     ? ReadBankDocumentRowsByDates(data.Connection(), command.from, command.to)
@@ -244,45 +295,33 @@ int RunBankExportCommand(const BankExportCommand &command, const QString &workpl
                 parts = {QByteArrayView(file.bytes)};
             }
         }
-        if (!command.keys.isEmpty()) {
-            const QSet<qint64> found(keys.cbegin(), keys.cend());
-            for (qint64 key : command.keys)
-                if (!found.contains(key))
-                    return notFound(key);
-        }
-        if (keys.isEmpty())
-            return noDocuments();
-        if (ReportFaults(faults, errors))
-            return kBankExportRefused;
-        if (!file.ok()) {
+        if (!writable()) {
+            if (missing)
+                return notFound(*missing);
+            if (keys.isEmpty())
+                return noDocuments();
+            if (ReportFaults(faults, errors))
+                return kBankExportRefused;
             for (const QString &refusal : file.refusals)
                 errors << refusal << Qt::endl;
             errors << u"Файл не записан."_s << Qt::endl;
             return kBankExportRefused;
         }
-        // The file is what the bank gets; the mark in the database follows it, waiting for
-        // another workplace's write as long as any write does. The file is written on
-        // another thread while the mark is made here, in a transaction committed only once
-        // the file is written whole (rolled back when it is not).
-        std::exception_ptr writeFailure;
-        std::thread writer([&] {
-            try {
-                WriteBankExchangeFile(command.file, parts);
-            } catch (...) {
-                writeFailure = std::current_exception();
+        if (!written) {
+            // The file on another thread while the mark is made here.
+            std::thread writer(writeFile);
+            if (!markTried) {
+                try {
+                    markUploaded(keys);
+                } catch (...) {
+                    writer.join();
+                    throw;
+                }
             }
-        });
-        std::optional<UploadedMark> mark;
-        QString markFailure;
-        try {
-            mark.emplace(data.Connection(), keys, QDate::currentDate());
-        } catch (const DatabaseError &error) {
-            markFailure = error.message();
-        } catch (...) {
             writer.join();
-            throw;
+        } else if (!markTried) {
+            markUploaded(keys);
         }
-        writer.join();
         if (writeFailure) {
             mark.reset();
             std::rethrow_exception(writeFailure);

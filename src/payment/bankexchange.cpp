@@ -21,6 +21,8 @@
 #include <QStringEncoder>
 #include <QThread>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -747,7 +749,8 @@ ComposeBankExchange(const BankDocumentRows &documents, const BankExchangeOptions
 std::optional<BankExchangeRead> ReadAndComposeBankExchange(
     TADOConnection &connection, const QList<qint64> &keys, const QDate &from, const QDate &to,
     const BankExchangeOptions &options,
-    const std::function<BlockVisit(const BankDocumentRows &block, qsizetype first)> &onBlock) {
+    const std::function<BlockVisit(const BankDocumentRows &block, qsizetype first)> &onBlock,
+    const BankExchangeStages &stages) {
     if (connection.dialect().engine() != SqlEngine::SQLite)
         return std::nullopt;
     const Encoder encoder(options.encoding);
@@ -847,6 +850,17 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
         });
     qsizetype count = 0;
     bool readHere = false;
+    // The keys of the documents read, for stages.read (none when a key is not an integer).
+    std::optional<QList<qint64>> readKeys;
+    qsizetype keyField = -1;
+    if (stages.read) {
+        const QList<TField *> fields = query.fields();
+        for (qsizetype f = 0; f < fields.size(); ++f)
+            if (fields[f]->fieldName().compare(u"ORVEX_ID"_s, Qt::CaseInsensitive) == 0)
+                keyField = f;
+        if (keyField >= 0)
+            readKeys.emplace();
+    }
     try {
         readHere = query.readBlocks(int(BlockDocuments), [&](SqliteRowBlock &&rows) {
             if (!columns) {
@@ -854,6 +868,16 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
                 for (const TField *field : query.fields())
                     names->append(field->fieldName().toUpper());
                 columns = std::move(names);
+            }
+            if (readKeys) {
+                for (int row = 0; row < rows.rowCount(); ++row) {
+                    const std::optional<qint64> key = rows.integerAt(row, int(keyField));
+                    if (!key) {
+                        readKeys.reset();
+                        break;
+                    }
+                    readKeys->append(*key);
+                }
             }
             Work work;
             work.rows = std::move(rows);
@@ -898,66 +922,95 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
             thread.join();
         return std::nullopt;
     }
-    // This thread composes what is left, with the others.
-    std::exception_ptr own;
+    // What is left composed with the others, the threads ended and the file joined.
+    const auto finish = [&]() -> BankExchangeRead {
+        std::exception_ptr own;
+        try {
+            composeBlocks();
+        } catch (...) {
+            own = std::current_exception();
+            stop();
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        for (const Work &work : blocks)
+            if (work.failure)
+                std::rethrow_exception(work.failure);
+        if (own)
+            std::rethrow_exception(own);
+        for (const std::exception_ptr &failure : failures)
+            if (failure)
+                std::rethrow_exception(failure);
+
+        // The blocks keep their documents until the file is joined.
+        ComposedDocuments composed;
+        composed.reserve(size_t(count));
+        for (const Work &work : blocks)
+            composed.append(work.composed);
+
+        BankExchangeRead read;
+        std::vector<qsizetype> &order = read.order;
+        if (!keys.isEmpty()) {
+            // In the order of the keys; a key not found is left out.
+            QHash<qint64, qsizetype> at;
+            at.reserve(count);
+            for (qsizetype i = 0; i < count; ++i)
+                at.emplace(composed[size_t(i)].key, i);
+            for (qint64 key : keys)
+                if (const auto found = at.constFind(key); found != at.constEnd())
+                    order.push_back(*found);
+        } else {
+            // By date and number, in the order read where they are the same.
+            order.resize(size_t(count));
+            std::iota(order.begin(), order.end(), qsizetype(0));
+            std::stable_sort(order.begin(), order.end(), [&composed](qsizetype a, qsizetype b) {
+                const ComposedDocument &x = composed[size_t(a)];
+                const ComposedDocument &y = composed[size_t(b)];
+                if (x.day != y.day)
+                    return x.day < y.day;
+                return x.number < y.number;
+            });
+        }
+        read.keys.reserve(order.size());
+        for (const qsizetype i : order)
+            read.keys.append(composed[size_t(i)].key);
+        read.file = JoinBankExchange(composed, order, encoder, options, &read.parts);
+        if (!read.file.ok())
+            read.parts.clear();
+        // The parts refer to the blocks' sections: the read keeps them.
+        read.sections.reserve(blocks.size());
+        for (Work &work : blocks)
+            read.sections.push_back(std::move(work.bytes));
+        blocks.clear();
+        return read;
+    };
+    if (!stages.read && !stages.joined)
+        return finish();
+    // The file is finished on a thread of its own, while this thread takes the keys.
+    std::optional<BankExchangeRead> result;
+    std::exception_ptr finishFailure;
+    std::thread finisher([&] {
+        try {
+            result = finish();
+            if (stages.joined)
+                stages.joined(*result);
+        } catch (...) {
+            finishFailure = std::current_exception();
+        }
+    });
+    std::exception_ptr readFailure;
     try {
-        composeBlocks();
+        if (stages.read && readKeys)
+            stages.read(*readKeys);
     } catch (...) {
-        own = std::current_exception();
-        stop();
+        readFailure = std::current_exception();
     }
-    for (std::thread &thread : threads)
-        thread.join();
-    for (const Work &work : blocks)
-        if (work.failure)
-            std::rethrow_exception(work.failure);
-    if (own)
-        std::rethrow_exception(own);
-    for (const std::exception_ptr &failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
-
-    // The blocks keep their documents until the file is joined.
-    ComposedDocuments composed;
-    composed.reserve(size_t(count));
-    for (const Work &work : blocks)
-        composed.append(work.composed);
-
-    BankExchangeRead read;
-    std::vector<qsizetype> &order = read.order;
-    if (!keys.isEmpty()) {
-        // In the order of the keys; a key not found is left out.
-        QHash<qint64, qsizetype> at;
-        at.reserve(count);
-        for (qsizetype i = 0; i < count; ++i)
-            at.emplace(composed[size_t(i)].key, i);
-        for (qint64 key : keys)
-            if (const auto found = at.constFind(key); found != at.constEnd())
-                order.push_back(*found);
-    } else {
-        // By date and number, in the order read where they are the same.
-        order.resize(size_t(count));
-        std::iota(order.begin(), order.end(), qsizetype(0));
-        std::stable_sort(order.begin(), order.end(), [&composed](qsizetype a, qsizetype b) {
-            const ComposedDocument &x = composed[size_t(a)];
-            const ComposedDocument &y = composed[size_t(b)];
-            if (x.day != y.day)
-                return x.day < y.day;
-            return x.number < y.number;
-        });
-    }
-    read.keys.reserve(order.size());
-    for (const qsizetype i : order)
-        read.keys.append(composed[size_t(i)].key);
-    read.file = JoinBankExchange(composed, order, encoder, options, &read.parts);
-    if (!read.file.ok())
-        read.parts.clear();
-    // The parts refer to the blocks' sections: the read keeps them.
-    read.sections.reserve(blocks.size());
-    for (Work &work : blocks)
-        read.sections.push_back(std::move(work.bytes));
-    blocks.clear();
-    return read;
+    finisher.join();
+    if (finishFailure)
+        std::rethrow_exception(finishFailure);
+    if (readFailure)
+        std::rethrow_exception(readFailure);
+    return result;
 }
 
 BankExchangeFile ComposeBankExchange(const QList<BankDocument> &documents,
@@ -982,9 +1035,19 @@ void WriteBankExchangeFile(const QString &path, const std::vector<QByteArrayView
     QByteArray buffer;
     constexpr qsizetype bufferSize = 1 << 20;
     bool written = true;
+    qint64 queued = 0; // the bytes handed to the disk so far
+    // What is written goes to the disk meanwhile: the sync at the end waits for less.
+    const auto queue = [&] {
+        if (written && file.flush()) {
+            const qint64 end = file.pos();
+            sync_file_range(file.handle(), queued, end - queued, SYNC_FILE_RANGE_WRITE);
+            queued = end;
+        }
+    };
     const auto flush = [&] {
         written = written && file.write(buffer) == buffer.size();
         buffer.clear();
+        queue();
     };
     for (const QByteArrayView part : parts) {
         if (!written)
@@ -993,6 +1056,7 @@ void WriteBankExchangeFile(const QString &path, const std::vector<QByteArrayView
             flush();
         if (part.size() >= bufferSize) {
             written = written && file.write(part.data(), part.size()) == part.size();
+            queue();
             continue;
         }
         if (buffer.capacity() < bufferSize)

@@ -227,10 +227,24 @@ struct BankExchangeRead {
 // position in the read of its first document (it may read the database there); the
 // visit it returns sees each document of the block, with its position in the read, on
 // any thread. Null on another engine: nothing is read.
+// What the caller does while the last documents are composed (see
+// ReadAndComposeBankExchange).
+struct BankExchangeStages {
+    // On the calling thread once every document is read: their keys, in the order read;
+    // the documents are still being checked and composed meanwhile. Not called when a
+    // key is not an integer.
+    std::function<void(const QList<qint64> &keys)> read;
+    // On another thread once the file is joined, before the call returns (an exception
+    // of its own it keeps to itself).
+    std::function<void(BankExchangeRead &read)> joined;
+};
+// stages, when given, run beside the end of the work as their comments say; an
+// exception of the composition is thrown after both have ended.
 std::optional<BankExchangeRead> ReadAndComposeBankExchange(
     TADOConnection &connection, const QList<qint64> &keys, const QDate &from, const QDate &to,
     const BankExchangeOptions &options,
-    const std::function<BlockVisit(const BankDocumentRows &block, qsizetype first)> &onBlock);
+    const std::function<BlockVisit(const BankDocumentRows &block, qsizetype first)> &onBlock,
+    const BankExchangeStages &stages = {});
 
 // Writes the bytes whole or not at all (a temporary file renamed at the end). Throws
 // OrvexError naming the file when it cannot be written.

@@ -597,10 +597,18 @@ void TestBankExport::refusesWithoutWriting_data() {
 void TestBankExport::refusesWithoutWriting() {
     QFETCH(QList<qint64>, keys);
     QFETCH(QString, message);
+    // The documents' mark, made while the last of them are checked, is taken back too.
+    TADOConnection &data = m_workplace.data->Connection();
+    data.exec(u"UPDATE RKCDOF SET SOST=NULL, D_SOST=NULL"_s);
+    const auto marked = [&data] {
+        QSqlQuery query = data.exec(u"SELECT COUNT(*) FROM RKCDOF WHERE SOST IS NOT NULL"_s);
+        return query.next() ? query.value(0).toInt() : -1;
+    };
     QString errors;
     QVERIFY(run({filePath(), keys, {}, {}, false}, &errors) != kBankExportDone);
     QVERIFY2(errors.contains(message), qPrintable(errors));
     QVERIFY(!QFile::exists(filePath()));
+    QCOMPARE(marked(), 0);
 }
 
 void TestBankExport::wrongCalls_data() {

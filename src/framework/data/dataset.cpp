@@ -632,6 +632,15 @@ QVariant SqliteRowBlock::value(int row, int field) const {
     return column.value(0);
 }
 
+std::optional<qint64> SqliteRowBlock::integerAt(int row, int field) const {
+    if (!d || row < 0 || row >= d->rows || field < 0 || size_t(field) >= d->types->size())
+        return std::nullopt;
+    const Data::Cell &cell = d->cells[size_t(row) * d->types->size() + size_t(field)];
+    if (cell.kind != Data::Kind::Integer)
+        return std::nullopt;
+    return cell.integer;
+}
+
 bool TDataSet::readBlocks(int rows, const std::function<void(SqliteRowBlock &&)> &sink) {
     if (active() || !d->connection || d->master || !selectBindValues().isEmpty() ||
         d->declared.isEmpty() || rows < 1)

@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TADOConnection;
 class TDataSource;
@@ -49,6 +50,8 @@ public:
     // One cell as stores() would give it (a few cells read ahead); null when it does not
     // convert.
     QVariant value(int row, int field) const;
+    // An integer cell as SQLite gave it; nullopt for any other cell.
+    std::optional<qint64> integerAt(int row, int field) const;
 
     struct Data;
 
