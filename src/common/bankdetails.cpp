@@ -37,7 +37,7 @@ QString CheckAccount(const QString &account, const QString &bic, bool isCorrAcco
     // correspondent account, unless the directory says otherwise: many treasury bodies
     // have offices 001 and 002.
     const bool centralBank = holder == AccountHolder::ByOffice
-                                 ? bic.mid(6, 3).toInt() <= 2
+                                 ? Digit(bic[6]) * 100 + Digit(bic[7]) * 10 + Digit(bic[8]) <= 2
                                  : holder == AccountHolder::BankOfRussia;
     if (centralBank) {
         if (isCorrAccount)
@@ -51,10 +51,12 @@ QString CheckAccount(const QString &account, const QString &bic, bool isCorrAcco
     if (account.size() != 20)
         return u"Неверная длина счета"_s;
     // A correspondent account is keyed with the number of its settlement centre.
-    const QString bank = !centralBank && !isCorrAccount ? bic.mid(6, 3) : u"0"_s + bic.mid(4, 2);
+    const std::array<QChar, 3> bank = !centralBank && !isCorrAccount
+                                          ? std::array<QChar, 3>{bic[6], bic[7], bic[8]}
+                                          : std::array<QChar, 3>{u'0', bic[4], bic[5]};
     int sum = 0;
     for (size_t i = 0; i < BankWeights.size(); ++i)
-        sum += Digit(bank[static_cast<qsizetype>(i)]) * BankWeights[i];
+        sum += Digit(bank[i]) * BankWeights[i];
     for (size_t i = 0; i < AccountWeights.size(); ++i) {
         const QChar c = account[static_cast<qsizetype>(i)];
         if (c < u'0' || c > u'9')

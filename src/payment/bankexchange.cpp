@@ -125,16 +125,18 @@ QString OneLine(const QString &text) {
 
 // The lines of a memo, at most `count`: what is left over joins the last one.
 QStringList MemoLines(const QString &text, int count) {
-    QString normal = text;
-    if (normal.contains(QLatin1Char('\r'))) {
-        normal.replace(u"\r\n"_s, u"\n"_s);
-        normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    }
+    // A line ends at CR LF, LF or CR; the empty line between a CR and its LF is dropped
+    // with the other empty ones.
     QStringList lines;
-    for (const QString &line : normal.split(QLatin1Char('\n'))) {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.isEmpty())
-            lines.append(trimmed);
+    const QStringView all(text);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= all.size(); ++i) {
+        if (i < all.size() && all[i] != QLatin1Char('\r') && all[i] != QLatin1Char('\n'))
+            continue;
+        const QStringView line = all.sliced(start, i - start).trimmed();
+        if (!line.isEmpty())
+            lines.append(line.toString());
+        start = i + 1;
     }
     while (lines.size() > count) {
         lines[count - 1] += u' ' + lines.takeAt(count);
@@ -170,9 +172,10 @@ Key TextKey(const QString &name, const BankDocument &document, BankColumn column
     return {name, raw.trimmed(), LineFault(raw)};
 }
 
-// A key of a memo column's text, whose own line breaks separate its lines.
-Key MemoKey(const QString &name, const QString &value, const QString &memo) {
-    return {name, value, LineFault(memo, true)};
+// A key of a memo column's text, whose own line breaks separate its lines; fault is the
+// memo's LineFault(memo, true).
+Key MemoKey(const QString &name, const QString &value, const QString &fault) {
+    return {name, value, fault};
 }
 
 Key AmountKey(const BankDocument &document) {
@@ -203,6 +206,7 @@ void DocumentKeys(const BankDocument &document, const QString &divider, QList<Ke
     const auto receiverBank = BankNameAndPlace(receiverBankText, divider);
     const QString uin = Text(document, BankColumn::UIN);
     const QString purpose = document.value(BankColumn::NKOR).toString();
+    const QString purposeFault = LineFault(purpose, true);
     const QString payerBankFault = LineFault(payerBankText);
     const QString receiverBankFault = LineFault(receiverBankText);
 
@@ -249,13 +253,14 @@ void DocumentKeys(const BankDocument &document, const QString &divider, QList<Ke
          LineFault(Text(document, BankColumn::PRIOR))},
         {u"Код"_s, uin.isEmpty() ? u"0"_s : uin,
          LineFault(document.value(BankColumn::UIN).toString())},
-        MemoKey(u"НазначениеПлатежа"_s, OneLine(purpose), purpose),
+        MemoKey(u"НазначениеПлатежа"_s, OneLine(purpose), purposeFault),
     };
     for (Key &key : fixed)
         keys.append(std::move(key));
     const QStringList lines = MemoLines(purpose, 6);
     for (qsizetype i = 0; i < lines.size(); ++i)
-        keys.append(MemoKey(u"НазначениеПлатежа"_s + QString::number(i + 1), lines[i], purpose));
+        keys.append(
+            MemoKey(u"НазначениеПлатежа"_s + QString::number(i + 1), lines[i], purposeFault));
 
     // The payment demand and the collection order carry their terms.
     const QString kind = BankDocumentKind(document.value(BankColumn::VO));
@@ -263,10 +268,11 @@ void DocumentKeys(const BankDocument &document, const QString &divider, QList<Ke
         keys.append(TextKey(u"СрокАкцепта"_s, document, BankColumn::ACCEPT));
         keys.append(DateKey(u"СрокПлатежа"_s, document, BankColumn::DPLAT, false));
         const QString condition = document.value(BankColumn::PAYCOND).toString();
+        const QString conditionFault = LineFault(condition, true);
         const QStringList terms = MemoLines(condition, 3);
         for (int i = 0; i < 3; ++i)
             keys.append(MemoKey(u"УсловиеОплаты"_s + QString::number(i + 1),
-                                i < terms.size() ? terms[i] : QString(), condition));
+                                i < terms.size() ? terms[i] : QString(), conditionFault));
     }
     // A memorial order and a payment ordinance are made by a bank, not by its client: a
     // bank's program reads no such section from a client (the format's document kinds of

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -105,8 +106,11 @@ struct Facts {
     bool statusPresent() const { return !empty(SSTATUS); }
     // The date whose rules the document follows: its own, or today while it has none.
     QDate ruleDate() const {
-        const QDate date = DateOf(document.at(DD));
-        return date.isValid() ? date : today;
+        if (!m_ruleDate) {
+            const QDate date = DateOf(document.at(DD));
+            m_ruleDate = date.isValid() ? date : today;
+        }
+        return *m_ruleDate;
     }
     bool badInnLength(Col column) const {
         const qsizetype n = length(column);
@@ -140,13 +144,25 @@ struct Facts {
         const QString code = text(column);
         return !code.isEmpty() && !list.knows(code);
     }
-    // The bank of a BIC as the directory knows it; not found without a directory.
-    BankState bank(Col bic) const {
-        const QString code = text(bic);
-        if (!references.bankState || code.size() != 9)
-            return {};
-        return references.bankState(code);
+    // The bank of a BIC as the directory knows it; not found without a directory. Each
+    // BIC of the document is looked up once.
+    const BankState &bank(Col bic) const {
+        std::optional<BankState> &known =
+            bic == MFKB ? m_payerBank : (bic == MF ? m_receiverBank : m_otherBank);
+        if (&known == &m_otherBank)
+            known.reset();
+        if (!known) {
+            const QString code = text(bic);
+            known = !references.bankState || code.size() != 9 ? BankState()
+                                                              : references.bankState(code);
+        }
+        return *known;
     }
+
+    mutable std::optional<QDate> m_ruleDate;
+    mutable std::optional<BankState> m_payerBank;
+    mutable std::optional<BankState> m_receiverBank;
+    mutable std::optional<BankState> m_otherBank;
 };
 
 // The participant type of the XML directory (ED807) that the import keeps as 100 + the
@@ -797,7 +813,7 @@ void CodeList::add(const QString &code, const QString &name) {
 
 QStringList CheckDocument(const DocumentValues &document, bool editing, const QDate &today,
                           const CheckReferences &references) {
-    const Facts facts{document, editing, today, references};
+    const Facts facts{document, editing, today, references, {}, {}, {}, {}};
     QStringList lines;
     for (const Rule &rule : Rules()) {
         if (rule.fails) {
