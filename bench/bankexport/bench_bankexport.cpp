@@ -2,7 +2,7 @@
 // (start, read by dates, check, compose, write) against the sqlite3 shell reading the
 // same rows of RKCDOF to a file, in pairs; then the same work in this process by dates
 // and by keys, against a bare QSqlQuery loop. Payers have an account each (the header
-// lists every account). Prints min / median / max of 7 runs and the command's peak
+// lists every account). Prints min / median / max of 11 runs and the command's peak
 // memory.
 //
 //   bench_bankexport [documents [folder]]   (default 10000; a folder keeps the workplace)
@@ -189,7 +189,7 @@ bool runProcess(const QString &program, const QStringList &arguments, const QStr
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const int documents = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
-    constexpr int runs = 7;
+    constexpr int runs = 11;
     QTemporaryDir dir;
     const QString folder =
         argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(u"workplace"_s);

@@ -845,15 +845,21 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
     std::vector<std::exception_ptr> failures(static_cast<size_t>(helpers));
     std::vector<std::thread> threads;
     threads.reserve(size_t(helpers));
-    for (int t = 0; t < helpers; ++t)
+    // A thread more for each block read, up to the helpers: a small upload starts no
+    // thread it does not need.
+    const auto addThread = [&] {
+        if (threads.size() >= size_t(helpers))
+            return;
+        const size_t t = threads.size();
         threads.emplace_back([&, t] {
             try {
                 composeBlocks();
             } catch (...) {
-                failures[size_t(t)] = std::current_exception();
+                failures[t] = std::current_exception();
                 stop();
             }
         });
+    };
     qsizetype count = 0;
     bool readHere = false;
     // The keys of the documents read, for stages.read (none when a key is not an integer).
@@ -903,6 +909,7 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
                 std::swap(freed, spent);
                 ready.notify_one();
             }
+            addThread();
             freed.clear();
         });
     } catch (...) {
