@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/textutil.h"
+#include "payment/libzip.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QXmlStreamReader>
 
 #include <expat.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -819,7 +819,7 @@ Ed807Result readDirectory(const OpenSource &open, const Ed807Sink &sink, Ed807Re
 // reader: inflating is a fifth of the work of reading a directory.
 class Inflater {
 public:
-    explicit Inflater(zip_file_t *file) : m_file(file) {
+    Inflater(const LibZip &zip, zip_file_t *file) : m_zip(zip), m_file(file) {
         m_thread = std::thread([this] { run(); });
     }
     ~Inflater() {
@@ -858,7 +858,7 @@ private:
     void run() {
         for (;;) {
             QByteArray block(kBlock, Qt::Uninitialized);
-            const zip_int64_t read = zip_fread(m_file, block.data(), zip_uint64_t(kBlock));
+            const zip_int64_t read = m_zip.fread(m_file, block.data(), zip_uint64_t(kBlock));
             std::unique_lock lock(m_mutex);
             if (read <= 0) {
                 m_failed = read < 0;
@@ -875,6 +875,7 @@ private:
         }
     }
 
+    const LibZip &m_zip;
     zip_file_t *m_file;
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -888,15 +889,17 @@ private:
 };
 
 struct ArchiveCloser {
-    void operator()(zip_t *archive) const { zip_discard(archive); }
+    const LibZip *zip;
+    void operator()(zip_t *archive) const { zip->discard(archive); }
 };
 struct EntryCloser {
-    void operator()(zip_file_t *file) const { zip_fclose(file); }
+    const LibZip *zip;
+    void operator()(zip_file_t *file) const { zip->fclose(file); }
 };
 
-QString zipErrorText(zip_error_t *error) {
-    const QString text = QString::fromUtf8(zip_error_strerror(error));
-    zip_error_fini(error);
+QString zipErrorText(const LibZip &zip, zip_error_t *error) {
+    const QString text = QString::fromUtf8(zip.errorStrerror(error));
+    zip.errorFini(error);
     return text;
 }
 
@@ -928,29 +931,37 @@ bool IsZipArchive(const QByteArray &bytes) {
 Ed807Result ParseEd807Archive(const QByteArray &zip, qint64 maxEntrySize, const Ed807Sink &sink,
                               Ed807Reading reading) {
     Ed807Result result;
+    QString loadError;
+    const LibZip *const lib = LoadedLibZip(&loadError);
+    if (!lib) {
+        result.error =
+            u"не удалось загрузить библиотеку libzip, нужную для чтения архивов ZIP (%1)"_s.arg(
+                loadError);
+        return result;
+    }
     zip_error_t error;
-    zip_error_init(&error);
+    lib->errorInit(&error);
     zip_source_t *source =
-        zip_source_buffer_create(zip.constData(), zip_uint64_t(zip.size()), 0, &error);
+        lib->sourceBufferCreate(zip.constData(), zip_uint64_t(zip.size()), 0, &error);
     if (!source) {
-        result.error = u"архив не читается (%1)"_s.arg(zipErrorText(&error));
+        result.error = u"архив не читается (%1)"_s.arg(zipErrorText(*lib, &error));
         return result;
     }
     std::unique_ptr<zip_t, ArchiveCloser> archive(
-        zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+        lib->openFromSource(source, ZIP_RDONLY | ZIP_CHECKCONS, &error), ArchiveCloser{lib});
     if (!archive) {
-        zip_source_free(source);
+        lib->sourceFree(source);
         result.error =
-            u"архив поврежден или не является архивом ZIP (%1)"_s.arg(zipErrorText(&error));
+            u"архив поврежден или не является архивом ZIP (%1)"_s.arg(zipErrorText(*lib, &error));
         return result;
     }
-    zip_error_fini(&error);
+    lib->errorFini(&error);
 
     QList<zip_uint64_t> found;
     QStringList names;
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const zip_int64_t count = lib->getNumEntries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char *name = zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const char *name = lib->getName(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         const QString text = name ? QString::fromUtf8(name) : QString();
         if (isDirectoryName(text)) {
             found << zip_uint64_t(i);
@@ -977,17 +988,17 @@ Ed807Result ParseEd807Archive(const QByteArray &zip, qint64 maxEntrySize, const 
 
     const QString name = ShortText(names.first());
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(archive.get(), found.first(), 0, &stat) == 0 &&
+    lib->statInit(&stat);
+    if (lib->statIndex(archive.get(), found.first(), 0, &stat) == 0 &&
         (stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(maxEntrySize)) {
         result.error = u"файл «%1» в архиве: %2"_s.arg(name, tooLarge(maxEntrySize));
         return result;
     }
-    std::unique_ptr<zip_file_t, EntryCloser> entry(
-        zip_fopen_index(archive.get(), found.first(), 0));
+    std::unique_ptr<zip_file_t, EntryCloser> entry(lib->fopenIndex(archive.get(), found.first(), 0),
+                                                   EntryCloser{lib});
     if (!entry) {
         result.error = u"файл «%1» в архиве не открывается (%2)"_s.arg(
-            name, QString::fromUtf8(zip_strerror(archive.get())));
+            name, QString::fromUtf8(lib->strerror(archive.get())));
         return result;
     }
     // The entry goes to the parser as libzip inflates it, whatever size the archive
@@ -995,17 +1006,18 @@ Ed807Result ParseEd807Archive(const QByteArray &zip, qint64 maxEntrySize, const 
     bool opened = true;
     const OpenSource open = [&] {
         if (!std::exchange(opened, false))
-            entry.reset(zip_fopen_index(archive.get(), found.first(), 0));
+            entry.reset(lib->fopenIndex(archive.get(), found.first(), 0));
         zip_file_t *file = entry.get();
-        std::shared_ptr<Inflater> inflater = file ? std::make_shared<Inflater>(file) : nullptr;
+        std::shared_ptr<Inflater> inflater =
+            file ? std::make_shared<Inflater>(*lib, file) : nullptr;
         return std::make_unique<DirectorySource>(
             [inflater](char *data, qint64 size) {
                 return inflater ? inflater->read(data, size) : -1;
             },
-            [file, &name, &archive] {
+            [lib, file, &name, &archive] {
                 return u"архив поврежден: файл «%1» не читается (%2)"_s.arg(
-                    name, QString::fromUtf8(file ? zip_file_strerror(file)
-                                                 : zip_strerror(archive.get())));
+                    name, QString::fromUtf8(file ? lib->fileStrerror(file)
+                                                 : lib->strerror(archive.get())));
             },
             maxEntrySize);
     };
