@@ -860,6 +860,20 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
             }
         });
     };
+    // The threads ended, then the first failure thrown: a block's in the order of the rows,
+    // this thread's own, a helper's.
+    const auto endThreads = [&](const std::exception_ptr &own) {
+        for (std::thread &thread : threads)
+            thread.join();
+        for (const Work &work : blocks)
+            if (work.failure)
+                std::rethrow_exception(work.failure);
+        if (own)
+            std::rethrow_exception(own);
+        for (const std::exception_ptr &failure : failures)
+            if (failure)
+                std::rethrow_exception(failure);
+    };
     qsizetype count = 0;
     bool readHere = false;
     // The keys of the documents read, for stages.read (none when a key is not an integer).
@@ -914,14 +928,7 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
         });
     } catch (...) {
         stop();
-        for (std::thread &thread : threads)
-            thread.join();
-        for (const Work &work : blocks)
-            if (work.failure)
-                std::rethrow_exception(work.failure);
-        for (const std::exception_ptr &failure : failures)
-            if (failure)
-                std::rethrow_exception(failure);
+        endThreads(nullptr);
         throw;
     }
     {
@@ -944,16 +951,7 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
             own = std::current_exception();
             stop();
         }
-        for (std::thread &thread : threads)
-            thread.join();
-        for (const Work &work : blocks)
-            if (work.failure)
-                std::rethrow_exception(work.failure);
-        if (own)
-            std::rethrow_exception(own);
-        for (const std::exception_ptr &failure : failures)
-            if (failure)
-                std::rethrow_exception(failure);
+        endThreads(own);
 
         // The blocks keep their documents until the file is joined.
         ComposedDocuments composed;
