@@ -44,7 +44,7 @@ namespace {
 const QString kLineEnd = u"\r\n"_s;
 
 QString Text(const BankDocument &document, BankColumn column) {
-    return document.value(column).toString().trimmed();
+    return document.valueRef(column).toString().trimmed();
 }
 
 // A character no value of the file may hold: each value is one line, so a line break or
@@ -168,7 +168,7 @@ struct Key {
 // A one-line column's key: the text without surrounding spaces, refused when it holds a
 // line break or a control character.
 Key TextKey(const QString &name, const BankDocument &document, BankColumn column) {
-    const QString raw = document.value(column).toString();
+    const QString raw = document.valueRef(column).toString();
     return {name, raw.trimmed(), LineFault(raw)};
 }
 
@@ -179,7 +179,7 @@ Key MemoKey(const QString &name, const QString &value, const QString &fault) {
 }
 
 Key AmountKey(const BankDocument &document) {
-    const QVariant amount = document.value(BankColumn::SU);
+    const QVariant amount = document.valueRef(BankColumn::SU);
     const QString text = BankAmountText(amount);
     if (!text.isEmpty() && !text.startsWith(u'-') && text != u"0.00"_s)
         return {u"Сумма"_s, text, {}};
@@ -200,12 +200,12 @@ Key DateKey(const QString &name, const BankDocument &document, BankColumn column
 
 // The keys go into keys, cleared first: its room serves one document after another.
 void DocumentKeys(const BankDocument &document, const QString &divider, QList<Key> &keys) {
-    const QString payerBankText = document.value(BankColumn::NAMMFKB).toString();
-    const QString receiverBankText = document.value(BankColumn::NAMMF).toString();
+    const QString payerBankText = document.valueRef(BankColumn::NAMMFKB).toString();
+    const QString receiverBankText = document.valueRef(BankColumn::NAMMF).toString();
     const auto payerBank = BankNameAndPlace(payerBankText, divider);
     const auto receiverBank = BankNameAndPlace(receiverBankText, divider);
     const QString uin = Text(document, BankColumn::UIN);
-    const QString purpose = document.value(BankColumn::NKOR).toString();
+    const QString purpose = document.valueRef(BankColumn::NKOR).toString();
     const QString purposeFault = LineFault(purpose, true);
     const QString payerBankFault = LineFault(payerBankText);
     const QString receiverBankFault = LineFault(receiverBankText);
@@ -214,7 +214,7 @@ void DocumentKeys(const BankDocument &document, const QString &divider, QList<Ke
     keys.clear();
     keys.reserve(48);
     Key fixed[] = {
-        {u"Номер"_s, IntegerText(document.value(BankColumn::ND)),
+        {u"Номер"_s, IntegerText(document.valueRef(BankColumn::ND)),
          LineFault(Text(document, BankColumn::ND))},
         DateKey(u"Дата"_s, document, BankColumn::DD, true),
         AmountKey(document),
@@ -237,7 +237,7 @@ void DocumentKeys(const BankDocument &document, const QString &divider, QList<Ke
         TextKey(u"ПолучательБИК"_s, document, BankColumn::MF),
         TextKey(u"ПолучательКорсчет"_s, document, BankColumn::KR),
         TextKey(u"ВидПлатежа"_s, document, BankColumn::VP),
-        {u"ВидОплаты"_s, IntegerText(document.value(BankColumn::VO), 2),
+        {u"ВидОплаты"_s, IntegerText(document.valueRef(BankColumn::VO), 2),
          LineFault(Text(document, BankColumn::VO))},
         TextKey(u"СтатусСоставителя"_s, document, BankColumn::SSTATUS),
         TextKey(u"ПлательщикКПП"_s, document, BankColumn::KPPA),
@@ -249,10 +249,10 @@ void DocumentKeys(const BankDocument &document, const QString &divider, QList<Ke
         TextKey(u"ПоказательНомера"_s, document, BankColumn::NDNAL),
         TextKey(u"ПоказательДаты"_s, document, BankColumn::DDNAL),
         TextKey(u"ПоказательТипа"_s, document, BankColumn::TYPNAL),
-        {u"Очередность"_s, IntegerText(document.value(BankColumn::PRIOR)),
+        {u"Очередность"_s, IntegerText(document.valueRef(BankColumn::PRIOR)),
          LineFault(Text(document, BankColumn::PRIOR))},
         {u"Код"_s, uin.isEmpty() ? u"0"_s : uin,
-         LineFault(document.value(BankColumn::UIN).toString())},
+         LineFault(document.valueRef(BankColumn::UIN).toString())},
         MemoKey(u"НазначениеПлатежа"_s, OneLine(purpose), purposeFault),
     };
     for (Key &key : fixed)
@@ -263,11 +263,11 @@ void DocumentKeys(const BankDocument &document, const QString &divider, QList<Ke
             MemoKey(u"НазначениеПлатежа"_s + QString::number(i + 1), lines[i], purposeFault));
 
     // The payment demand and the collection order carry their terms.
-    const QString kind = BankDocumentKind(document.value(BankColumn::VO));
+    const QString kind = BankDocumentKind(document.valueRef(BankColumn::VO));
     if (kind == u"Платежное требование"_s || kind == u"Инкассовое поручение"_s) {
         keys.append(TextKey(u"СрокАкцепта"_s, document, BankColumn::ACCEPT));
         keys.append(DateKey(u"СрокПлатежа"_s, document, BankColumn::DPLAT, false));
-        const QString condition = document.value(BankColumn::PAYCOND).toString();
+        const QString condition = document.valueRef(BankColumn::PAYCOND).toString();
         const QString conditionFault = LineFault(condition, true);
         const QStringList terms = MemoLines(condition, 3);
         for (int i = 0; i < 3; ++i)
@@ -281,13 +281,13 @@ void DocumentKeys(const BankDocument &document, const QString &divider, QList<Ke
     if (kind == u"Мемориальный ордер"_s || kind == u"Платежный ордер"_s) {
         for (Key &key : keys)
             if (key.name == u"ВидОплаты"_s)
-                key.fault = BankMadeDocumentText(document.value(BankColumn::VO));
+                key.fault = BankMadeDocumentText(document.valueRef(BankColumn::VO));
     }
 }
 
 QString DocumentName(const BankDocument &document) {
-    return u"№ %1 от %2"_s.arg(IntegerText(document.value(BankColumn::ND)),
-                               DateText(document.value(BankColumn::DD)));
+    return u"№ %1 от %2"_s.arg(IntegerText(document.valueRef(BankColumn::ND)),
+                               DateText(document.valueRef(BankColumn::DD)));
 }
 
 // A single-byte encoding by its table: a character is written only where its byte reads
@@ -462,15 +462,15 @@ void AppendLine(const Encoder &encoder, QByteArray &out, QStringView text) {
 ComposedDocument ComposeDocument(const BankDocument &document, const Encoder &encoder,
                                  const QString &divider, QByteArray &out, QList<Key> &keys) {
     ComposedDocument composed;
-    const QVariant dateValue = document.value(BankColumn::DD);
+    const QVariant dateValue = document.valueRef(BankColumn::DD);
     composed.date = DateOf(dateValue);
     composed.day =
         composed.date.isValid() ? composed.date.toJulianDay() : std::numeric_limits<qint64>::min();
-    composed.number = document.value(BankColumn::ND).toLongLong();
-    composed.key = document.value(BankColumn::ORVEX_ID).toLongLong();
+    composed.number = document.valueRef(BankColumn::ND).toLongLong();
+    composed.key = document.valueRef(BankColumn::ORVEX_ID).toLongLong();
     composed.account = Text(document, BankColumn::LSKL);
     composed.accountHash = qHash(composed.account);
-    composed.kind = BankDocumentKind(document.value(BankColumn::VO));
+    composed.kind = BankDocumentKind(document.valueRef(BankColumn::VO));
 
     DocumentKeys(document, divider, keys);
     // The section is written in one pass over its keys, each value checked as it is
@@ -1110,6 +1110,10 @@ qsizetype BankDocument::size() const {
 }
 
 QVariant BankDocument::valueAt(qsizetype index) const {
+    return valueRefAt(index);
+}
+
+const QVariant &BankDocument::valueRefAt(qsizetype index) const {
     if (!m_rows && !m_block)
         return m_values.at(index);
     if (m_formed.empty()) {
@@ -1132,10 +1136,15 @@ QVariant BankDocument::value(const QString &column) const {
 }
 
 QVariant BankDocument::value(BankColumn column) const {
+    return valueRef(column);
+}
+
+const QVariant &BankDocument::valueRef(BankColumn column) const {
+    static const QVariant none;
     if (!m_columns)
-        return {};
+        return none;
     const qsizetype at = m_columns->known[size_t(column)];
-    return at < 0 ? QVariant() : valueAt(at);
+    return at < 0 ? none : valueRefAt(at);
 }
 
 void BankDocument::Columns::append(const QString &name) {

@@ -75,6 +75,9 @@ public:
 
     QVariant value(const QString &column) const;
     QVariant value(BankColumn column) const;
+    // The same value as the document keeps it: valid until the document changes or holds
+    // another row.
+    const QVariant &valueRef(BankColumn column) const;
     void insert(const QString &column, const QVariant &value);
     qsizetype size() const;
     QString columnAt(qsizetype index) const;
@@ -109,6 +112,7 @@ public:
 
 private:
     friend class BankDocumentRows;
+    const QVariant &valueRefAt(qsizetype index) const;
     std::shared_ptr<const Columns> m_columns;
     QVariantList m_values;
     std::shared_ptr<const TDataSet> m_rows;                  // the read, until a value is changed

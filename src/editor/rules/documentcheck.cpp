@@ -99,10 +99,24 @@ struct Facts {
 
     QString text(Col column) const {
         const QVariant &value = document.at(column);
+        if (const QString *held = heldText(value))
+            return *held;
         return value.isNull() ? QString() : value.toString();
     }
-    bool empty(Col column) const { return text(column).isEmpty(); }
-    qsizetype length(Col column) const { return text(column).size(); }
+    // The text a value holds as it is (most do), without a copy.
+    static const QString *heldText(const QVariant &value) {
+        return value.metaType() == QMetaType::fromType<QString>()
+                   ? static_cast<const QString *>(value.constData())
+                   : nullptr;
+    }
+    bool empty(Col column) const {
+        const QString *held = heldText(document.at(column));
+        return held ? held->isEmpty() : text(column).isEmpty();
+    }
+    qsizetype length(Col column) const {
+        const QString *held = heldText(document.at(column));
+        return held ? held->size() : text(column).size();
+    }
     bool statusPresent() const { return !empty(SSTATUS); }
     // The date whose rules the document follows: its own, or today while it has none.
     QDate ruleDate() const {
