@@ -22,6 +22,10 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <sys/uio.h>
+
+#include <cerrno>
+#include <climits>
 
 #include <algorithm>
 #include <atomic>
@@ -1041,42 +1045,59 @@ void WriteBankExchangeFile(const QString &path, const std::vector<QByteArrayView
     // Payment orders that a bank executes: for the owner only, whatever the umask, as the
     // databases are.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // Small parts go through a buffer of their own, so that the file is written in large
-    // pieces.
-    QByteArray buffer;
-    constexpr qsizetype bufferSize = 1 << 20;
+    // The parts go to the file as they are, many to a call, and what is written goes to the
+    // disk meanwhile: the sync at the end waits for little.
+    const int handle = file.handle();
     bool written = true;
+    QString failure;
     qint64 queued = 0; // the bytes handed to the disk so far
-    // What is written goes to the disk meanwhile: the sync at the end waits for less.
-    const auto queue = [&] {
-        if (written && file.flush()) {
-            const qint64 end = file.pos();
-            sync_file_range(file.handle(), queued, end - queued, SYNC_FILE_RANGE_WRITE);
-            queued = end;
+    qint64 at = 0;     // and written
+    std::vector<iovec> batch;
+    constexpr qsizetype batchBytes = 1 << 20;
+    for (size_t next = 0; written && next < parts.size();) {
+        batch.clear();
+        qsizetype bytes = 0;
+        for (; next < parts.size() && batch.size() < size_t(IOV_MAX) && bytes < batchBytes;
+             ++next) {
+            if (parts[next].isEmpty())
+                continue;
+            batch.push_back({const_cast<char *>(parts[next].data()), size_t(parts[next].size())});
+            bytes += parts[next].size();
         }
-    };
-    const auto flush = [&] {
-        written = written && file.write(buffer) == buffer.size();
-        buffer.clear();
-        queue();
-    };
-    for (const QByteArrayView part : parts) {
-        if (!written)
-            break;
-        if (buffer.size() + part.size() > bufferSize)
-            flush();
-        if (part.size() >= bufferSize) {
-            written = written && file.write(part.data(), part.size()) == part.size();
-            queue();
+        if (handle < 0) {
+            // Not a file of the system's own: through the device.
+            for (const iovec &part : batch)
+                written = written && file.write(static_cast<const char *>(part.iov_base),
+                                                qint64(part.iov_len)) == qint64(part.iov_len);
             continue;
         }
-        if (buffer.capacity() < bufferSize)
-            buffer.reserve(bufferSize);
-        buffer.append(part);
+        // A call may write less than it is given: the rest follows.
+        for (size_t first = 0; first < batch.size();) {
+            const ssize_t count = ::writev(handle, batch.data() + first, int(batch.size() - first));
+            if (count < 0) {
+                if (errno == EINTR)
+                    continue;
+                failure = QString::fromLocal8Bit(std::strerror(errno));
+                written = false;
+                break;
+            }
+            at += count;
+            size_t left = size_t(count);
+            while (first < batch.size() && left >= batch[first].iov_len)
+                left -= batch[first++].iov_len;
+            if (left > 0) {
+                batch[first].iov_base = static_cast<char *>(batch[first].iov_base) + left;
+                batch[first].iov_len -= left;
+            }
+        }
+        if (written) {
+            sync_file_range(handle, queued, at - queued, SYNC_FILE_RANGE_WRITE);
+            queued = at;
+        }
     }
-    flush();
     if (!written || !file.commit()) {
-        const QString reason = WriteFailureReason(path, file.errorString());
+        const QString reason =
+            WriteFailureReason(path, failure.isEmpty() ? file.errorString() : failure);
         file.cancelWriting();
         throw OrvexError(u"Не удалось записать файл «%1»: %2"_s.arg(shown, reason));
     }

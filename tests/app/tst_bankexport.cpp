@@ -1,4 +1,5 @@
 #include "app/bankexportcommand.h"
+#include "common/errors.h"
 #include "documentrows.h"
 #include "editor/bankexportcheck.h"
 #include "framework/data/connection.h"
@@ -11,6 +12,7 @@
 #include "payment/startup.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -20,7 +22,9 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <csignal>
 #include <limits>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -156,6 +160,7 @@ private slots:
     void exportsWhileAnotherProgramWrites();
     void fileIsForItsOwnerOnly();
     void failedFileLeavesNoMark();
+    void partsWrittenWholeOrNotAtAll();
     void blocksHoldWhatTheDataSetReads();
     void composedWhileReadAsReadFirst_data();
     void composedWhileReadAsReadFirst();
@@ -725,6 +730,48 @@ void TestBankExport::failedFileLeavesNoMark() {
 }
 
 // The read in blocks gives each cell as the data set's own read gives it.
+// The file from many parts of all sizes (more than one call of the system takes) is their
+// bytes in order; a file cut short by the system (here its size limit, as a full disk
+// would) is refused and leaves nothing behind.
+void TestBankExport::partsWrittenWholeOrNotAtAll() {
+    QList<QByteArray> pieces;
+    QByteArray whole;
+    for (int i = 0; i < 3000; ++i) {
+        pieces.append(QByteArray(i % 7 == 0 ? 0 : 1 + i % 301, char('a' + i % 26)));
+        whole += pieces.last();
+    }
+    pieces.append(QByteArray(3 << 20, 'z')); // larger than a batch
+    whole += pieces.last();
+    std::vector<QByteArrayView> parts(pieces.cbegin(), pieces.cend());
+    const QString path = m_dir.filePath(u"parts.txt"_s);
+    WriteBankExchangeFile(path, parts);
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll() == whole);
+    written.close();
+    QVERIFY(QFile::remove(path));
+
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 256 * 1024;
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto restore = qScopeGuard([&] {
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, signal);
+    });
+    QString refusal;
+    try {
+        WriteBankExchangeFile(path, parts);
+    } catch (const OrvexError &error) {
+        refusal = error.message();
+    }
+    QVERIFY2(refusal.startsWith(u"Не удалось записать файл"_s), qPrintable(refusal));
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(QDir(m_dir.path()).entryList({u"parts.txt*"_s}, QDir::Files), QStringList());
+}
+
 void TestBankExport::blocksHoldWhatTheDataSetReads() {
     QTemporaryDir dir;
     OrvexWorkplace workplace = OpenOrvexWorkplace(dir.filePath(u"workplace"_s));
