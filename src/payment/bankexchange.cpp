@@ -883,14 +883,6 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
     // The keys of the documents read, for stages.read (none when a key is not an integer).
     std::optional<QList<qint64>> readKeys;
     qsizetype keyField = -1;
-    if (stages.read) {
-        const QList<TField *> fields = query.fields();
-        for (qsizetype f = 0; f < fields.size(); ++f)
-            if (fields[f]->fieldName().compare(u"ORVEX_ID"_s, Qt::CaseInsensitive) == 0)
-                keyField = f;
-        if (keyField >= 0)
-            readKeys.emplace();
-    }
     try {
         readHere = query.readBlocks(int(BlockDocuments), [&](SqliteRowBlock &&rows) {
             if (!columns) {
@@ -898,6 +890,9 @@ std::optional<BankExchangeRead> ReadAndComposeBankExchange(
                 for (const TField *field : query.fields())
                     names->append(field->fieldName().toUpper());
                 columns = std::move(names);
+                keyField = columns->known[size_t(BankColumn::ORVEX_ID)];
+                if (stages.read && keyField >= 0)
+                    readKeys.emplace();
             }
             if (readKeys) {
                 for (int row = 0; row < rows.rowCount(); ++row) {

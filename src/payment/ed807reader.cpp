@@ -711,24 +711,18 @@ private:
                 giveUp(); // of another namespace: the Parser goes by local names here
                 return;
             }
+            // The participant's texts, each into its field of the entry.
+            static constexpr std::pair<const char *, QString Ed807Entry::*> Texts[] = {
+                {"NameP", &Ed807Entry::name},         {"RegN", &Ed807Entry::regN},
+                {"Rgn", &Ed807Entry::region},         {"Ind", &Ed807Entry::postIndex},
+                {"Tnp", &Ed807Entry::settlementType}, {"Nnp", &Ed807Entry::settlement},
+                {"Adr", &Ed807Entry::address},        {"PtType", &Ed807Entry::participantType},
+            };
             QString *into = nullptr;
-            if (std::strcmp(name, "NameP") == 0)
-                into = &m_entry.name;
-            else if (std::strcmp(name, "RegN") == 0)
-                into = &m_entry.regN;
-            else if (std::strcmp(name, "Rgn") == 0)
-                into = &m_entry.region;
-            else if (std::strcmp(name, "Ind") == 0)
-                into = &m_entry.postIndex;
-            else if (std::strcmp(name, "Tnp") == 0)
-                into = &m_entry.settlementType;
-            else if (std::strcmp(name, "Nnp") == 0)
-                into = &m_entry.settlement;
-            else if (std::strcmp(name, "Adr") == 0)
-                into = &m_entry.address;
-            else if (std::strcmp(name, "PtType") == 0)
-                into = &m_entry.participantType;
-            else if (std::strcmp(name, "DateIn") == 0)
+            for (const auto &[attribute, field] : Texts)
+                if (std::strcmp(name, attribute) == 0)
+                    into = &(m_entry.*field);
+            if (std::strcmp(name, "DateIn") == 0)
                 into = &dateIn;
             else if (std::strcmp(name, "ParticipantStatus") == 0 && text(a[1]) == u"PSDL"_s)
                 m_restrictions.append({u"PSDL"_s, QDate()});

@@ -146,21 +146,33 @@ qsizetype decodeShortUtf8(const char *in, qsizetype bytes, QChar *out) {
     return out - start;
 }
 
+// A read that SQLite refused, in its own words.
+DatabaseError ReadFailure(sqlite3 *db) {
+    return DatabaseError(u"Не удалось прочитать строки из базы данных: %1"_s.arg(
+        QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+using ReadStatement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
+
+// The statement prepared for reading; throws ReadFailure when SQLite refuses it.
+ReadStatement PrepareRead(sqlite3 *db, const QString &sql) {
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &statement, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw ReadFailure(db);
+    }
+    return ReadStatement(statement, &sqlite3_finalize);
+}
+
 // Reads every row of a statement without bound values straight from SQLite into the
 // column stores: the same values as through the Qt driver, without a QVariant per cell
 // for the common types. Returns the rows read; throws as the driver's path does.
 int readSqliteRows(sqlite3 *db, const QString &sql, std::vector<ColumnStore> &columns,
                    const std::vector<int> &columnOf, const SqlDialect &dialect,
                    const std::function<QString(size_t)> &fieldName) {
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &statement, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_finalize(statement);
-        throw DatabaseError(u"Не удалось прочитать строки из базы данных: %1"_s.arg(
-            QString::fromUtf8(sqlite3_errmsg(db))));
-    }
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(statement,
-                                                                       &sqlite3_finalize);
+    const ReadStatement guard = PrepareRead(db, sql);
+    sqlite3_stmt *statement = guard.get();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     std::vector<QChar> buffer(256);
     int row = 0;
@@ -208,8 +220,7 @@ int readSqliteRows(sqlite3 *db, const QString &sql, std::vector<ColumnStore> &co
         ++row;
     }
     if (step != SQLITE_DONE)
-        throw DatabaseError(u"Не удалось прочитать строки из базы данных: %1"_s.arg(
-            QString::fromUtf8(sqlite3_errmsg(db))));
+        throw ReadFailure(db);
     return row;
 }
 
@@ -666,15 +677,8 @@ bool TDataSet::readBlocks(int rows, const std::function<void(SqliteRowBlock &&)>
     }
     const size_t fields = types->size();
 
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &statement, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_finalize(statement);
-        throw DatabaseError(u"Не удалось прочитать строки из базы данных: %1"_s.arg(
-            QString::fromUtf8(sqlite3_errmsg(db))));
-    }
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(statement,
-                                                                       &sqlite3_finalize);
+    const ReadStatement guard = PrepareRead(db, sql);
+    sqlite3_stmt *statement = guard.get();
     using Data = SqliteRowBlock::Data;
     qsizetype textBytes = 0;
     const auto fresh = [&](int firstRow) {
@@ -734,8 +738,7 @@ bool TDataSet::readBlocks(int rows, const std::function<void(SqliteRowBlock &&)>
             handOver(row);
     }
     if (step != SQLITE_DONE)
-        throw DatabaseError(u"Не удалось прочитать строки из базы данных: %1"_s.arg(
-            QString::fromUtf8(sqlite3_errmsg(db))));
+        throw ReadFailure(db);
     if (block->rows > 0)
         handOver(row);
     return true;

@@ -31,14 +31,6 @@ struct TBookmark {
 using DataSetEvent = std::function<void(TDataSet &)>;
 using FieldEvent = std::function<void(TField &)>;
 
-// A data set with a static cursor: open reads every row of its statement into a
-// compact row buffer; navigation, locate, bookmarks and the record count work on that
-// buffer. Editing goes through one record buffer; post writes one row of the main
-// table by its key fields with bound values. Field lookup by name ignores letter case.
-//
-// Notifications: the published handlers (one each, assignable) run first, then the
-// Qt signals tell observers (data sources, controls, grids). While controls are
-// disabled the signals are held; enableControls sends one dataSetChanged.
 // Rows read from SQLite by TDataSet::readBlocks, not yet stored.
 class SqliteRowBlock {
 public:
@@ -60,6 +52,14 @@ private:
     std::shared_ptr<const Data> d;
 };
 
+// A data set with a static cursor: open reads every row of its statement into a
+// compact row buffer; navigation, locate, bookmarks and the record count work on that
+// buffer. Editing goes through one record buffer; post writes one row of the main
+// table by its key fields with bound values. Field lookup by name ignores letter case.
+//
+// Notifications: the published handlers (one each, assignable) run first, then the
+// Qt signals tell observers (data sources, controls, grids). While controls are
+// disabled the signals are held; enableControls sends one dataSetChanged.
 class TDataSet : public QObject {
     Q_OBJECT
 public:
